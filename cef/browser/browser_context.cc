@@ -1,0 +1,453 @@
+#include "cef/browser/browser_context.h"
+
+#include <errno.h>
+#include <signal.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "cef/browser/browser_impl.h"
+#include "cef/browser/signal_watcher.h"
+#include "cef/common/logging_settings.h"
+#include "include/base/cef_logging.h"
+#include "include/cef_command_line.h"
+
+namespace cefrt {
+
+namespace {
+
+// The engine's first page: the one chrome-less window opens on it, and the start address is
+// loaded once the user agent and the client hints are set, so that no request goes out with
+// the engine's own.
+constexpr char kPlaceholderUrl[] = "data:text/html,<title></title>";
+constexpr int64_t kStartupTimeoutMs = 30000;
+constexpr auto kBrowserCloseTimeout = std::chrono::milliseconds(1000);
+constexpr auto kEngineExitTimeout = std::chrono::milliseconds(3000);
+
+BrowserContext* g_context = nullptr;
+
+void Complain(const std::string& message) {
+  std::string line = std::string(ProgramName()) + ": " + message + "\n";
+  (void)!write(STDERR_FILENO, line.data(), line.size());
+}
+
+// Commands whose failure changes nothing (a target that has gone meanwhile, a domain a worker
+// lacks) get this reply callback, so they are not reported.
+void IgnoreReply(devtools::Reply) {}
+
+std::string SettingsError(const CefSettings& settings) {
+  if (settings.size != sizeof(CefSettings)) {
+    return "CefSettings.size is " + std::to_string(settings.size) + ", expected " +
+           std::to_string(sizeof(CefSettings)) + "; rebuild against this runtime's headers";
+  }
+  if (settings.multi_threaded_message_loop || settings.external_message_pump) {
+    return "this runtime runs the message loop on the main thread only; leave "
+           "multi_threaded_message_loop and external_message_pump at 0";
+  }
+  if (settings.windowless_rendering_enabled) {
+    return "this runtime has no windowless rendering; leave windowless_rendering_enabled at 0";
+  }
+  if (settings.remote_debugging_port != 0) {
+    return "this runtime never opens a debugging port; leave remote_debugging_port at 0";
+  }
+  if (!settings.cache_path.empty()) {
+    return "this runtime keeps profiles in memory only; leave cache_path empty";
+  }
+  return std::string();
+}
+
+int MinLogLevel(cef_log_severity_t severity) {
+  switch (severity) {
+    case LOGSEVERITY_VERBOSE:
+      return -1;
+    case LOGSEVERITY_WARNING:
+      return 1;
+    case LOGSEVERITY_ERROR:
+      return 2;
+    case LOGSEVERITY_FATAL:
+      return 3;
+    case LOGSEVERITY_DISABLE:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+std::map<std::string, std::string> ProcessSwitches() {
+  std::map<std::string, std::string> out;
+  CefRefPtr<CefCommandLine> command_line = CefCommandLine::GetGlobalCommandLine();
+  if (!command_line) return out;
+  CefCommandLine::SwitchMap switches;
+  command_line->GetSwitches(switches);
+  for (const auto& [name, value] : switches) out[name.ToString()] = value.ToString();
+  return out;
+}
+
+}  // namespace
+
+BrowserContext* GetContext() {
+  return g_context;
+}
+
+const char* ProgramName() {
+  return program_invocation_short_name;
+}
+
+std::unique_ptr<BrowserContext> BrowserContext::Create(const CefSettings& settings,
+                                                       CefRefPtr<CefApp> app,
+                                                       std::string* error) {
+  *error = SettingsError(settings);
+  if (!error->empty()) return nullptr;
+  std::string binary = FindEngineBinary(error);
+  if (binary.empty()) return nullptr;
+
+  EngineConfig config;
+  config.locale = settings.locale.ToString();
+  config.accept_languages = settings.accept_language_list.ToString();
+  config.no_sandbox = settings.no_sandbox || geteuid() == 0;
+  UserAgent user_agent =
+      MakeUserAgent(settings.user_agent.ToString(), settings.user_agent_product.ToString());
+  config.user_agent = user_agent.header;
+  SetMinLogLevel(MinLogLevel(settings.log_severity));
+
+  std::unique_ptr<BrowserContext> context(
+      new BrowserContext(app, std::move(binary), std::move(config), std::move(user_agent)));
+  context->pass_process_switches_ = !settings.command_line_args_disabled;
+  // Before any other thread starts, so that they all inherit the blocked signals.
+  BrowserContext* raw = context.get();
+  context->signals_ = std::make_unique<SignalWatcher>([raw](int sig) { raw->EmergencyExit(sig); });
+  context->x11_ = x11::X11Services::Open(error);
+  if (!context->x11_) return nullptr;
+  context->io_thread_ = std::make_unique<TaskThread>();
+  signal(SIGPIPE, SIG_IGN);
+  g_context = raw;
+  return context;
+}
+
+BrowserContext::BrowserContext(CefRefPtr<CefApp> app, std::string engine_binary,
+                               EngineConfig config, UserAgent user_agent)
+    : app_(app),
+      engine_binary_(std::move(engine_binary)),
+      config_(std::move(config)),
+      user_agent_(std::move(user_agent)) {}
+
+BrowserContext::~BrowserContext() {
+  if (g_context == this) g_context = nullptr;
+}
+
+void BrowserContext::RunMessageLoop() {
+  if (!context_initialized_) {
+    context_initialized_ = true;
+    ui_.Post([this] {
+      CefRefPtr<CefBrowserProcessHandler> handler =
+          app_ ? app_->GetBrowserProcessHandler() : nullptr;
+      if (handler) handler->OnContextInitialized();
+    });
+  }
+  ui_.Run();
+}
+
+CefRefPtr<BrowserImpl> BrowserContext::CreateBrowser(const BrowserCreateParams& params,
+                                                     BrowserOwner* owner) {
+  CefRefPtr<BrowserImpl> browser(new BrowserImpl(this, next_browser_id_++, params.client,
+                                                 params.runtime_style, params.url,
+                                                 /*is_popup=*/false, owner));
+  browsers_.push_back(browser);
+
+  std::string error;
+  if (engine_) {
+    error = "this runtime shows one browser window per process; the browser for " + params.url +
+            " was not created";
+    Complain(error);
+  } else if (!LaunchEngine(params, &error)) {
+    Complain(error);
+    engine_ended_unexpectedly_ = true;
+    exit_code_ = 1;
+  }
+  if (!error.empty()) {
+    // The browser closes before it was ever created, which ends the loop of a client that
+    // quits when its last browser has gone.
+    ui_.Post([browser] { browser->OnEngineClosed(); });
+  }
+  return browser;
+}
+
+bool BrowserContext::LaunchEngine(const BrowserCreateParams& params, std::string* error) {
+  private_dir_ = PrivateDirectory::Create(error);
+  if (!private_dir_) return false;
+
+  EngineConfig config = config_;
+  config.profile_dir = private_dir_->Sub("profile");
+  config.width = params.width;
+  config.height = params.height;
+  config.maximized = params.maximized;
+  config.app_url = kPlaceholderUrl;
+
+  EngineProcess::Options options;
+  options.binary = engine_binary_;
+  options.args = MakeEngineArgs(
+      config, pass_process_switches_ ? ProcessSwitches() : std::map<std::string, std::string>());
+  // The engine writes under HOME and the XDG directories whatever its profile says: keep all
+  // of it inside the private directory.
+  options.environment = {{"HOME", private_dir_->path()},
+                         {"XDG_CONFIG_HOME", private_dir_->Sub("config")},
+                         {"XDG_CACHE_HOME", private_dir_->Sub("cache")},
+                         {"XDG_DATA_HOME", private_dir_->Sub("data")},
+                         {"XDG_RUNTIME_DIR", private_dir_->Sub("run")},
+                         {"TMPDIR", private_dir_->Sub("tmp")}};
+
+  int read_fd = -1, write_fd = -1;
+  engine_ = EngineProcess::Spawn(options, &read_fd, &write_fd, error);
+  if (!engine_) return false;
+
+  connection_ = std::make_unique<devtools::Connection>(read_fd, write_fd);
+  RegisterEvents(*connection_);
+  connection_->Start();
+  connection_->Send("Target.setDiscoverTargets", {{"discover", true}});
+  connection_->Send("Target.setAutoAttach",
+                    {{"autoAttach", true}, {"waitForDebuggerOnStart", true}, {"flatten", true}});
+
+  x11_->WatchClientWindowsOf(engine_->pid(), [this](x11::WindowId window) {
+    ui_.Post([this, window] { OnEngineWindow(window); });
+  });
+  ui_.PostDelayed([this] { OnStartupTimeout(); }, kStartupTimeoutMs);
+  return true;
+}
+
+void BrowserContext::RouteToUi(devtools::Connection& connection, const char* method,
+                               void (BrowserContext::*handler)(const devtools::Event&)) {
+  // Reader thread: hand the event to the UI thread, in arrival order.
+  connection.On(method, [this, handler](const devtools::Event& event) {
+    ui_.Post([this, handler, event] { (this->*handler)(event); });
+  });
+}
+
+void BrowserContext::RegisterEvents(devtools::Connection& connection) {
+  RouteToUi(connection, "Target.attachedToTarget", &BrowserContext::OnAttachedToTarget);
+  RouteToUi(connection, "Target.detachedFromTarget", &BrowserContext::OnDetachedFromTarget);
+  RouteToUi(connection, "Target.targetDestroyed", &BrowserContext::OnTargetDestroyed);
+  RouteToUi(connection, "Page.frameNavigated", &BrowserContext::OnFrameNavigated);
+  RouteToUi(connection, "Page.lifecycleEvent", &BrowserContext::OnLifecycleEvent);
+  connection.OnClosed([this] { ui_.Post([this] { OnConnectionClosed(); }); });
+}
+
+void BrowserContext::StartSession(const devtools::Session& session, const std::string& type) {
+  const bool has_frames = type == "page" || type == "iframe";
+  if (has_frames) {
+    if (user_agent_.overridden()) {
+      session.Send("Emulation.setUserAgentOverride",
+                   {{"userAgent", user_agent_.header},
+                    {"userAgentMetadata", user_agent_.metadata}},
+                   IgnoreReply);
+    }
+    session.Send("Page.enable", {}, IgnoreReply);
+    session.Send("Page.setLifecycleEventsEnabled", {{"enabled", true}}, IgnoreReply);
+    // Out-of-process frames and workers of this target attach (and wait) as well.
+    session.Send("Target.setAutoAttach",
+                 {{"autoAttach", true}, {"waitForDebuggerOnStart", true}, {"flatten", true}},
+                 IgnoreReply);
+  }
+  session.Send("Runtime.runIfWaitingForDebugger", {}, IgnoreReply);
+}
+
+void BrowserContext::OnAttachedToTarget(const devtools::Event& event) {
+  if (!connection_) return;
+  const std::string session_id = event.params.value("sessionId", "");
+  const nlohmann::json& info = event.params["targetInfo"];
+  const std::string type = info.value("type", "");
+  const std::string target_id = info.value("targetId", "");
+  const std::string opener = info.value("openerId", "");
+  devtools::Session session(*connection_, session_id);
+  sessions_.emplace(session_id, session);
+  StartSession(session, type);
+
+  if (type != "page" || !opener.empty()) return;
+  auto it = std::find_if(browsers_.begin(), browsers_.end(), [](const auto& browser) {
+    return !browser->attached() && !browser->closing();
+  });
+  if (it == browsers_.end()) return;
+  (*it)->AttachTarget(session, target_id);
+  (*it)->Navigate(std::string(), (*it)->start_url());
+  (*it)->MaybeFinishCreation();
+}
+
+void BrowserContext::OnDetachedFromTarget(const devtools::Event& event) {
+  const std::string session_id = event.params.value("sessionId", "");
+  if (BrowserImpl* browser = FindBySession(session_id)) browser->OnEngineClosed();
+  sessions_.erase(session_id);
+}
+
+void BrowserContext::OnTargetDestroyed(const devtools::Event& event) {
+  if (BrowserImpl* browser = FindByTarget(event.params.value("targetId", ""))) {
+    browser->OnEngineClosed();
+  }
+}
+
+void BrowserContext::OnFrameNavigated(const devtools::Event& event) {
+  BrowserImpl* browser = FindBySession(event.session_id);
+  const nlohmann::json& frame = event.params["frame"];
+  if (!browser || frame.contains("parentId")) return;
+  const std::string url = frame.value("url", "");
+  if (url.rfind("data:text/html,", 0) == 0 && url == kPlaceholderUrl) return;
+  const bool first_document = !browser->HasDocument();
+  browser->OnMainFrameNavigated(frame.value("id", ""), url);
+  if (first_document) {
+    // The placeholder must not be reachable with Back.
+    sessions_.at(event.session_id).Send("Page.resetNavigationHistory", {}, IgnoreReply);
+  }
+}
+
+void BrowserContext::OnLifecycleEvent(const devtools::Event& event) {
+  BrowserImpl* browser = FindBySession(event.session_id);
+  if (!browser) return;
+  const std::string name = event.params.value("name", "");
+  if (name == "init") browser->OnLoadingChanged(true);
+  if (name == "load") browser->OnLoadingChanged(false);
+}
+
+void BrowserContext::OnEngineWindow(x11::WindowId window) {
+  if (FindByWindow(window)) return;
+  auto it = std::find_if(browsers_.begin(), browsers_.end(), [](const auto& browser) {
+    return browser->native_window() == 0 && !browser->closing();
+  });
+  if (it == browsers_.end()) return;
+  x11::WindowCallbacks callbacks;
+  callbacks.on_destroyed = [this, window] {
+    ui_.Post([this, window] { OnNativeWindowDestroyed(window); });
+  };
+  callbacks.on_focus_in = [this, window] { ui_.Post([this, window] { OnNativeFocus(window); }); };
+  x11_->Watch(window, std::move(callbacks));
+  (*it)->SetNativeWindow(window);
+  (*it)->MaybeFinishCreation();
+}
+
+void BrowserContext::OnNativeWindowDestroyed(x11::WindowId window) {
+  BrowserImpl* browser = FindByWindow(window);
+  if (!browser || browser->closing()) return;
+  // Destroyed from outside: the engine keeps the page without a window, so close it too.
+  const std::string target_id = browser->target_id();
+  browser->OnEngineClosed();
+  if (connection_ && !target_id.empty()) {
+    connection_->Send("Target.closeTarget", {{"targetId", target_id}}, {}, IgnoreReply);
+  }
+}
+
+void BrowserContext::OnNativeFocus(x11::WindowId window) {
+  if (BrowserImpl* browser = FindByWindow(window)) browser->OnNativeFocus();
+}
+
+void BrowserContext::OnConnectionClosed() {
+  if (shutting_down_) return;
+  const bool any_open = std::any_of(browsers_.begin(), browsers_.end(),
+                                    [](const auto& browser) { return !browser->closing(); });
+  if (!any_open) return;
+  std::string how;
+  if (engine_ && engine_->WaitForExit(std::chrono::milliseconds(500)) &&
+      engine_->HasExited(&how)) {
+    EngineEndedUnexpectedly("the engine (pid " + std::to_string(engine_->pid()) +
+                            ") ended unexpectedly: " + how);
+  } else {
+    EngineEndedUnexpectedly("the engine closed its control pipe unexpectedly");
+  }
+}
+
+void BrowserContext::OnStartupTimeout() {
+  const bool stuck = std::any_of(browsers_.begin(), browsers_.end(), [](const auto& browser) {
+    return !browser->closing() && (!browser->attached() || browser->native_window() == 0);
+  });
+  if (!stuck) return;
+  EngineEndedUnexpectedly("the engine showed no window within " +
+                          std::to_string(kStartupTimeoutMs / 1000) + " s");
+  if (engine_) engine_->Kill();
+}
+
+void BrowserContext::EngineEndedUnexpectedly(const std::string& why) {
+  if (engine_ended_unexpectedly_) return;
+  engine_ended_unexpectedly_ = true;
+  exit_code_ = 1;
+  Complain(why);
+  CloseAllBrowsers();
+}
+
+void BrowserContext::CloseAllBrowsers() {
+  // Copy: closing a browser changes the list.
+  std::vector<CefRefPtr<BrowserImpl>> browsers = browsers_;
+  for (const auto& browser : browsers) {
+    if (!browser->closing()) browser->OnEngineClosed();
+  }
+}
+
+void BrowserContext::ForgetBrowser(BrowserImpl* browser) {
+  browsers_.erase(std::remove_if(browsers_.begin(), browsers_.end(),
+                                 [browser](const auto& b) { return b.get() == browser; }),
+                  browsers_.end());
+}
+
+void BrowserContext::KeepAlive(CefRefPtr<CefBaseRefCounted> object) {
+  kept_alive_.push_back(object);
+}
+
+void BrowserContext::Release(CefBaseRefCounted* object) {
+  // Take it out first: releasing may run destructors that call back into the context.
+  auto it = std::find_if(kept_alive_.begin(), kept_alive_.end(),
+                         [object](const auto& kept) { return kept.get() == object; });
+  if (it == kept_alive_.end()) return;
+  CefRefPtr<CefBaseRefCounted> released = *it;
+  kept_alive_.erase(it);
+}
+
+BrowserImpl* BrowserContext::FindBySession(const std::string& session_id) {
+  for (const auto& browser : browsers_) {
+    if (browser->attached() && browser->session_id() == session_id) return browser.get();
+  }
+  return nullptr;
+}
+
+BrowserImpl* BrowserContext::FindByTarget(const std::string& target_id) {
+  for (const auto& browser : browsers_) {
+    if (!target_id.empty() && browser->target_id() == target_id) return browser.get();
+  }
+  return nullptr;
+}
+
+BrowserImpl* BrowserContext::FindByWindow(x11::WindowId window) {
+  for (const auto& browser : browsers_) {
+    if (browser->native_window() == window) return browser.get();
+  }
+  return nullptr;
+}
+
+int BrowserContext::Shutdown() {
+  shutting_down_ = true;
+  // Nothing of the client runs after the loop has ended.
+  ui_.Stop();
+  if (connection_ && !connection_->closed()) {
+    connection_->SendAndWait("Browser.close", {}, {}, kBrowserCloseTimeout);
+  }
+  if (engine_) {
+    engine_->WaitForExit(kEngineExitTimeout);
+    engine_->Kill();  // whatever is left of its helpers
+  }
+  connection_.reset();
+  io_thread_.reset();
+  x11_.reset();
+  sessions_.clear();
+  browsers_.clear();
+  std::vector<CefRefPtr<CefBaseRefCounted>> kept;
+  kept.swap(kept_alive_);
+  kept.clear();
+  if (private_dir_) private_dir_->Remove();
+  signals_.reset();
+  return engine_ended_unexpectedly_ ? exit_code_ : 0;
+}
+
+void BrowserContext::EmergencyExit(int signal) {
+  Complain(std::string("stopped by signal ") + std::to_string(signal) + "; closing the engine");
+  if (engine_) engine_->Kill();
+  if (private_dir_) private_dir_->Remove();
+  _exit(128 + signal);
+}
+
+}  // namespace cefrt

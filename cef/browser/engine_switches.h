@@ -1,0 +1,32 @@
+// The engine's command line: the runtime's own switches, and those of the process passed on.
+#ifndef CEF_BROWSER_ENGINE_SWITCHES_H_
+#define CEF_BROWSER_ENGINE_SWITCHES_H_
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace cefrt {
+
+struct EngineConfig {
+  std::string profile_dir;
+  std::string user_agent;  // empty: the engine's own
+  std::string locale;
+  std::string accept_languages;
+  bool no_sandbox = false;  // forced on as root, where the engine refuses to run sandboxed
+  int width = 0;            // initial window size; 0 leaves the engine's default
+  int height = 0;
+  bool maximized = false;
+  std::string app_url;  // the first page of the one chrome-less window
+};
+
+// Builds the engine's arguments (without argv[0]). |passed_on| are the process's own switches
+// (name to value, empty value for a bare switch); the runtime's switches win over them, and
+// switches that would open the engine to other processes or break the runtime's hold on it
+// are dropped.
+std::vector<std::string> MakeEngineArgs(const EngineConfig& config,
+                                        const std::map<std::string, std::string>& passed_on);
+
+}  // namespace cefrt
+
+#endif  // CEF_BROWSER_ENGINE_SWITCHES_H_

@@ -1,0 +1,126 @@
+// The process-level entry points of the API.
+#include <stdio.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "cef/browser/browser_context.h"
+#include "cef/common/command_line_impl.h"
+#include "include/cef_app.h"
+#include "include/cef_sandbox_win.h"
+#include "include/cef_task.h"
+
+namespace {
+
+// The context lives from a successful CefInitialize to CefShutdown, on the main thread.
+std::unique_ptr<cefrt::BrowserContext>& Context() {
+  static std::unique_ptr<cefrt::BrowserContext> context;
+  return context;
+}
+
+int g_exit_code = 0;
+
+struct SandboxRecord {
+  int unused = 0;
+};
+
+
+void Complain(const std::string& message) {
+  fprintf(stderr, "%s: %s\n", cefrt::ProgramName(), message.c_str());
+}
+
+cefrt::TaskLoop* LoopFor(cef_thread_id_t thread_id) {
+  cefrt::BrowserContext* context = cefrt::GetContext();
+  if (!context) return nullptr;
+  switch (thread_id) {
+    case TID_UI:
+      return &context->ui();
+    case TID_IO:
+      return &context->io();
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+void* cef_sandbox_info_create(void) {
+  return new SandboxRecord;
+}
+
+void cef_sandbox_info_destroy(void* sandbox_info) {
+  delete static_cast<SandboxRecord*>(sandbox_info);
+}
+
+int CefExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> application,
+                      void* windows_sandbox_info) {
+  cefrt::SetGlobalCommandLine(args.argc, args.argv);
+  CefRefPtr<CefCommandLine> command_line = CefCommandLine::GetGlobalCommandLine();
+  if (!command_line->HasSwitch("type")) return -1;
+  // The engine runs its own helper processes; nothing should start this one as a helper.
+  Complain("this runtime has no sub-process roles; started with --type=" +
+           command_line->GetSwitchValue("type").ToString());
+  return 1;
+}
+
+bool CefInitialize(const CefMainArgs& args, const CefSettings& settings,
+                   CefRefPtr<CefApp> application, void* windows_sandbox_info) {
+  if (Context()) {
+    Complain("CefInitialize called twice");
+    g_exit_code = 1;
+    return false;
+  }
+  if (!CefCommandLine::GetGlobalCommandLine()) cefrt::SetGlobalCommandLine(args.argc, args.argv);
+  std::string error;
+  Context() = cefrt::BrowserContext::Create(settings, application, &error);
+  if (!Context()) {
+    Complain(error);
+    g_exit_code = 1;
+    return false;
+  }
+  if (application) {
+    CefRefPtr<CefCommandLine> command_line = CefCommandLine::GetGlobalCommandLine();
+    application->OnBeforeCommandLineProcessing(CefString(), command_line);
+  }
+  return true;
+}
+
+int CefGetExitCode() {
+  return g_exit_code;
+}
+
+void CefRunMessageLoop() {
+  if (Context()) Context()->RunMessageLoop();
+}
+
+void CefQuitMessageLoop() {
+  if (Context()) Context()->QuitMessageLoop();
+}
+
+void CefShutdown() {
+  if (!Context()) return;
+  const int exit_code = Context()->Shutdown();
+  Context().reset();
+  if (exit_code != 0) {
+    // The engine ended on its own: that is no normal close, whatever the client returns.
+    g_exit_code = exit_code;
+    fflush(stdout);
+    exit(exit_code);
+  }
+}
+
+bool CefCurrentlyOn(cef_thread_id_t thread_id) {
+  cefrt::TaskLoop* loop = LoopFor(thread_id);
+  return loop && loop->RunsOnCurrentThread();
+}
+
+bool CefPostTask(cef_thread_id_t thread_id, CefRefPtr<CefTask> task) {
+  return CefPostDelayedTask(thread_id, task, 0);
+}
+
+bool CefPostDelayedTask(cef_thread_id_t thread_id, CefRefPtr<CefTask> task, int64_t delay_ms) {
+  cefrt::TaskLoop* loop = LoopFor(thread_id);
+  if (!loop || !task) return false;
+  return loop->PostDelayed([task] { task->Execute(); }, delay_ms);
+}

@@ -1,0 +1,295 @@
+#include "cef/devtools/connection.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdio>
+#include <exception>
+#include <limits>
+#include <memory>
+#include <utility>
+
+namespace cefrt::devtools {
+namespace {
+
+using nlohmann::json;
+
+constexpr char kClosedMessage[] = "connection closed";
+
+Reply ErrorReply(std::string message) {
+  Reply reply;
+  reply.error = std::move(message);
+  return reply;
+}
+
+// One stderr line per skipped message, with a short, printable excerpt.
+void LogSkipped(const char* reason, const std::string& text) {
+  constexpr size_t kExcerpt = 160;
+  std::string excerpt = text.substr(0, kExcerpt);
+  for (char& c : excerpt) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  }
+  std::fprintf(stderr, "devtools: skipped malformed message (%s, %zu bytes): %s%s\n", reason,
+               text.size(), excerpt.c_str(), text.size() > kExcerpt ? "..." : "");
+}
+
+void AppendQuoted(std::string& out, std::string_view text) {
+  static const char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (char c : text) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20) {
+      out += "\\u00";
+      out += kHex[u >> 4];
+      out += kHex[u & 0xf];
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+}
+
+std::string Serialize(int id, std::string_view method, std::string_view session_id,
+                      const json& params) {
+  // Replacing bad UTF-8 (say, in a header value) keeps dump() from throwing.
+  std::string body = params.is_null()
+                         ? std::string("{}")
+                         : params.dump(-1, ' ', false, json::error_handler_t::replace);
+  std::string out;
+  out.reserve(body.size() + method.size() + session_id.size() + 48);
+  out += "{\"id\":";
+  out += std::to_string(id);
+  out += ",\"method\":";
+  AppendQuoted(out, method);
+  if (!session_id.empty()) {
+    out += ",\"sessionId\":";
+    AppendQuoted(out, session_id);
+  }
+  out += ",\"params\":";
+  out += body;
+  out += '}';
+  return out;
+}
+
+// A throwing handler must not take the reader thread down with it.
+template <typename Fn>
+void Guarded(const char* what, const std::string& name, Fn&& fn) {
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "devtools: %s %s threw: %s\n", what, name.c_str(), e.what());
+  } catch (...) {
+    std::fprintf(stderr, "devtools: %s %s threw\n", what, name.c_str());
+  }
+}
+
+}  // namespace
+
+Connection::Connection(int read_fd, int write_fd) : transport_(read_fd, write_fd) {}
+
+Connection::~Connection() { Close(); }
+
+bool Connection::On(std::string method, EventCallback handler) {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (started_.load(std::memory_order_relaxed) || !handler) {
+    if (handler) std::fprintf(stderr, "devtools: On(%s) after Start refused\n", method.c_str());
+    return false;
+  }
+  handlers_[std::move(method)].push_back(std::move(handler));
+  return true;
+}
+
+bool Connection::OnClosed(ClosedCallback handler) {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (started_.load(std::memory_order_relaxed) || !handler) return false;
+  closed_handlers_.push_back(std::move(handler));
+  return true;
+}
+
+bool Connection::Start() {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (started_.load(std::memory_order_relaxed) || closed_.load(std::memory_order_relaxed)) {
+    return false;
+  }
+  started_.store(true, std::memory_order_relaxed);
+  return transport_.Start([this](std::string text) { HandleMessage(std::move(text)); },
+                          [this] { HandleClosed(); });
+}
+
+int Connection::Send(std::string_view method, json params, std::string_view session_id,
+                     ReplyCallback on_reply) {
+  if (closed()) {
+    if (on_reply) on_reply(ErrorReply(kClosedMessage));
+    return 0;
+  }
+  // A long-lived kiosk may send more than 2^31 commands; wrap instead of overflowing.
+  int id = static_cast<int>(next_id_.fetch_add(1, std::memory_order_relaxed) %
+                            std::numeric_limits<int>::max()) +
+           1;
+  std::string text = Serialize(id, method, session_id, params);
+  if (on_reply) {
+    std::unique_lock<std::mutex> lock(mu_);
+    if (closed_.load(std::memory_order_relaxed)) {
+      lock.unlock();
+      on_reply(ErrorReply(kClosedMessage));
+      return 0;
+    }
+    // Registered before writing: the reply can arrive before Send returns.
+    pending_.emplace(id, std::move(on_reply));
+  }
+  if (!transport_.Send(text)) {
+    // HandleClosed may already have taken and failed it; then nothing is left here.
+    if (ReplyCallback callback = TakePending(id)) callback(ErrorReply(kClosedMessage));
+    return 0;
+  }
+  return id;
+}
+
+std::optional<Reply> Connection::SendAndWait(std::string_view method, json params,
+                                             std::string_view session_id,
+                                             std::chrono::milliseconds timeout) {
+  if (OnReaderThread()) {
+    return ErrorReply("SendAndWait on the devtools reader thread would never see its reply");
+  }
+  struct Waiter {
+    std::mutex mu;
+    std::condition_variable cv;
+    std::optional<Reply> reply;
+  };
+  // Shared, because a late reply may arrive after this call timed out and returned.
+  auto waiter = std::make_shared<Waiter>();
+  int id = Send(method, std::move(params), session_id, [waiter](Reply reply) {
+    std::lock_guard<std::mutex> lock(waiter->mu);
+    waiter->reply = std::move(reply);
+    waiter->cv.notify_all();
+  });
+  std::unique_lock<std::mutex> lock(waiter->mu);
+  if (!waiter->cv.wait_for(lock, timeout, [&] { return waiter->reply.has_value(); })) {
+    lock.unlock();
+    TakePending(id);
+    lock.lock();
+    if (!waiter->reply) return std::nullopt;
+  }
+  return std::move(waiter->reply);
+}
+
+void Connection::Close() {
+  transport_.Close();
+  // The reader has run HandleClosed unless it was never started or this is
+  // the reader thread itself; a second call does nothing.
+  HandleClosed();
+}
+
+ReplyCallback Connection::TakePending(int id) {
+  std::lock_guard<std::mutex> lock(mu_);
+  auto it = pending_.find(id);
+  if (it == pending_.end()) return {};
+  ReplyCallback callback = std::move(it->second);
+  pending_.erase(it);
+  return callback;
+}
+
+// Reader thread.
+void Connection::HandleMessage(std::string text) {
+  json message = json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (message.is_discarded()) return LogSkipped("not valid JSON", text);
+  if (!message.is_object()) return LogSkipped("not a JSON object", text);
+
+  auto id_it = message.find("id");
+  if (id_it != message.end()) {
+    if (!id_it->is_number_integer()) return LogSkipped("id is not an integer", text);
+    int64_t id = id_it->get<int64_t>();
+    if (id <= 0 || id > std::numeric_limits<int>::max()) {
+      return LogSkipped("id out of range", text);
+    }
+    return HandleReply(static_cast<int>(id), message);
+  }
+
+  auto method_it = message.find("method");
+  if (method_it == message.end() || !method_it->is_string()) {
+    return LogSkipped("neither a reply nor an event", text);
+  }
+  std::string session_id;
+  auto session_it = message.find("sessionId");
+  if (session_it != message.end()) {
+    if (!session_it->is_string()) return LogSkipped("sessionId is not a string", text);
+    session_id = std::move(session_it->get_ref<std::string&>());
+  }
+  json params;
+  auto params_it = message.find("params");
+  if (params_it != message.end()) {
+    params = std::move(*params_it);
+  } else {
+    params = json::object();
+  }
+  HandleEvent(std::move(method_it->get_ref<std::string&>()), std::move(session_id),
+              std::move(params));
+}
+
+// Reader thread.
+void Connection::HandleReply(int id, json& message) {
+  Reply reply;
+  auto error_it = message.find("error");
+  if (error_it != message.end()) {
+    const json& error = *error_it;
+    if (error.is_object()) {
+      auto text = error.find("message");
+      if (text != error.end() && text->is_string()) reply.error = text->get<std::string>();
+      auto code = error.find("code");
+      if (code != error.end() && code->is_number_integer()) reply.error_code = code->get<int>();
+    } else {
+      reply.error = error.dump(-1, ' ', false, json::error_handler_t::replace);
+    }
+    if (reply.error.empty()) reply.error = "unknown error";
+  } else {
+    reply.ok = true;
+    auto result_it = message.find("result");
+    reply.result = result_it != message.end() ? std::move(*result_it) : json::object();
+  }
+
+  ReplyCallback callback = TakePending(id);
+  if (!callback) {
+    if (!reply.ok) {
+      std::fprintf(stderr, "devtools: command %d failed (%d): %s\n", id, reply.error_code,
+                   reply.error.c_str());
+    }
+    return;
+  }
+  Guarded("reply callback for command", std::to_string(id),
+          [&] { callback(std::move(reply)); });
+}
+
+// Reader thread.
+void Connection::HandleEvent(std::string method, std::string session_id, json params) {
+  auto it = handlers_.find(method);
+  if (it == handlers_.end()) return;
+  Event event{std::move(method), std::move(session_id), std::move(params)};
+  for (const EventCallback& handler : it->second) {
+    Guarded("handler for", event.method, [&] { handler(event); });
+  }
+}
+
+// Reader thread, or the thread that closed a connection that never read.
+void Connection::HandleClosed() {
+  std::vector<std::pair<int, ReplyCallback>> pending;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (closed_.exchange(true, std::memory_order_acq_rel)) return;
+    pending.reserve(pending_.size());
+    for (auto& entry : pending_) pending.emplace_back(entry.first, std::move(entry.second));
+    pending_.clear();
+  }
+  std::sort(pending.begin(), pending.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& [id, callback] : pending) {
+    Guarded("reply callback for command", std::to_string(id),
+            [&] { callback(ErrorReply(kClosedMessage)); });
+  }
+  for (const ClosedCallback& handler : closed_handlers_) {
+    Guarded("close handler", std::string(), [&] { handler(); });
+  }
+}
+
+}  // namespace cefrt::devtools

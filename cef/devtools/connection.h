@@ -1,0 +1,90 @@
+// DevTools protocol connection: command ids, replies and events over a Transport.
+#ifndef CEF_DEVTOOLS_CONNECTION_H_
+#define CEF_DEVTOOLS_CONNECTION_H_
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "cef/devtools/protocol.h"
+#include "cef/devtools/transport.h"
+
+namespace cefrt::devtools {
+
+// Threads: every reply, event and close callback runs on the transport's one
+// reader thread, in the order the messages arrived. Send, SendAndWait and
+// Close may be called from any thread. Register handlers (On, OnClosed)
+// before Start: the tables are read without a lock afterwards, so later
+// registrations are refused.
+class Connection {
+ public:
+  // Takes ownership of both descriptors (see Transport).
+  Connection(int read_fd, int write_fd);
+  // Closes first, so pending replies and close callbacks run before members go.
+  // Must not run on the reader thread.
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // Several handlers per method run in registration order. Returns false
+  // (and registers nothing) after Start.
+  bool On(std::string method, EventCallback handler);
+  bool OnClosed(ClosedCallback handler);
+
+  bool Start();
+
+  // Sends one command; `session_id` targets an attached session. Returns the
+  // command id, or 0 when the connection is closed, in which case `on_reply`
+  // has already been called with an error. A reply with no callback is
+  // dropped; an error reply with no callback is logged on stderr.
+  int Send(std::string_view method, nlohmann::json params = nlohmann::json::object(),
+           std::string_view session_id = {}, ReplyCallback on_reply = {});
+
+  // Blocks for the reply, for threads other than the reader (e.g. shutdown).
+  // Returns nullopt on timeout; an error reply when closed or when called on
+  // the reader thread, where waiting could never end.
+  std::optional<Reply> SendAndWait(std::string_view method, nlohmann::json params,
+                                   std::string_view session_id,
+                                   std::chrono::milliseconds timeout);
+
+  // Stops reading; every pending reply gets "connection closed", then the
+  // close callbacks run, once. Called from a callback, nothing more is
+  // delivered after that callback returns.
+  void Close();
+
+  bool closed() const { return closed_.load(std::memory_order_acquire); }
+  bool OnReaderThread() const { return transport_.OnReaderThread(); }
+
+ private:
+  void HandleMessage(std::string text);
+  void HandleReply(int id, nlohmann::json& message);
+  void HandleEvent(std::string method, std::string session_id, nlohmann::json params);
+  void HandleClosed();
+  ReplyCallback TakePending(int id);
+
+  Transport transport_;
+  std::atomic<uint32_t> next_id_{0};  // Wraps within [1, INT_MAX]; see Send.
+  std::atomic<bool> started_{false};
+  std::atomic<bool> closed_{false};
+
+  // Guards pending_, and the handler tables until Start. closed_ turns true
+  // under it, so a callback is either failed by HandleClosed or by Send.
+  std::mutex mu_;
+  std::unordered_map<int, ReplyCallback> pending_;
+
+  // Written only before Start; read by the reader thread without a lock.
+  std::unordered_map<std::string, std::vector<EventCallback>> handlers_;
+  std::vector<ClosedCallback> closed_handlers_;
+};
+
+}  // namespace cefrt::devtools
+
+#endif  // CEF_DEVTOOLS_CONNECTION_H_

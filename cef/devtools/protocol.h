@@ -1,0 +1,36 @@
+// Value types shared by the DevTools connection and its sessions.
+#ifndef CEF_DEVTOOLS_PROTOCOL_H_
+#define CEF_DEVTOOLS_PROTOCOL_H_
+
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace cefrt::devtools {
+
+// The answer to one command. On error, `result` is null and `error` holds the
+// peer's message (or "connection closed" when no answer can come any more).
+struct Reply {
+  bool ok = false;
+  nlohmann::json result;
+  int error_code = 0;
+  std::string error;
+};
+
+// One protocol event. `session_id` is empty for events of the browser target.
+struct Event {
+  std::string method;
+  std::string session_id;
+  nlohmann::json params;
+};
+
+// All run on the connection's reader thread; keep them short and never block
+// on a reply from the same connection there.
+using ReplyCallback = std::function<void(Reply)>;
+using EventCallback = std::function<void(const Event&)>;
+using ClosedCallback = std::function<void()>;
+
+}  // namespace cefrt::devtools
+
+#endif  // CEF_DEVTOOLS_PROTOCOL_H_

@@ -1,0 +1,282 @@
+#include "cef/devtools/transport.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <system_error>
+
+namespace cefrt::devtools {
+namespace {
+
+constexpr size_t kInitialBuffer = 64 * 1024;
+constexpr size_t kMinRead = 16 * 1024;
+constexpr size_t kShrinkAbove = 4 * kInitialBuffer;
+
+void PrepareFd(int fd) {
+  if (fd < 0) return;
+  int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  int fd_flags = fcntl(fd, F_GETFD);
+  if (fd_flags >= 0) fcntl(fd, F_SETFD, fd_flags | FD_CLOEXEC);
+}
+
+bool IsSocket(int fd) {
+  struct stat st;
+  return fd >= 0 && fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+// A write to a pipe whose reader is gone raises SIGPIPE in the writing
+// thread. Blocking it there turns that into a plain EPIPE; a SIGPIPE that
+// our write left pending is then taken back so it never fires later.
+class ScopedSigpipeBlock {
+ public:
+  ScopedSigpipeBlock() {
+    sigemptyset(&pipe_set_);
+    sigaddset(&pipe_set_, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_set_, &old_mask_);
+    sigset_t pending;
+    sigemptyset(&pending);
+    sigpending(&pending);
+    was_pending_ = sigismember(&pending, SIGPIPE) == 1;
+  }
+  ~ScopedSigpipeBlock() {
+    if (got_epipe_ && !was_pending_) {
+      const timespec zero{0, 0};
+      while (sigtimedwait(&pipe_set_, nullptr, &zero) < 0 && errno == EINTR) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &old_mask_, nullptr);
+  }
+  void NoteEpipe() { got_epipe_ = true; }
+
+ private:
+  sigset_t pipe_set_;
+  sigset_t old_mask_;
+  bool was_pending_ = false;
+  bool got_epipe_ = false;
+};
+
+// Growable byte buffer: [begin, end) holds unread bytes; bytes before `scan`
+// are known to hold no NUL, so each byte is searched once.
+struct ReadBuffer {
+  std::unique_ptr<char[]> data{new char[kInitialBuffer]};
+  size_t capacity = kInitialBuffer;
+  size_t begin = 0;
+  size_t scan = 0;
+  size_t end = 0;
+
+  // Makes room for at least kMinRead bytes after `end`, moving only the
+  // unfinished message; doubling keeps a large message linear.
+  void Reserve() {
+    if (capacity - end >= kMinRead) return;
+    size_t live = end - begin;
+    if (begin > 0 && capacity - live >= kMinRead) {
+      std::memmove(data.get(), data.get() + begin, live);
+    } else {
+      size_t new_capacity = std::max(capacity * 2, live + kMinRead);
+      std::unique_ptr<char[]> bigger(new char[new_capacity]);
+      std::memcpy(bigger.get(), data.get() + begin, live);
+      data = std::move(bigger);
+      capacity = new_capacity;
+    }
+    scan -= begin;
+    end = live;
+    begin = 0;
+  }
+
+  void ResetIfEmpty() {
+    if (begin != end) return;
+    begin = scan = end = 0;
+    if (capacity > kShrinkAbove) {
+      data.reset(new char[kInitialBuffer]);
+      capacity = kInitialBuffer;
+    }
+  }
+};
+
+}  // namespace
+
+Transport::Transport(int read_fd, int write_fd)
+    : read_fd_(read_fd), write_fd_(write_fd) {
+  wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wake_fd_ < 0) {
+    throw std::system_error(errno, std::generic_category(), "devtools: eventfd");
+  }
+  PrepareFd(read_fd_);
+  if (write_fd_ != read_fd_) PrepareFd(write_fd_);
+  write_is_socket_ = IsSocket(write_fd_);
+}
+
+Transport::~Transport() {
+  if (OnReaderThread()) {
+    std::fprintf(stderr, "devtools: Transport destroyed on its own reader thread\n");
+    std::abort();
+  }
+  Close();
+  close(wake_fd_);
+}
+
+bool Transport::Start(MessageCallback on_message, ClosedCallback on_closed) {
+  if (OnReaderThread()) return false;
+  std::lock_guard<std::mutex> lock(lifecycle_mu_);
+  if (started_ || stopping_.load(std::memory_order_acquire)) return false;
+  started_ = true;
+  on_message_ = std::move(on_message);
+  on_closed_ = std::move(on_closed);
+  reader_ = std::thread([this] { ReadLoop(); });
+  return true;
+}
+
+void Transport::Close() {
+  if (!stopping_.exchange(true, std::memory_order_acq_rel)) {
+    const uint64_t one = 1;
+    // Wakes both the reader's poll and a Send waiting for room.
+    ssize_t ignored = write(wake_fd_, &one, sizeof(one));
+    (void)ignored;
+  }
+  if (OnReaderThread()) return;
+  {
+    std::lock_guard<std::mutex> lock(lifecycle_mu_);
+    if (reader_.joinable()) reader_.join();
+  }
+  std::lock_guard<std::mutex> lock(send_mu_);
+  if (fds_closed_) return;
+  fds_closed_ = true;
+  if (read_fd_ >= 0) close(read_fd_);
+  if (write_fd_ >= 0 && write_fd_ != read_fd_) close(write_fd_);
+}
+
+void Transport::ReadLoop() {
+  reader_id_.store(std::this_thread::get_id(), std::memory_order_release);
+  ReadBuffer buf;
+  bool eof = false;
+  pollfd fds[2] = {{read_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+  while (read_fd_ >= 0 && !stopping_.load(std::memory_order_acquire)) {
+    int ready = poll(fds, 2, -1);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      std::fprintf(stderr, "devtools: poll failed: %s\n", std::strerror(errno));
+      break;
+    }
+    if (fds[1].revents != 0) break;
+    if (fds[0].revents == 0) continue;
+
+    buf.Reserve();
+    ssize_t n = read(read_fd_, buf.data.get() + buf.end, buf.capacity - buf.end);
+    if (n == 0) {
+      eof = true;
+      break;
+    }
+    if (n < 0) {
+      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+      std::fprintf(stderr, "devtools: read failed: %s\n", std::strerror(errno));
+      break;
+    }
+    buf.end += static_cast<size_t>(n);
+
+    char* base = buf.data.get();
+    while (!stopping_.load(std::memory_order_acquire)) {
+      void* nul = std::memchr(base + buf.scan, 0, buf.end - buf.scan);
+      if (nul == nullptr) {
+        buf.scan = buf.end;
+        break;
+      }
+      size_t at = static_cast<size_t>(static_cast<char*>(nul) - base);
+      size_t begin = buf.begin;
+      buf.begin = buf.scan = at + 1;
+      // Empty frames carry nothing; skipping them keeps noise out of the layer above.
+      if (at > begin) on_message_(std::string(base + begin, at - begin));
+    }
+    buf.ResetIfEmpty();
+  }
+  if (eof && buf.end > buf.begin) {
+    std::fprintf(stderr, "devtools: dropped %zu bytes of an unterminated message at end of pipe\n",
+                 buf.end - buf.begin);
+  }
+  if (on_closed_) on_closed_();
+  // Thread ids are reused once a thread ends; forget ours first.
+  reader_id_.store(std::thread::id(), std::memory_order_release);
+}
+
+bool Transport::Send(std::string_view message) {
+  std::lock_guard<std::mutex> lock(send_mu_);
+  if (fds_closed_ || broken_ || write_fd_ < 0 || stopping_.load(std::memory_order_acquire)) {
+    return false;
+  }
+  if (!WriteAll(message)) {
+    broken_ = true;
+    return false;
+  }
+  return true;
+}
+
+// Caller holds send_mu_.
+bool Transport::WriteAll(std::string_view message) {
+  static const char kNul = '\0';
+  iovec iov[2] = {{const_cast<char*>(message.data()), message.size()},
+                  {const_cast<char*>(&kNul), 1}};
+  iovec* cur = iov;
+  int count = 2;
+  std::optional<ScopedSigpipeBlock> sigpipe_block;
+  if (!write_is_socket_) sigpipe_block.emplace();
+
+  while (true) {
+    while (count > 0 && cur->iov_len == 0) {
+      ++cur;
+      --count;
+    }
+    if (count == 0) return true;
+
+    ssize_t n;
+    if (write_is_socket_) {
+      msghdr header{};
+      header.msg_iov = cur;
+      header.msg_iovlen = static_cast<size_t>(count);
+      n = sendmsg(write_fd_, &header, MSG_NOSIGNAL);
+    } else {
+      n = writev(write_fd_, cur, count);
+    }
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        pollfd fds[2] = {{write_fd_, POLLOUT, 0}, {wake_fd_, POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0 && errno != EINTR) return false;
+        if (fds[1].revents != 0) return false;  // Close() while the peer is not reading.
+        continue;
+      }
+      if (errno == EPIPE && sigpipe_block) sigpipe_block->NoteEpipe();
+      return false;
+    }
+    size_t written = static_cast<size_t>(n);
+    while (written > 0) {
+      if (written >= cur->iov_len) {
+        written -= cur->iov_len;
+        cur->iov_len = 0;
+      } else {
+        cur->iov_base = static_cast<char*>(cur->iov_base) + written;
+        cur->iov_len -= written;
+        written = 0;
+      }
+      if (cur->iov_len == 0 && count > 1) {
+        ++cur;
+        --count;
+      }
+    }
+  }
+}
+
+}  // namespace cefrt::devtools

@@ -1,0 +1,43 @@
+#ifndef CEF_INCLUDE_CEF_REQUEST_HANDLER_H_
+#define CEF_INCLUDE_CEF_REQUEST_HANDLER_H_
+
+#include "include/cef_base.h"
+#include "include/cef_browser.h"
+#include "include/cef_frame.h"
+#include "include/cef_request.h"
+#include "include/cef_resource_request_handler.h"
+
+// Browser requests. Callbacks run on the UI thread unless noted.
+class CefRequestHandler : public virtual CefBaseRefCounted {
+ public:
+  // A frame is about to navigate. Return true to cancel the navigation.
+  virtual bool OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                              CefRefPtr<CefRequest> request, bool user_gesture,
+                              bool is_redirect) {
+    return false;
+  }
+  // A navigation that would open in another tab or window. Return true to cancel it.
+  virtual bool OnOpenURLFromTab(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                                const CefString& target_url,
+                                cef_window_open_disposition_t target_disposition,
+                                bool user_gesture) {
+    return false;
+  }
+  // Called on the IO thread for every request, before it starts: return the handler for its
+  // resource callbacks, or null for none. Set |disable_default_handling| to stop the request
+  // from being handled at all.
+  virtual CefRefPtr<CefResourceRequestHandler> GetResourceRequestHandler(
+      CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request,
+      bool is_navigation, bool is_download, const CefString& request_initiator,
+      bool& disable_default_handling) {
+    return nullptr;
+  }
+  // A renderer process of the browser ended unexpectedly.
+  virtual void OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser,
+                                         cef_termination_status_t status, int error_code,
+                                         const CefString& error_string) {}
+  // The main frame's new document is available for scripting.
+  virtual void OnDocumentAvailableInMainFrame(CefRefPtr<CefBrowser> browser) {}
+};
+
+#endif  // CEF_INCLUDE_CEF_REQUEST_HANDLER_H_

@@ -1,0 +1,288 @@
+#include "cef/devtools/transport.h"
+
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "fake_peer.h"
+
+namespace cefrt::devtools {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+using testing::FakePeer;
+using testing::Inbox;
+using testing::MakePipeEnds;
+using testing::PipeEnds;
+using testing::PipeKind;
+
+// A Transport and the fake peer at the other end of its pipe.
+struct Wired {
+  explicit Wired(PipeKind kind = PipeKind::kPipes)
+      : ends(MakePipeEnds(kind)),
+        transport(std::make_unique<Transport>(ends.ours_read, ends.ours_write)),
+        peer(ends.peer_read, ends.peer_write) {}
+
+  void StartCollecting() {
+    ASSERT_TRUE(transport->Start([this](std::string m) { inbox.Add(std::move(m)); },
+                                 [this] { ++closed_calls; }));
+  }
+
+  PipeEnds ends;
+  std::unique_ptr<Transport> transport;
+  FakePeer peer;
+  Inbox inbox;
+  std::atomic<int> closed_calls{0};
+};
+
+std::string Pattern(size_t size, char seed) {
+  std::string s(size, ' ');
+  for (size_t i = 0; i < size; ++i) s[i] = static_cast<char>('!' + (seed + i * 7) % 90);
+  return s;
+}
+
+TEST(TransportFraming, SplitsTheByteStreamIntoMessages) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> writes;  // Written separately, with a pause between.
+    std::vector<std::string> expected;
+  };
+  using namespace std::string_literals;
+  const std::vector<Case> cases = {
+      {"several messages in one write", {"{\"a\":1}\0{\"b\":2}\0{\"c\":3}\0"s},
+       {"{\"a\":1}", "{\"b\":2}", "{\"c\":3}"}},
+      {"one message split across writes", {"{\"method\":", "\"X.y\"", "}\0"s},
+       {"{\"method\":\"X.y\"}"}},
+      {"NUL first in a write", {"first", "\0second\0"s}, {"first", "second"}},
+      {"message and part of the next", {"one\0tw"s, "o\0"s}, {"one", "two"}},
+      {"empty frames are skipped", {"\0a\0\0\0b\0"s, "\0"s, "c\0"s}, {"a", "b", "c"}},
+      {"a byte at a time",
+       {"h", "i", "\0"s, "y", "o", "\0"s},
+       {"hi", "yo"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Wired w;
+    w.StartCollecting();
+    for (const std::string& chunk : c.writes) {
+      ASSERT_TRUE(w.peer.WriteRaw(chunk));
+      std::this_thread::sleep_for(2ms);  // Lets the reader take this chunk alone.
+    }
+    EXPECT_THAT(w.inbox.WaitFor(c.expected.size()), ElementsAreArray(c.expected));
+    w.transport->Close();
+    EXPECT_THAT(w.inbox.Snapshot(), ElementsAreArray(c.expected));
+  }
+}
+
+TEST(TransportFraming, CarriesMessagesLargerThanTheReadBufferIntact) {
+  Wired w;
+  w.StartCollecting();
+  // Big ones between small ones: the buffer must grow, compact and shrink
+  // without losing or reordering a byte.
+  const std::vector<std::string> sent = {"small", Pattern(3 * 1024 * 1024 + 17, 1), "tiny",
+                                         Pattern(1500 * 1024, 2), "last"};
+  std::thread writer([&] {
+    for (const std::string& m : sent) ASSERT_TRUE(w.peer.WriteMessage(m));
+  });
+  std::vector<std::string> got = w.inbox.WaitFor(sent.size(), 10s);
+  writer.join();
+  ASSERT_EQ(got.size(), sent.size());
+  for (size_t i = 0; i < sent.size(); ++i) {
+    EXPECT_EQ(got[i].size(), sent[i].size()) << "message " << i;
+    EXPECT_TRUE(got[i] == sent[i]) << "message " << i << " differs";
+  }
+}
+
+TEST(TransportFraming, EndOfPipeDropsAnUnterminatedTailAndReportsCloseOnce) {
+  Wired w;
+  w.StartCollecting();
+  ::testing::internal::CaptureStderr();
+  using namespace std::string_literals;
+  ASSERT_TRUE(w.peer.WriteRaw("whole\0half"s));
+  w.peer.CloseAll();
+  for (int i = 0; i < 500 && w.closed_calls == 0; ++i) std::this_thread::sleep_for(1ms);
+  std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(w.closed_calls, 1);
+  EXPECT_THAT(w.inbox.Snapshot(), ElementsAreArray({"whole"}));
+  EXPECT_THAT(log, HasSubstr("4 bytes of an unterminated message"));
+  w.transport->Close();
+  EXPECT_EQ(w.closed_calls, 1);
+}
+
+class TransportSend : public ::testing::TestWithParam<PipeKind> {};
+
+TEST_P(TransportSend, AppendsExactlyOneNulToEachMessage) {
+  Wired w(GetParam());
+  EXPECT_TRUE(w.transport->Send("{\"id\":1}"));
+  EXPECT_TRUE(w.transport->Send(""));
+  EXPECT_TRUE(w.transport->Send("x"));
+  w.transport->Close();
+  using namespace std::string_literals;
+  EXPECT_EQ(w.peer.ReadToEof(), "{\"id\":1}\0\0x\0"s);
+}
+
+TEST_P(TransportSend, ConcurrentSendsNeverInterleave) {
+  Wired w(GetParam());
+  constexpr int kThreads = 8;
+  constexpr int kPerThread = 150;
+  // Some messages exceed the pipe's buffer, so writes come back partial.
+  const size_t sizes[] = {10, 300, 5000, 100000};
+
+  std::vector<std::string> received;
+  std::thread reader([&] {
+    while (std::optional<std::string> m = w.peer.ReadMessage(10s)) received.push_back(*m);
+  });
+  std::vector<std::thread> senders;
+  std::atomic<int> failures{0};
+  for (int t = 0; t < kThreads; ++t) {
+    senders.emplace_back([&, t] {
+      for (int i = 0; i < kPerThread; ++i) {
+        std::string m = std::to_string(t) + ":" + std::to_string(i) + ":";
+        m.append(sizes[(t + i) % 4], static_cast<char>('a' + t));
+        if (!w.transport->Send(m)) ++failures;
+      }
+    });
+  }
+  for (std::thread& s : senders) s.join();
+  w.transport->Close();  // The peer's read then ends at EOF.
+  reader.join();
+
+  EXPECT_EQ(failures, 0);
+  ASSERT_EQ(received.size(), size_t{kThreads * kPerThread});
+  std::vector<int> next(kThreads, 0);
+  for (const std::string& m : received) {
+    int t = 0, i = 0, body = 0;
+    ASSERT_EQ(std::sscanf(m.c_str(), "%d:%d:%n", &t, &i, &body), 2) << m.substr(0, 40);
+    ASSERT_TRUE(t >= 0 && t < kThreads);
+    EXPECT_EQ(i, next[t]++) << "thread " << t << " out of order";
+    EXPECT_EQ(m.size() - body, sizes[(t + i) % 4]);
+    EXPECT_EQ(m.find_first_not_of(static_cast<char>('a' + t), body), std::string::npos)
+        << "bytes of another message inside thread " << t << "'s message " << i;
+  }
+}
+
+TEST_P(TransportSend, FailsOnceThePeerIsGoneWithoutRaisingSigpipe) {
+  // With the default disposition a stray SIGPIPE would end the test binary.
+  struct sigaction old_action {};
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigaction(SIGPIPE, &default_action, &old_action);
+
+  Wired w(GetParam());
+  w.peer.CloseAll();
+  EXPECT_FALSE(w.transport->Send("nobody reads this"));
+  EXPECT_FALSE(w.transport->Send("nor this"));
+  sigset_t pending;
+  sigemptyset(&pending);
+  sigpending(&pending);
+  EXPECT_FALSE(sigismember(&pending, SIGPIPE));
+
+  sigaction(SIGPIPE, &old_action, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(PipesAndSockets, TransportSend,
+                         ::testing::Values(PipeKind::kPipes, PipeKind::kSocketPair),
+                         [](const auto& info) {
+                           return info.param == PipeKind::kPipes ? "Pipes" : "SocketPair";
+                         });
+
+TEST(TransportClose, ReturnsPromptlyWhileThePeerIsSilent) {
+  Wired w;
+  w.StartCollecting();
+  std::this_thread::sleep_for(10ms);  // The reader is parked in poll().
+  auto start = std::chrono::steady_clock::now();
+  w.transport->Close();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+  EXPECT_EQ(w.closed_calls, 1);
+  EXPECT_FALSE(w.transport->Send("after close"));
+  w.transport.reset();
+  EXPECT_EQ(w.closed_calls, 1);
+}
+
+TEST(TransportClose, WakesASenderBlockedOnAPeerThatDoesNotRead) {
+  Wired w;
+  std::atomic<bool> sender_done{false};
+  std::atomic<int> sent{0};
+  bool last_result = true;
+  std::thread sender([&] {
+    const std::string big(64 * 1024, 'x');
+    while ((last_result = w.transport->Send(big))) ++sent;
+    sender_done = true;
+  });
+  // Once the pipe is full the sender stops making progress.
+  int seen = -1;
+  while (seen != sent.load()) {
+    seen = sent.load();
+    std::this_thread::sleep_for(30ms);
+  }
+  ASSERT_FALSE(sender_done);
+  auto start = std::chrono::steady_clock::now();
+  w.transport->Close();
+  sender.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  EXPECT_FALSE(last_result);
+}
+
+TEST(TransportClose, DeliversNothingAfterCloseReturns) {
+  Wired w;
+  std::atomic<int> delivered{0};
+  std::atomic<bool> foreign_thread{false};
+  std::thread::id reader_id;
+  ASSERT_TRUE(w.transport->Start(
+      [&](std::string) {
+        if (delivered++ == 0) reader_id = std::this_thread::get_id();
+        else if (reader_id != std::this_thread::get_id()) foreign_thread = true;
+      },
+      [] {}));
+  std::atomic<bool> stop{false};
+  std::thread flood([&] {
+    while (!stop && w.peer.WriteMessage("{\"method\":\"Tick\"}")) {
+    }
+  });
+  while (delivered < 100) std::this_thread::sleep_for(1ms);
+  w.transport->Close();
+  int at_close = delivered;
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(delivered, at_close);
+  EXPECT_FALSE(foreign_thread);
+  EXPECT_NE(reader_id, std::this_thread::get_id());
+  stop = true;
+  flood.join();  // Our read end is closed, so a blocked write fails with EPIPE.
+}
+
+TEST(TransportClose, FromTheReaderThreadStopsAfterTheCurrentMessage) {
+  Wired w;
+  std::vector<std::string> got;
+  std::atomic<int> closed_calls{0};
+  ASSERT_TRUE(w.transport->Start(
+      [&](std::string m) {
+        got.push_back(m);
+        if (m == "stop") w.transport->Close();
+      },
+      [&] { ++closed_calls; }));
+  using namespace std::string_literals;
+  ASSERT_TRUE(w.peer.WriteRaw("one\0stop\0never\0"s));
+  for (int i = 0; i < 1000 && closed_calls == 0; ++i) std::this_thread::sleep_for(1ms);
+  EXPECT_EQ(closed_calls, 1);
+  w.transport.reset();  // Joins the reader from this thread.
+  EXPECT_THAT(got, ElementsAreArray({"one", "stop"}));
+}
+
+TEST(TransportClose, StartAfterCloseIsRefused) {
+  Wired w;
+  w.transport->Close();
+  EXPECT_FALSE(w.transport->Start([](std::string) {}, [] {}));
+}
+
+}  // namespace
+}  // namespace cefrt::devtools

@@ -1,0 +1,760 @@
+"""Fixtures for the end-to-end tests: a private X display with a window manager, the local
+site, runs of the real binary with their own HOME and TMPDIR, and helpers that look at what a
+user would see (windows, pixels) and at what is left behind (processes, files).
+
+python3 stdlib only. Every process started here is ended by PID in teardown.
+"""
+
+import ctypes
+import hashlib
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import types
+import unittest
+import uuid
+
+E2E_DIR = os.path.dirname(os.path.abspath(__file__))
+
+
+def _load_site_module():
+    # The file is site.py, which the interpreter's own `site` module shadows on import, so it is
+    # loaded from its path under another name.
+    name = "quintar_e2e_site"
+    if name in sys.modules:
+        return sys.modules[name]
+    path = os.path.join(E2E_DIR, "site.py")
+    mod = types.ModuleType(name)
+    mod.__file__ = path
+    with open(path) as f:
+        code = compile(f.read(), path, "exec")
+    sys.modules[name] = mod
+    exec(code, mod.__dict__)
+    return mod
+
+
+site = _load_site_module()
+
+QUINTAR_BIN = os.environ.get("QUINTAR_BIN", "/work/main/build/quintar")
+CHROMIUM = "/usr/lib/chromium/chromium"
+SCREEN_W, SCREEN_H = 1280, 800
+
+# Generous against a loaded machine (ctest -j), still well inside a test's 30 s.
+WINDOW_TIMEOUT = float(os.environ.get("QUINTAR_E2E_WINDOW_TIMEOUT", "20"))
+EXIT_TIMEOUT = 10.0
+
+
+def artifacts_root():
+    d = os.environ.get("QUINTAR_E2E_ARTIFACTS")
+    if not d:
+        d = os.path.join(os.path.dirname(os.path.abspath(QUINTAR_BIN)), "e2e-artifacts")
+    return d
+
+
+# -- processes ---------------------------------------------------------------------------
+
+_libc = ctypes.CDLL(None, use_errno=True)
+_PR_SET_PDEATHSIG = 1
+
+
+def _die_with_parent():
+    # If the test runner itself is killed (ctest timeout), nothing it started may linger.
+    _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0)
+
+
+def proc_stat(pid):
+    """(state, ppid, starttime) or None when there is no such process."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            data = f.read()
+    except (FileNotFoundError, ProcessLookupError, PermissionError):
+        return None
+    # comm may hold spaces and parentheses; the fields after the last ')' are fixed.
+    rest = data[data.rindex(")") + 2:].split()
+    return rest[0], int(rest[1]), int(rest[19])
+
+
+def alive(pid, starttime=None):
+    """True for a live process; a zombie or a recycled PID counts as gone."""
+    st = proc_stat(pid)
+    if st is None or st[0] in ("Z", "X"):
+        return False
+    return starttime is None or st[2] == starttime
+
+
+def children(pid):
+    out = set()
+    try:
+        tasks = os.listdir("/proc/%d/task" % pid)
+    except OSError:
+        return out
+    for t in tasks:
+        try:
+            with open("/proc/%d/task/%s/children" % (pid, t)) as f:
+                out.update(int(x) for x in f.read().split())
+        except OSError:
+            pass
+    return out
+
+
+def descendants(pid):
+    out, todo = set(), [pid]
+    while todo:
+        for c in children(todo.pop()):
+            if c not in out:
+                out.add(c)
+                todo.append(c)
+    return out
+
+
+def cmdline(pid):
+    try:
+        with open("/proc/%d/cmdline" % pid, "rb") as f:
+            return [a.decode("utf-8", "replace") for a in f.read().split(b"\0")[:-1]]
+    except OSError:
+        return []
+
+
+def environ(pid):
+    try:
+        with open("/proc/%d/environ" % pid, "rb") as f:
+            raw = f.read()
+    except OSError:
+        return {}
+    env = {}
+    for item in raw.split(b"\0"):
+        if b"=" in item:
+            k, v = item.split(b"=", 1)
+            env[k.decode("utf-8", "replace")] = v.decode("utf-8", "replace")
+    return env
+
+
+def all_pids():
+    return [int(p) for p in os.listdir("/proc") if p.isdigit()]
+
+
+def processes_mentioning(text):
+    """Live processes whose command line contains `text`."""
+    hits = []
+    for p in all_pids():
+        if p == os.getpid():
+            continue
+        line = "\0".join(cmdline(p))
+        if text in line and alive(p):
+            hits.append((p, " ".join(cmdline(p))[:300]))
+    return hits
+
+
+def pss_kb(pid):
+    try:
+        with open("/proc/%d/smaps_rollup" % pid) as f:
+            for line in f:
+                if line.startswith("Pss:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
+def tree_pss_kb(root):
+    return sum(pss_kb(p) for p in {root} | descendants(root))
+
+
+def describe_process(pid):
+    st = proc_stat(pid)
+    return "%d [%s ppid=%s] %s" % (pid, st[0] if st else "-", st[1] if st else "-",
+                                   " ".join(cmdline(pid))[:200])
+
+
+# Chromium's own log lines ("[pid:tid:MMDD/HHMMSS.micros:LEVEL:file(line)] ...") and GLib
+# warnings, which a shell passing the engine's stderr through would show. They must not count
+# as the shell's own message.
+_ENGINE_LOG_LINE = re.compile(r"^\s*(\[\d+:\d+:\d{4}/\d{6}\.\d+:|\((chromium|chrome)[^)]*:\d+\))")
+
+
+def shell_messages(stderr_text):
+    """Lines of stderr that are not the engine's own logging."""
+    return [l for l in stderr_text.splitlines() if l.strip() and not _ENGINE_LOG_LINE.match(l)]
+
+
+# -- files -------------------------------------------------------------------------------
+
+def snapshot_tree(root):
+    """{relative path: (kind, size, mtime_ns, sha1 of small files)} of everything under root."""
+    snap = {}
+    for dirpath, dirnames, filenames in os.walk(root):
+        for name in dirnames + filenames:
+            full = os.path.join(dirpath, name)
+            rel = os.path.relpath(full, root)
+            try:
+                st = os.lstat(full)
+            except OSError:
+                continue
+            if os.path.isdir(full) and not os.path.islink(full):
+                snap[rel] = ("dir", 0, 0, None)
+                continue
+            digest = None
+            if os.path.isfile(full) and not os.path.islink(full) and st.st_size < (1 << 20):
+                try:
+                    with open(full, "rb") as f:
+                        digest = hashlib.sha1(f.read()).hexdigest()
+                except OSError:
+                    pass
+            snap[rel] = ("file", st.st_size, st.st_mtime_ns, digest)
+    return snap
+
+
+def diff_trees(before, after):
+    """Lines describing what appeared, vanished or changed."""
+    lines = []
+    for p in sorted(set(after) - set(before)):
+        lines.append("new: %s" % p)
+    for p in sorted(set(before) - set(after)):
+        lines.append("gone: %s" % p)
+    for p in sorted(set(before) & set(after)):
+        if before[p] != after[p] and before[p][0] == "file":
+            lines.append("changed: %s" % p)
+    return lines
+
+
+# -- X -----------------------------------------------------------------------------------
+
+class Image:
+    """An RGB screenshot in memory."""
+
+    def __init__(self, path):
+        self.path = path
+        data = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], check=True,
+                              stdout=subprocess.PIPE, timeout=30).stdout
+        # P6 header: magic, width, height, maxval, each separated by whitespace.
+        fields, pos = [], 0
+        while len(fields) < 4:
+            while data[pos:pos + 1].isspace():
+                pos += 1
+            start = pos
+            while not data[pos:pos + 1].isspace():
+                pos += 1
+            fields.append(data[start:pos])
+        assert fields[0] == b"P6" and fields[3] == b"255", fields
+        self.width, self.height = int(fields[1]), int(fields[2])
+        self.pixels = data[pos + 1:]
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.pixels[i:i + 3])
+
+    def mismatches(self, points, colour, tolerance=8):
+        """Points whose colour differs from `colour` by more than `tolerance` per channel."""
+        bad = []
+        for x, y in points:
+            px = self.pixel(x, y)
+            if any(abs(a - b) > tolerance for a, b in zip(px, colour)):
+                bad.append(((x, y), px))
+        return bad
+
+
+class Display:
+    """A private Xvfb with openbox on it."""
+
+    def __init__(self):
+        self.xvfb = None
+        self.wm = None
+        self.name = None
+        self._tmp = tempfile.mkdtemp(prefix="quintar-e2e-display-")
+
+    @property
+    def env(self):
+        return {"DISPLAY": self.name}
+
+    def start(self):
+        for tool in ("Xvfb", "openbox", "xprop", "xwininfo", "wmctrl", "xdotool", "import",
+                     "convert"):
+            if shutil.which(tool) is None:
+                raise RuntimeError("the e2e tests need %s on PATH" % tool)
+        r, w = os.pipe()
+        try:
+            with open(os.path.join(self._tmp, "xvfb.log"), "w") as log:
+                self.xvfb = subprocess.Popen(
+                    ["Xvfb", "-displayfd", str(w), "-screen", "0",
+                     "%dx%dx24" % (SCREEN_W, SCREEN_H), "-nolisten", "tcp", "-noreset"],
+                    pass_fds=[w], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                    stderr=log, preexec_fn=_die_with_parent)
+        finally:
+            os.close(w)
+        number = b""
+        deadline = time.monotonic() + 20
+        while not number.endswith(b"\n") and time.monotonic() < deadline:
+            chunk = os.read(r, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(r)
+        if not number.strip().isdigit():
+            raise RuntimeError("Xvfb did not report a display: %r, log: %s"
+                               % (number, self._read("xvfb.log")))
+        self.name = ":" + number.decode().strip()
+        wm_home = os.path.join(self._tmp, "wm-home")
+        os.mkdir(wm_home)
+        env = dict(os.environ, DISPLAY=self.name, HOME=wm_home,
+                   XDG_CONFIG_HOME=os.path.join(wm_home, ".config"),
+                   XDG_CACHE_HOME=os.path.join(wm_home, ".cache"))
+        with open(os.path.join(self._tmp, "openbox.log"), "w") as log:
+            self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=env,
+                                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                       stderr=log, preexec_fn=_die_with_parent)
+        if not wait_until(lambda: self.root_prop("_NET_SUPPORTING_WM_CHECK"), 15):
+            raise RuntimeError("openbox did not come up on %s: %s"
+                               % (self.name, self._read("openbox.log")))
+        return self
+
+    def _read(self, name):
+        try:
+            with open(os.path.join(self._tmp, name)) as f:
+                return f.read()[-2000:]
+        except OSError:
+            return ""
+
+    def stop(self):
+        for p in (self.wm, self.xvfb):
+            if p is not None and p.poll() is None:
+                p.kill()
+                try:
+                    p.wait(10)
+                except subprocess.TimeoutExpired:
+                    pass
+        self.wm = self.xvfb = None
+        shutil.rmtree(self._tmp, ignore_errors=True)
+
+    # -- X tools --
+
+    def x(self, *argv, check=False, timeout=10):
+        env = dict(os.environ, DISPLAY=self.name)
+        r = subprocess.run(list(argv), env=env, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
+        if check and r.returncode != 0:
+            raise RuntimeError("%s failed: %s" % (argv, r.stderr.decode(errors="replace")))
+        return r.stdout.decode("utf-8", "replace")
+
+    def root_prop(self, name):
+        out = self.x("xprop", "-root", name)
+        return None if "not found" in out or "no such atom" in out else out
+
+    def client_list(self):
+        """Top-level windows the window manager manages, as ints."""
+        out = self.root_prop("_NET_CLIENT_LIST") or ""
+        return [int(w, 16) for w in re.findall(r"0x[0-9a-fA-F]+", out.split("=", 1)[-1])]
+
+    def prop(self, wid, name):
+        """Raw value text of one property, or None."""
+        out = self.x("xprop", "-id", hex(wid), name)
+        m = re.match(r"^%s\([^)]*\)\s*=\s?(.*)$" % re.escape(name), out.strip(), re.S)
+        return m.group(1) if m else None
+
+    def window_pid(self, wid):
+        v = self.prop(wid, "_NET_WM_PID")
+        return int(v) if v and v.strip().isdigit() else None
+
+    def window_title(self, wid):
+        for name in ("_NET_WM_NAME", "WM_NAME"):
+            v = self.prop(wid, name)
+            m = re.match(r'^"(.*)"$', (v or "").strip(), re.S)
+            if m:
+                return m.group(1).replace('\\"', '"')
+        return None
+
+    def window_state(self, wid):
+        v = self.prop(wid, "_NET_WM_STATE") or ""
+        return set(a.strip() for a in v.split(",") if a.strip())
+
+    def frame_extents(self, wid):
+        """(left, right, top, bottom) of the WM frame, zeros when undecorated."""
+        v = self.prop(wid, "_NET_FRAME_EXTENTS")
+        nums = [int(n) for n in re.findall(r"\d+", v or "")]
+        return tuple(nums) if len(nums) == 4 else (0, 0, 0, 0)
+
+    def geometry(self, wid):
+        """(x, y, width, height) of the client area in root coordinates."""
+        out = self.x("xwininfo", "-id", hex(wid))
+        def num(label):
+            m = re.search(r"%s:\s+(-?\d+)" % label, out)
+            return int(m.group(1)) if m else None
+        return (num("Absolute upper-left X"), num("Absolute upper-left Y"),
+                num("Width"), num("Height"))
+
+    def describe_windows(self):
+        lines = []
+        for wid in self.client_list():
+            lines.append("%s pid=%s title=%r state=%s geometry=%s frame=%s" % (
+                hex(wid), self.window_pid(wid), self.window_title(wid),
+                sorted(self.window_state(wid)), self.geometry(wid), self.frame_extents(wid)))
+        return "\n".join(lines) or "(no managed windows)"
+
+    def screenshot(self, path):
+        self.x("import", "-window", "root", path, check=True, timeout=30)
+        return Image(path)
+
+
+def wait_until(fn, timeout, interval=0.1):
+    """fn()'s first truthy value within timeout, else None."""
+    deadline = time.monotonic() + timeout
+    while True:
+        v = fn()
+        if v:
+            return v
+        if time.monotonic() >= deadline:
+            return None
+        time.sleep(interval)
+
+
+# -- runs of the binary --------------------------------------------------------------------
+
+class Run:
+    """One start of the binary with a fresh HOME and TMPDIR and a record of its process tree."""
+
+    def __init__(self, argv, env, workdir, label):
+        self.argv = argv
+        self.label = label
+        self.workdir = workdir
+        self.home = os.path.join(workdir, "home")
+        self.tmpdir = os.path.join(workdir, "tmp")
+        os.mkdir(self.home)
+        os.mkdir(self.tmpdir)
+        # A decoy profile: a shell that ever uses the user's own Chromium profile changes it.
+        decoy = os.path.join(self.home, ".config", "chromium")
+        os.makedirs(decoy)
+        with open(os.path.join(decoy, "Local State"), "w") as f:
+            f.write("{}\n")
+        with open(os.path.join(self.home, "notes.txt"), "w") as f:
+            f.write("the user's own file\n")
+        self.token = uuid.uuid4().hex
+        full_env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+                    "HOME": self.home, "TMPDIR": self.tmpdir,
+                    "LANG": os.environ.get("LANG", "C.UTF-8"),
+                    "QUINTAR_E2E_TOKEN": self.token}
+        for k, v in env.items():
+            if v is None:
+                full_env.pop(k, None)
+            else:
+                full_env[k] = v
+        self.env = full_env
+        self.before = {"HOME": snapshot_tree(self.home), "TMPDIR": snapshot_tree(self.tmpdir)}
+        self.out_path = os.path.join(workdir, "stdout.txt")
+        self.err_path = os.path.join(workdir, "stderr.txt")
+        self.started = time.monotonic()
+        self.tmp_entries_before = set(os.listdir("/tmp"))
+        with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
+            self.proc = subprocess.Popen(
+                argv, env=full_env, cwd=workdir, stdin=subprocess.DEVNULL, stdout=out,
+                stderr=err, start_new_session=True, preexec_fn=_die_with_parent)
+        self.pid = self.proc.pid
+        st = proc_stat(self.pid)
+        self.seen = {self.pid: st[2] if st else None}
+        self.engine_pid = None
+        self.window = None
+        self.private_dir = None
+        self._stop = threading.Event()
+        self._lock = threading.Lock()
+        self._tracker = threading.Thread(target=self._track, daemon=True)
+        self._tracker.start()
+
+    def _track(self):
+        # Sampled all along, so processes that outlive a dead parent are still known by PID.
+        while not self._stop.is_set():
+            self.refresh()
+            self._stop.wait(0.1)
+
+    def refresh(self):
+        found = {}
+        for p in descendants(self.pid):
+            st = proc_stat(p)
+            if st:
+                found[p] = st[2]
+        with self._lock:
+            for p, start in found.items():
+                self.seen.setdefault(p, start)
+
+    def children(self):
+        return children(self.pid)
+
+    def tree(self):
+        return descendants(self.pid)
+
+    def poll(self):
+        return self.proc.poll()
+
+    def wait_exit(self, timeout=EXIT_TIMEOUT):
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def leftovers(self):
+        """Processes of this run still alive, as descriptions."""
+        self.refresh()
+        with self._lock:
+            seen = dict(self.seen)
+        left = [describe_process(p) for p, start in seen.items() if alive(p, start)]
+        # Nothing tracked must hide a process that escaped the tree, e.g. by double forking.
+        tracked = set(seen)
+        for p in all_pids():
+            if p in tracked or not alive(p):
+                continue
+            if environ(p).get("QUINTAR_E2E_TOKEN") == self.token or (
+                    self.private_dir and self.private_dir in "\0".join(cmdline(p))):
+                left.append(describe_process(p) + "  (outside the tracked tree)")
+        return left
+
+    def wait_no_leftovers(self, timeout=3.0):
+        left = []
+        def check():
+            nonlocal left
+            left = self.leftovers()
+            return not left
+        wait_until(check, timeout, 0.1)
+        return left
+
+    def new_files(self):
+        lines = []
+        for name, root in (("HOME", self.home), ("TMPDIR", self.tmpdir)):
+            lines += ["%s %s" % (name, l) for l in diff_trees(self.before[name],
+                                                             snapshot_tree(root))]
+        return lines
+
+    def stderr(self):
+        with open(self.err_path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    def stdout(self):
+        with open(self.out_path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    def kill_all(self):
+        """SIGKILL everything this run started that still lives, by PID."""
+        self._stop.set()
+        self.refresh()
+        with self._lock:
+            seen = dict(self.seen)
+        for p, start in seen.items():
+            if alive(p, start):
+                try:
+                    os.kill(p, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+        for p in all_pids():
+            if p != os.getpid() and alive(p) and \
+                    environ(p).get("QUINTAR_E2E_TOKEN") == self.token:
+                try:
+                    os.kill(p, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+        try:
+            self.proc.wait(5)
+        except subprocess.TimeoutExpired:
+            pass
+        # The next test must not meet this run's processes still dying.
+        wait_until(lambda: not any(alive(p, s) for p, s in seen.items()), 5, 0.05)
+        self._remove_private_dir()
+
+    def _remove_private_dir(self):
+        # A run that failed (or was SIGKILLed) may leave the engine's private dir; when it is
+        # outside the run's own tree (TMPDIR unset: under /tmp) remove it here, but only a
+        # directory this run can have made.
+        d = self.private_dir
+        if not d or not os.path.isdir(d) or os.path.islink(d):
+            return
+        real = os.path.realpath(d)
+        if real.startswith(os.path.realpath(self.workdir) + os.sep):
+            shutil.rmtree(real, ignore_errors=True)
+            return
+        tmp = os.path.realpath("/tmp") + os.sep
+        if real.startswith(tmp):
+            top = real[len(tmp):].split(os.sep)[0]
+            if top and top not in self.tmp_entries_before:
+                shutil.rmtree(tmp + top, ignore_errors=True)
+
+
+class E2ETestCase(unittest.TestCase):
+    """Per class: one display and one site. Per test: runs that are all ended in teardown."""
+
+    display = None
+    site = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.display = Display()
+        try:
+            cls.display.start()
+            cls.site = site.TestSite().start()
+        except BaseException:
+            cls.display.stop()
+            if cls.site:
+                cls.site.stop()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.site:
+            cls.site.stop()
+        if cls.display:
+            cls.display.stop()
+
+    def setUp(self):
+        self.runs = []
+        self.last_screenshot = None
+        self._work = tempfile.mkdtemp(prefix="quintar-e2e-")
+        self.site.clear()
+        self.addCleanup(self._finish)
+        # A window left by the previous test would be mistaken for this test's.
+        left = wait_until(lambda: not self.display.client_list(), 5)
+        if left is None:
+            raise AssertionError("windows from an earlier test are still up:\n"
+                                 + self.display.describe_windows())
+
+    # -- launching --
+
+    def launch(self, args=None, env=None, binary=None, display=True, site_switches=True):
+        """Start the binary. env values of None remove a variable; display=False leaves
+        DISPLAY unset unless env sets it."""
+        argv = [binary or QUINTAR_BIN]
+        if site_switches:
+            argv += self.site.engine_switches()
+        argv += list(args or [])
+        e = {}
+        if display:
+            e["DISPLAY"] = self.display.name
+        e.update(env or {})
+        workdir = tempfile.mkdtemp(prefix="run%d-" % len(self.runs), dir=self._work)
+        run = Run(argv, e, workdir, "run%d" % len(self.runs))
+        self.runs.append(run)
+        return run
+
+    def wait_for_window(self, run, timeout=WINDOW_TIMEOUT):
+        """The managed window whose _NET_WM_PID is a child of the binary: (wid, engine pid)."""
+        def find():
+            if run.poll() is not None:
+                return ("exited",)
+            kids = run.children()
+            for wid in self.display.client_list():
+                pid = self.display.window_pid(wid)
+                if pid is not None and pid in kids:
+                    return (wid, pid)
+            return None
+        found = wait_until(find, timeout, 0.1)
+        if found == ("exited",):
+            self.fail("%s exited with %s before a window appeared; stderr:\n%s"
+                      % (run.argv[0], run.poll(), run.stderr()[-3000:]))
+        if not found:
+            self.fail("no window of a child of %s within %.0fs; windows:\n%s\nchildren: %s\n"
+                      "stderr:\n%s" % (run.argv[0], timeout, self.display.describe_windows(),
+                                       [describe_process(p) for p in run.children()],
+                                       run.stderr()[-3000:]))
+        run.window, run.engine_pid = found
+        home = environ(run.engine_pid).get("HOME")
+        if home and os.path.realpath(home) != os.path.realpath(run.home):
+            run.private_dir = home
+        else:
+            for a in cmdline(run.engine_pid):
+                if a.startswith("--user-data-dir="):
+                    run.private_dir = a.split("=", 1)[1]
+        return found
+
+    def wait_for_request(self, path, predicate=None, timeout=WINDOW_TIMEOUT, what=None):
+        r = self.site.wait_for(path, predicate, timeout)
+        if r is None:
+            self.fail("no request for %s%s within %.0fs; requests seen:\n%s"
+                      % (path, " (%s)" % what if what else "", timeout,
+                         "\n".join(repr(x) for x in self.site.requests()) or "(none)"))
+        return r
+
+    def start_and_load(self, **kw):
+        """Launch, wait for the page's load event and its window."""
+        run = self.launch(**kw)
+        self.wait_for_request("/loaded", what="the start page's load event")
+        self.wait_for_window(run)
+        return run
+
+    def screenshot(self, name="shot"):
+        path = os.path.join(self._work, "%s-%d.png" % (name, int(time.monotonic() * 1000)))
+        img = self.display.screenshot(path)
+        self.last_screenshot = path
+        return img
+
+    # -- common checks --
+
+    def assertExitsWithin(self, run, timeout=EXIT_TIMEOUT, msg=""):
+        rc = run.wait_exit(timeout)
+        if rc is None:
+            self.fail("%s still running %.0fs after %s; stderr:\n%s"
+                      % (run.argv[0], timeout, msg or "it should have exited",
+                         run.stderr()[-3000:]))
+        return rc
+
+    def assertNothingLeft(self, run, grace=3.0):
+        left = run.wait_no_leftovers(grace)
+        self.assertEqual(left, [], "processes of the run still alive %.0fs after exit" % grace)
+        if run.private_dir:
+            self.assertFalse(os.path.exists(run.private_dir),
+                             "the engine's private directory %s was not removed"
+                             % run.private_dir)
+        changes = run.new_files()
+        self.assertEqual(changes, [], "files left or changed in the run's HOME/TMPDIR")
+
+    # -- teardown --
+
+    def _failed(self):
+        result = getattr(self._outcome, "result", None)
+        for t, _ in (getattr(result, "failures", []) + getattr(result, "errors", [])):
+            if getattr(t, "test_case", t) is self:
+                return True
+        return False
+
+    def _finish(self):
+        failed = self._failed()
+        dest = os.path.join(artifacts_root(), self.id())
+        try:
+            if failed:
+                self._save_artifacts(dest)
+            elif os.path.isdir(dest):
+                shutil.rmtree(dest, ignore_errors=True)
+        finally:
+            for run in self.runs:
+                run.kill_all()
+            wait_until(lambda: not self.display.client_list(), 3)
+            shutil.rmtree(self._work, ignore_errors=True)
+
+    def _save_artifacts(self, dest):
+        try:
+            shutil.rmtree(dest, ignore_errors=True)
+            os.makedirs(dest, exist_ok=True)
+        except OSError:
+            return
+        if self.last_screenshot and os.path.exists(self.last_screenshot):
+            shutil.copy(self.last_screenshot, os.path.join(dest, "last-screenshot.png"))
+        try:
+            self.display.screenshot(os.path.join(dest, "at-failure.png"))
+        except Exception:
+            pass
+        with open(os.path.join(dest, "windows.txt"), "w") as f:
+            f.write(self.display.describe_windows() + "\n")
+        with open(os.path.join(dest, "requests.txt"), "w") as f:
+            f.write(self.site.dump() + "\n")
+        for run in self.runs:
+            base = os.path.join(dest, run.label)
+            for src, name in ((run.out_path, "stdout.txt"), (run.err_path, "stderr.txt")):
+                try:
+                    shutil.copy(src, base + "-" + name)
+                except OSError:
+                    pass
+            with open(base + "-processes.txt", "w") as f:
+                f.write("argv: %r\nexit: %r\nengine: %r window: %r private dir: %r\n"
+                        % (run.argv, run.poll(), run.engine_pid,
+                           hex(run.window) if run.window else None, run.private_dir))
+                for p in sorted(run.seen):
+                    f.write(describe_process(p) + "\n")
+        sys.stderr.write("\n[e2e] artifacts of %s kept in %s\n" % (self.id(), dest))

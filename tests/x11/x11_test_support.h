@@ -1,0 +1,138 @@
+// Shared pieces of the X11 tests: a private server per suite, a recorder for callbacks that
+// arrive on the X thread, and a fence that waits until the X thread has seen everything.
+#ifndef TESTS_X11_X11_TEST_SUPPORT_H_
+#define TESTS_X11_X11_TEST_SUPPORT_H_
+
+#include <gtest/gtest.h>  // before Xlib: its None macro breaks gtest's internal::None
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "cef/x11/x11_services.h"
+#include "tests/x11/test_client.h"
+#include "tests/x11/x_server.h"
+
+namespace cefrt::x11::testing {
+
+constexpr auto kWaitTimeout = std::chrono::seconds(10);
+
+// Polls `condition` on the test thread until it holds or the timeout passes.
+bool WaitUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds timeout = kWaitTimeout);
+
+// Returns once the X thread has dispatched every event and routed every error that the server
+// had sent it when the fence was posted. Lets a test assert that something did not happen.
+bool Fence(X11Services& services);
+
+// Collects values handed over from the X thread.
+template <typename T>
+class Recorder {
+ public:
+  void Add(T value) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    values_.push_back(std::move(value));
+    changed_.notify_all();
+  }
+  std::function<void(T)> Callback() {
+    return [this](T value) { Add(std::move(value)); };
+  }
+  bool WaitForCount(size_t count) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, kWaitTimeout, [&] { return values_.size() >= count; });
+  }
+  std::vector<T> values() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return values_;
+  }
+  size_t Count(const T& value) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::count(values_.begin(), values_.end(), value);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<T> values_;
+};
+
+// Counts calls of a no-argument callback.
+class CallCounter {
+ public:
+  std::function<void()> Callback() {
+    return [this] { recorder_.Add(1); };
+  }
+  bool WaitForCount(size_t count) { return recorder_.WaitForCount(count); }
+  size_t count() { return recorder_.values().size(); }
+
+ private:
+  Recorder<int> recorder_;
+};
+
+struct WithoutWindowManager {
+  static constexpr bool kWindowManager = false;
+};
+struct WithOpenbox {
+  static constexpr bool kWindowManager = true;
+};
+
+// One X server per suite; each test gets its own X11Services and test connection.
+template <typename Environment>
+class XServerTest : public ::testing::Test {
+ protected:
+  static constexpr bool kWindowManager = Environment::kWindowManager;
+
+  static void SetUpTestSuite() { outcome_ = XServer::Start(kWindowManager); }
+  static void TearDownTestSuite() { outcome_ = {}; }
+
+  void SetUp() override {
+    if (!outcome_.skip_reason.empty()) GTEST_SKIP() << outcome_.skip_reason;
+    ASSERT_TRUE(outcome_.server) << outcome_.failure;
+    setenv("DISPLAY", outcome_.server->display_name().c_str(), 1);
+    client_ = std::make_unique<TestClient>(outcome_.server->display_name());
+    ASSERT_TRUE(client_->ok());
+    std::string error;
+    services_ = X11Services::Open(&error);
+    ASSERT_TRUE(services_) << error;
+  }
+  void TearDown() override {
+    services_.reset();
+    client_.reset();
+  }
+
+  // A mapped client window, once the manager (if any) has taken it on.
+  Window CreateManagedWindow(unsigned long pid, bool delete_protocol = true) {
+    Window window = client_->CreateClientWindow(pid, delete_protocol);
+    if (kWindowManager) {
+      EXPECT_TRUE(WaitUntil([&] { return client_->InClientList(window); }));
+    }
+    return window;
+  }
+
+  X11Services& services() { return *services_; }
+  TestClient& client() { return *client_; }
+
+  static inline XServer::Outcome outcome_;
+  std::unique_ptr<TestClient> client_;
+  std::unique_ptr<X11Services> services_;
+};
+
+using BothEnvironments = ::testing::Types<WithoutWindowManager, WithOpenbox>;
+
+class EnvironmentNames {
+ public:
+  template <typename T>
+  static std::string GetName(int) {
+    return T::kWindowManager ? "Openbox" : "NoWindowManager";
+  }
+};
+
+}  // namespace cefrt::x11::testing
+
+#endif  // TESTS_X11_X11_TEST_SUPPORT_H_
