@@ -23,6 +23,7 @@ namespace {
 // the engine's own.
 constexpr char kPlaceholderUrl[] = "data:text/html,<title></title>";
 constexpr int64_t kStartupTimeoutMs = 30000;
+constexpr int64_t kWindowGoneGraceMs = 300;
 constexpr auto kBrowserCloseTimeout = std::chrono::milliseconds(1000);
 constexpr auto kEngineExitTimeout = std::chrono::milliseconds(3000);
 
@@ -196,7 +197,10 @@ bool BrowserContext::LaunchEngine(const BrowserCreateParams& params, std::string
                          {"XDG_CACHE_HOME", private_dir_->Sub("cache")},
                          {"XDG_DATA_HOME", private_dir_->Sub("data")},
                          {"XDG_RUNTIME_DIR", private_dir_->Sub("run")},
-                         {"TMPDIR", private_dir_->Sub("tmp")}};
+                         {"TMPDIR", private_dir_->path()}};
+
+  const char* keep_output = getenv("CEF_ENGINE_LOG");
+  options.keep_output = keep_output && *keep_output && std::string(keep_output) != "0";
 
   int read_fd = -1, write_fd = -1;
   engine_ = EngineProcess::Spawn(options, &read_fd, &write_fd, error);
@@ -326,7 +330,16 @@ void BrowserContext::OnEngineWindow(x11::WindowId window) {
 void BrowserContext::OnNativeWindowDestroyed(x11::WindowId window) {
   BrowserImpl* browser = FindByWindow(window);
   if (!browser || browser->closing()) return;
-  // Destroyed from outside: the engine keeps the page without a window, so close it too.
+  // An engine that dies takes its windows with it, and the X server may tell us before the
+  // pipe does: give the pipe a moment to speak first.
+  CefRefPtr<BrowserImpl> pending(browser);
+  ui_.PostDelayed([this, pending] { OnWindowDestroyedFromOutside(pending); },
+                  kWindowGoneGraceMs);
+}
+
+void BrowserContext::OnWindowDestroyedFromOutside(CefRefPtr<BrowserImpl> browser) {
+  if (browser->closing()) return;
+  // The engine keeps the page without a window: close it too.
   const std::string target_id = browser->target_id();
   browser->OnEngineClosed();
   if (connection_ && !target_id.empty()) {
@@ -444,6 +457,7 @@ int BrowserContext::Shutdown() {
 }
 
 void BrowserContext::EmergencyExit(int signal) {
+  shutting_down_ = true;
   Complain(std::string("stopped by signal ") + std::to_string(signal) + "; closing the engine");
   if (engine_) engine_->Kill();
   if (private_dir_) private_dir_->Remove();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cef/browser/browser_impl.h"
 #include "cef/browser/engine_process.h"
 #include "cef/browser/engine_switches.h"
 #include "cef/browser/private_directory.h"
@@ -88,6 +89,7 @@ class BrowserContext {
   void OnLifecycleEvent(const devtools::Event& event);
   void OnEngineWindow(x11::WindowId window);
   void OnNativeWindowDestroyed(x11::WindowId window);
+  void OnWindowDestroyedFromOutside(CefRefPtr<BrowserImpl> browser);
   void OnNativeFocus(x11::WindowId window);
   void OnConnectionClosed();
   void OnStartupTimeout();

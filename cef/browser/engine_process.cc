@@ -65,7 +65,8 @@ std::vector<char*> CStrings(std::vector<std::string>& strings) {
 
 // Runs in the forked child: only async-signal-safe calls until exec.
 [[noreturn]] void ExecChild(pid_t parent, int to_engine, int from_engine, int status_fd,
-                            const char* binary, char* const* argv, char* const* envp) {
+                            int null_fd, const char* binary, char* const* argv,
+                            char* const* envp) {
   // The engine must never outlive us: our death kills it.
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != parent) _exit(127);
@@ -86,6 +87,10 @@ std::vector<char*> CStrings(std::vector<std::string>& strings) {
   }
   close(in);
   close(out);
+  if (null_fd >= 0) {
+    dup2(null_fd, STDOUT_FILENO);
+    dup2(null_fd, STDERR_FILENO);
+  }
 
   execve(binary, argv, envp);
   int err = errno;
@@ -127,6 +132,8 @@ std::unique_ptr<EngineProcess> EngineProcess::Spawn(const Options& options, int*
   std::vector<char*> argv = CStrings(argv_strings);
   std::vector<char*> envp = CStrings(env_strings);
 
+  // The engine's own log lines are noise on a kiosk's terminal.
+  const int null_fd = options.keep_output ? -1 : open("/dev/null", O_WRONLY | O_CLOEXEC);
   const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid < 0) {
@@ -138,9 +145,10 @@ std::unique_ptr<EngineProcess> EngineProcess::Spawn(const Options& options, int*
     return nullptr;
   }
   if (pid == 0) {
-    ExecChild(parent, to_engine[0], from_engine[1], status[1], options.binary.c_str(),
+    ExecChild(parent, to_engine[0], from_engine[1], status[1], null_fd, options.binary.c_str(),
               argv.data(), envp.data());
   }
+  if (null_fd >= 0) close(null_fd);
 
   close(to_engine[0]);
   close(from_engine[1]);

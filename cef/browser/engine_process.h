@@ -25,6 +25,7 @@ class EngineProcess {
     std::string binary;
     std::vector<std::string> args;                   // without argv[0]
     std::map<std::string, std::string> environment;  // set on top of ours
+    bool keep_output = false;  // else the engine's stdout and stderr go to /dev/null
   };
 
   // Spawns the engine. On success *read_fd / *write_fd are our ends of the pipe (close-on-exec).

@@ -7,7 +7,7 @@
 
 namespace cefrt {
 
-// Created with mode 0700 under $TMPDIR (or /tmp); removed with everything in it by Remove or
+// Created with mode 0700 under $TMPDIR (or /tmp when that path is too long for the engine); removed with everything in it by Remove or
 // the destructor.
 class PrivateDirectory {
  public:

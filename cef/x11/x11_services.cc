@@ -44,6 +44,8 @@ X11Services::X11Services(Display* display)
     : trap_(std::make_unique<XErrorTrap>(display)), display_(display) {}
 
 X11Services::~X11Services() {
+  // Stopped in place: callbacks of the last tasks may still call into this object.
+  if (loop_) loop_->Stop();
   loop_.reset();
   state_.reset();
   if (trap_->connection_lost()) {

@@ -19,7 +19,9 @@ constexpr int kMaxEventsPerBatch = 256;
 XEventLoop::XEventLoop(Display* display, Delegate* delegate)
     : display_(display), delegate_(delegate) {}
 
-XEventLoop::~XEventLoop() {
+XEventLoop::~XEventLoop() { Stop(); }
+
+void XEventLoop::Stop() {
   if (!thread_.joinable()) return;
   if (InLoopThread()) {
     std::fprintf(stderr, "cefrt::x11: the X thread cannot stop itself\n");

@@ -26,13 +26,15 @@ class XEventLoop {
   };
 
   XEventLoop(Display* display, Delegate* delegate);
-  // Runs the tasks posted so far, then joins. Must not run on the X thread.
-  ~XEventLoop();
+  ~XEventLoop();  // Stop()s
   XEventLoop(const XEventLoop&) = delete;
   XEventLoop& operator=(const XEventLoop&) = delete;
 
   // From here on the display belongs to the X thread.
   bool Start(std::string* error);
+  // Runs the tasks posted so far, then joins; later posts are kept but never run. Must not be
+  // called on the X thread.
+  void Stop();
   // Any thread. Tasks run in order; those posted after the connection is lost never run.
   void Post(TaskQueue::Task task);
   bool InLoopThread() const { return std::this_thread::get_id() == thread_.get_id(); }

@@ -437,6 +437,8 @@ class Run:
                     "HOME": self.home, "TMPDIR": self.tmpdir,
                     "LANG": os.environ.get("LANG", "C.UTF-8"),
                     "QUINTAR_E2E_TOKEN": self.token}
+        if os.environ.get("CEF_ENGINE_LOG"):
+            full_env["CEF_ENGINE_LOG"] = os.environ["CEF_ENGINE_LOG"]  # the engine's own log
         for k, v in env.items():
             if v is None:
                 full_env.pop(k, None)
@@ -664,18 +666,28 @@ class E2ETestCase(unittest.TestCase):
                     run.private_dir = a.split("=", 1)[1]
         return found
 
-    def wait_for_request(self, path, predicate=None, timeout=WINDOW_TIMEOUT, what=None):
-        r = self.site.wait_for(path, predicate, timeout)
-        if r is None:
-            self.fail("no request for %s%s within %.0fs; requests seen:\n%s"
-                      % (path, " (%s)" % what if what else "", timeout,
-                         "\n".join(repr(x) for x in self.site.requests()) or "(none)"))
-        return r
+    def wait_for_request(self, path, predicate=None, timeout=WINDOW_TIMEOUT, what=None,
+                         run=None):
+        """The first matching request; fails at once if `run` exits before it arrives."""
+        deadline = time.monotonic() + timeout
+        while True:
+            r = self.site.wait_for(path, predicate, min(0.5, max(0, deadline - time.monotonic())))
+            if r is not None:
+                return r
+            exited = run is not None and run.poll() is not None
+            if exited or time.monotonic() >= deadline:
+                break
+        self.fail("no request for %s%s %s; requests seen:\n%s%s"
+                  % (path, " (%s)" % what if what else "",
+                     "before %s exited with %s" % (run.argv[0], run.poll()) if exited
+                     else "within %.0fs" % timeout,
+                     "\n".join(repr(x) for x in self.site.requests()) or "(none)",
+                     "\nstderr:\n" + run.stderr()[-3000:] if run is not None else ""))
 
     def start_and_load(self, **kw):
         """Launch, wait for the page's load event and its window."""
         run = self.launch(**kw)
-        self.wait_for_request("/loaded", what="the start page's load event")
+        self.wait_for_request("/loaded", what="the start page's load event", run=run)
         self.wait_for_window(run)
         return run
 

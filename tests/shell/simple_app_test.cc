@@ -1,5 +1,6 @@
 #include "app/simple_app.h"
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -80,9 +81,15 @@ TEST_F(SimpleAppTest, HandlerAcceptsTheAlloyBrowserItsViewAsksFor) {
 
   CefRefPtr<FakeBrowser> browser = new FakeBrowser(1);
   browser->host()->set_runtime_style(view.delegate->GetBrowserRuntimeStyle());
-  view.client->GetLifeSpanHandler()->OnAfterCreated(browser.get());
+  CefRefPtr<CefLifeSpanHandler> life_span = view.client->GetLifeSpanHandler();
 
-  EXPECT_FALSE(browser->HasOneRef());  // listed by the handler
+  // A mismatch stops the process; in a child process that shows as a failure, not a crash.
+  EXPECT_EXIT(
+      {
+        life_span->OnAfterCreated(browser.get());
+        std::exit(browser->HasOneRef() ? 1 : 0);  // 0: the handler listed it
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST_F(SimpleAppTest, DefaultClientAfterTheContextIsTheHandlerAndEachCallHoldsAReference) {

@@ -1,10 +1,7 @@
 // Window lookup by _NET_WM_PID, with openbox (_NET_CLIENT_LIST) and without a manager.
 #include "tests/x11/x11_test_support.h"  // first: gtest must precede Xlib's None macro
 
-#include <X11/Xatom.h>
-#include <xcb/xcb.h>
-
-#include <cstdlib>
+#include "tests/x11/xcb_window_maker.h"
 
 namespace cefrt::x11::testing {
 namespace {
@@ -73,46 +70,19 @@ TYPED_TEST(ClientWindowLookup, UnmappedWindowIsReportedWhenItAppears) {
   EXPECT_EQ(reported.values()[0], window);
 }
 
-// Window ids come from the client; xcb lets the test choose one and use it twice.
-class XcbWindowMaker {
- public:
-  explicit XcbWindowMaker(const std::string& display_name)
-      : connection_(xcb_connect(display_name.c_str(), nullptr)) {}
-  ~XcbWindowMaker() { xcb_disconnect(connection_); }
-  uint32_t NewId() { return xcb_generate_id(connection_); }
-
-  void Create(uint32_t id, unsigned long pid) {
-    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
-    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, id, screen->root, 0, 0, 200, 100, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
-    const uint32_t value = static_cast<uint32_t>(pid);
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-        connection_, xcb_intern_atom(connection_, 0, 11, "_NET_WM_PID"), nullptr);
-    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, id, atom->atom, XCB_ATOM_CARDINAL,
-                        32, 1, &value);
-    free(atom);
-    xcb_map_window(connection_, id);
-    Sync();
-  }
-  void Destroy(uint32_t id) {
-    xcb_destroy_window(connection_, id);
-    Sync();
-  }
-
- private:
-  void Sync() { free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr)); }
-  xcb_connection_t* connection_;
-};
-
 TYPED_TEST(ClientWindowLookup, ReusedIdIsReportedAgainAfterDestruction) {
   XcbWindowMaker maker(this->outcome_.server->display_name());
+  ASSERT_TRUE(maker.ok());
   const uint32_t id = maker.NewId();
   Recorder<WindowId> reported;
   CallCounter destroyed;
-  this->services().WatchClientWindowsOf(kPid, [&](WindowId window) {
-    reported.Add(window);
-    this->services().Watch(window, {destroyed.Callback(), nullptr});
-  });
+  X11Services* services = &this->services();
+  this->services().WatchClientWindowsOf(
+      kPid, [services, report = reported.Callback(),
+             on_destroyed = destroyed.Callback()](WindowId window) {
+        report(window);
+        services->Watch(window, {on_destroyed, nullptr});
+      });
 
   maker.Create(id, kPid);
   ASSERT_TRUE(reported.WaitForCount(1));

@@ -47,10 +47,12 @@ TEST_F(XThread, PublicCallsDoNotWaitForABusyXThread) {
 TEST_F(XThread, CallbacksAndPostedTasksRunOnTheXThread) {
   EXPECT_FALSE(services().InXThread());
   Recorder<bool> in_x_thread;
-  services().Post([&](Display* display) { in_x_thread.Add(display != nullptr && services().InXThread()); });
+  X11Services* services = services_.get();
+  auto add = in_x_thread.Callback();
+  services->Post([=](Display* display) { add(display != nullptr && services->InXThread()); });
   const Window window = CreateManagedWindow(kPid);
-  services().WatchClientWindowsOf(kPid, [&](WindowId) { in_x_thread.Add(services().InXThread()); });
-  services().Watch(window, {[&] { in_x_thread.Add(services().InXThread()); }, nullptr});
+  services->WatchClientWindowsOf(kPid, [=](WindowId) { add(services->InXThread()); });
+  services->Watch(window, {[=] { add(services->InXThread()); }, nullptr});
   ASSERT_TRUE(in_x_thread.WaitForCount(2));
   client().Destroy(window);
   ASSERT_TRUE(in_x_thread.WaitForCount(3));
@@ -60,10 +62,10 @@ TEST_F(XThread, CallbacksAndPostedTasksRunOnTheXThread) {
 TEST_F(XThread, EventFilterSeesEventsFirstAndCanConsumeThem) {
   const Window window = CreateManagedWindow(kPid);
   CallCounter consumed;
-  const int filter = services().AddEventFilter([&](XEvent& event) {
+  const int filter = services().AddEventFilter([window, consume = consumed.Callback()](XEvent& event) {
     // Both copies: the one on the window and, without a manager, the one on the root.
     const bool destroy = event.type == DestroyNotify && event.xdestroywindow.window == window;
-    if (destroy) consumed.Callback()();
+    if (destroy) consume();
     return destroy;  // the layer must not see it
   });
   CallCounter destroyed;

@@ -31,42 +31,48 @@ bool WaitUntil(const std::function<bool()>& condition,
 // had sent it when the fence was posted. Lets a test assert that something did not happen.
 bool Fence(X11Services& services);
 
-// Collects values handed over from the X thread.
+// Collects values handed over from the X thread. Its callbacks share its state, so one that
+// arrives after the test body has ended (a window destroyed at teardown) is harmless.
 template <typename T>
 class Recorder {
  public:
-  void Add(T value) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    values_.push_back(std::move(value));
-    changed_.notify_all();
-  }
+  void Add(T value) { state_->Add(std::move(value)); }
   std::function<void(T)> Callback() {
-    return [this](T value) { Add(std::move(value)); };
+    return [state = state_](T value) { state->Add(std::move(value)); };
   }
   bool WaitForCount(size_t count) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, kWaitTimeout, [&] { return values_.size() >= count; });
+    std::unique_lock<std::mutex> lock(state_->mutex);
+    return state_->changed.wait_for(lock, kWaitTimeout,
+                                    [&] { return state_->values.size() >= count; });
   }
   std::vector<T> values() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return values_;
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->values;
   }
   size_t Count(const T& value) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return std::count(values_.begin(), values_.end(), value);
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return std::count(state_->values.begin(), state_->values.end(), value);
   }
 
  private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<T> values_;
+  struct State {
+    void Add(T value) {
+      std::lock_guard<std::mutex> lock(mutex);
+      values.push_back(std::move(value));
+      changed.notify_all();
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<T> values;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 // Counts calls of a no-argument callback.
 class CallCounter {
  public:
   std::function<void()> Callback() {
-    return [this] { recorder_.Add(1); };
+    return [add = recorder_.Callback()] { add(1); };
   }
   bool WaitForCount(size_t count) { return recorder_.WaitForCount(count); }
   size_t count() { return recorder_.values().size(); }
@@ -110,7 +116,8 @@ class XServerTest : public ::testing::Test {
   Window CreateManagedWindow(unsigned long pid, bool delete_protocol = true) {
     Window window = client_->CreateClientWindow(pid, delete_protocol);
     if (kWindowManager) {
-      EXPECT_TRUE(WaitUntil([&] { return client_->InClientList(window); }));
+      EXPECT_TRUE(WaitUntil([&] { return client_->InClientList(window); }))
+          << "not managed: " << outcome_.server->Describe();
     }
     return window;
   }

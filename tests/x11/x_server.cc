@@ -1,5 +1,6 @@
 #include "tests/x11/x_server.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -106,6 +107,42 @@ bool ManagerAnnounced(Display* display) {
   return has_check && has_list;
 }
 
+bool InClientList(Display* display, Window window) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  XGetWindowProperty(display, DefaultRootWindow(display),
+                     XInternAtom(display, "_NET_CLIENT_LIST", False), 0, 1 << 16, False,
+                     XA_WINDOW, &type, &format, &count, &after, &data);
+  bool found = false;
+  for (unsigned long i = 0; data && format == 32 && i < count; ++i)
+    found |= reinterpret_cast<unsigned long*>(data)[i] == window;
+  if (data) XFree(data);
+  return found;
+}
+
+// Openbox announces itself (and even redirects map requests) before it really manages
+// windows: under load a window mapped right after start stayed unmanaged. So map a probe
+// window, mapping it again until openbox takes it on.
+bool ManagesNewWindows(Display* display, Clock::time_point deadline) {
+  Window probe = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
+  bool managed = false;
+  while (!managed && Clock::now() < deadline) {
+    XUnmapWindow(display, probe);
+    XMapWindow(display, probe);
+    XSync(display, False);
+    const auto retry = Clock::now() + std::chrono::milliseconds(500);
+    while (!(managed = InClientList(display, probe)) && Clock::now() < retry)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  XDestroyWindow(display, probe);
+  XSync(display, False);
+  while (managed && InClientList(display, probe) && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return managed;
+}
+
 }  // namespace
 
 XServer::Outcome XServer::Start(bool with_window_manager) {
@@ -128,6 +165,16 @@ XServer::Outcome XServer::Start(bool with_window_manager) {
 XServer::~XServer() {
   EndProcess(&openbox_pid_);
   EndProcess(&xvfb_pid_);
+}
+
+std::string XServer::Describe() {
+  std::string text = "display " + display_name_;
+  if (openbox_pid_ > 0) {
+    const bool exited = waitpid(openbox_pid_, nullptr, WNOHANG) == openbox_pid_;
+    text += exited ? ", openbox exited" : ", openbox running";
+    if (exited) openbox_pid_ = -1;
+  }
+  return text;
 }
 
 void XServer::KillServer() {
@@ -168,6 +215,7 @@ bool XServer::StartOpenbox(std::string* failure) {
   bool ready = false;
   while (!(ready = ManagerAnnounced(display)) && Clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ready = ready && ManagesNewWindows(display, deadline);
   XCloseDisplay(display);
   if (!ready) *failure = "openbox did not announce itself on " + display_name_;
   return ready;

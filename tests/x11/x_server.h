@@ -21,6 +21,8 @@ class XServer {
   ~XServer();  // ends openbox, then Xvfb
 
   const std::string& display_name() const { return display_name_; }
+  // For failure messages: display, and whether openbox still runs.
+  std::string Describe();
   // Ends the X server now, as a crash would.
   void KillServer();
 

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs the dependencies, builds, and runs every test (unit, X11 and end-to-end) under an
+# X display of its own when there is none.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${BUILD_DIR:-$root/build}"
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh"
+cd "$build"
+"$root/scripts/with-display.sh" ctest --output-on-failure -j"${CTEST_JOBS:-4}" "$@"
