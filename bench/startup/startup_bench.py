@@ -118,6 +118,12 @@ def main():
     if not os.access(args.quintar, os.X_OK):
         ap.error("no quintar binary at %s (build it or pass --quintar)" % args.quintar)
 
+    # A rebuild in the middle would mix two builds' numbers.
+    def build_id():
+        st = os.stat(args.quintar)
+        return (st.st_size, st.st_mtime_ns)
+    first_build = build_id()
+
     display = harness.Display().start()
     test_site = site.TestSite().start()
     results = {"quintar": [], "chromium": []}
@@ -126,6 +132,9 @@ def main():
         for i in range(total):
             order = ("quintar", "chromium") if i % 2 == 0 else ("chromium", "quintar")
             for kind in order:
+                if build_id() != first_build:
+                    sys.exit("%s changed during the benchmark (rebuilt?); run it again"
+                             % args.quintar)
                 r = one_run(kind, args, display, test_site)
                 counted = i >= args.warmup
                 if counted:

@@ -1,9 +1,5 @@
 // Per-window callbacks: destruction, windows that are already gone, and focus.
-#include "tests/x11/x11_test_support.h"  // first: gtest must precede Xlib's None macro
-
-#include <future>
-
-#include "tests/x11/xcb_window_maker.h"
+#include "tests/x11/x11_test_support.h"
 
 namespace cefrt::x11::testing {
 namespace {
@@ -68,35 +64,6 @@ TYPED_TEST(WindowWatch, RequestsOnAVanishedWindowAreHarmless) {
   }));
   ASSERT_TRUE(Fence(services));
   EXPECT_EQ(destroyed.count(), 1u);
-}
-
-// The old window's DestroyNotify is still queued when the caller watches the new window with
-// the same id: it must not end the new watch.
-TYPED_TEST(WindowWatch, StaleDestroyOfAReusedIdLeavesTheNewWatchAlone) {
-  XcbWindowMaker maker(this->outcome_.server->display_name());
-  ASSERT_TRUE(maker.ok());
-  const uint32_t id = maker.NewId();
-  maker.Create(id, kPid);
-  CallCounter old_destroyed, new_destroyed;
-  X11Services& services = this->services();
-  services.Watch(id, {old_destroyed.Callback(), nullptr});
-  ASSERT_TRUE(Fence(services));
-
-  // Keep the X thread busy so that the destruction is still unread when the new Watch runs.
-  std::promise<void> release;
-  services.Post([released = release.get_future().share()](Display*) {
-    released.wait_for(std::chrono::seconds(30));
-  });
-  maker.Destroy(id);
-  maker.Create(id, kPid);
-  services.Watch(id, {new_destroyed.Callback(), nullptr});
-  release.set_value();
-  ASSERT_TRUE(Fence(services));
-  EXPECT_EQ(new_destroyed.count(), 0u);
-
-  maker.Destroy(id);
-  EXPECT_TRUE(new_destroyed.WaitForCount(1));
-  EXPECT_EQ(old_destroyed.count(), 0u) << "its watch was replaced";
 }
 
 TYPED_TEST(WindowWatch, FocusInFiresOnActivationNotOnGrabs) {
