@@ -35,9 +35,10 @@ void XThreadState::SetConnectionLostHandler(std::function<void()> handler) {
 }
 
 void XThreadState::OnXEvent(XEvent& event) {
+  // The time probe's events are private; no filter may swallow them.
+  if (server_time_.OnEvent(event)) return;
   for (auto& [id, filter] : filters_)
     if (filter(event)) return;
-  if (server_time_.OnEvent(event)) return;
   finder_.OnEvent(event);
   watcher_.OnEvent(event);
 }

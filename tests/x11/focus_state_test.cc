@@ -6,6 +6,7 @@
 
 #include "cef/x11/focus_state.h"
 
+#include <ostream>
 #include <vector>
 
 namespace cefrt::x11 {
@@ -20,6 +21,8 @@ struct Sequence {
   std::vector<FocusEvent> events;
   int expected_gains;
 };
+
+void PrintTo(const Sequence& sequence, std::ostream* out) { *out << sequence.name; }
 
 class FocusStateSequences : public ::testing::TestWithParam<Sequence> {};
 
