@@ -447,6 +447,7 @@ int BrowserContext::Shutdown() {
   io_thread_.reset();
   x11_.reset();
   sessions_.clear();
+  for (const auto& browser : browsers_) browser->DropFrames();
   browsers_.clear();
   std::vector<CefRefPtr<CefBaseRefCounted>> kept;
   kept.swap(kept_alive_);

@@ -152,15 +152,18 @@ void BrowserImpl::OnEngineClosed() {
   if (CefRefPtr<CefLifeSpanHandler> handler = client_ ? client_->GetLifeSpanHandler() : nullptr) {
     handler->OnBeforeClose(self);
   }
-  if (main_frame_) {
-    main_frame_->Detach();
-    main_frame_ = nullptr;
-  }
+  DropFrames();
   if (BrowserOwner* owner = owner_) {
     owner_ = nullptr;
     owner->OnBrowserDestroyed(self);
   }
   context_->ForgetBrowser(this);
+}
+
+void BrowserImpl::DropFrames() {
+  if (!main_frame_) return;
+  main_frame_->Detach();
+  main_frame_ = nullptr;
 }
 
 }  // namespace cefrt

@@ -70,6 +70,8 @@ class BrowserImpl : public CefBrowser {
 
   // The engine closed the page or its window, or ended: runs DoClose and OnBeforeClose.
   void OnEngineClosed();
+  // At shutdown: lets go of the frames, which hold the browser.
+  void DropFrames();
 
  private:
   void EnsureDoClose();

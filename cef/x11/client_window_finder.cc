@@ -37,8 +37,7 @@ void ClientWindowFinder::OnEvent(const XEvent& event) {
       Forget(event.xdestroywindow.window, event.xany.serial);
       break;
     case PropertyNotify:
-      if (event.xproperty.window == root_ && event.xproperty.atom == atoms_.net_client_list)
-        Scan();
+      if (event.xproperty.window == root_ && event.xproperty.atom == atoms_.net_client_list) Scan();
       break;
     case CreateNotify:
     case MapNotify:

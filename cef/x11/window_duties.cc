@@ -11,7 +11,8 @@ namespace cefrt::x11 {
 namespace {
 
 constexpr long kNetWmStateAdd = 1;
-constexpr long kSourcePager = 2;  // managers obey a pager's activation without focus-stealing checks
+// Managers obey a pager's activation without focus-stealing checks.
+constexpr long kSourcePager = 2;
 constexpr long kSourceApplication = 1;
 
 }  // namespace
@@ -80,9 +81,7 @@ void WindowDuties::RequestClose(Window window, Time time) {
   XSendEvent(display_, window, False, NoEventMask, &event);
 }
 
-bool WindowDuties::ManagerRunning() const {
-  return WindowManagerRunning(display_, root_, atoms_);
-}
+bool WindowDuties::ManagerRunning() const { return WindowManagerRunning(display_, root_, atoms_); }
 
 void WindowDuties::SendToRoot(Window window, Atom message_type, long l0, long l1, long l2,
                               long l3) {
@@ -102,8 +101,8 @@ bool WindowDuties::SupportsDeleteWindow(Window window) const {
   Atom* protocols = nullptr;
   int count = 0;
   if (!XGetWMProtocols(display_, window, &protocols, &count)) return false;
-  const bool supported = std::find(protocols, protocols + count, atoms_.wm_delete_window) !=
-                         protocols + count;
+  const bool supported =
+      std::find(protocols, protocols + count, atoms_.wm_delete_window) != protocols + count;
   XFree(protocols);
   return supported;
 }

@@ -4,8 +4,8 @@
 
 namespace cefrt::x11 {
 
-std::optional<std::vector<unsigned long>> ReadLongs(Display* display, Window window,
-                                                    Atom property, Atom type) {
+std::optional<std::vector<unsigned long>> ReadLongs(Display* display, Window window, Atom property,
+                                                    Atom type) {
   Atom actual_type = None;
   int actual_format = 0;
   unsigned long count = 0;

@@ -17,8 +17,8 @@ namespace cefrt::x11 {
 constexpr long kClientWindowEventMask = StructureNotifyMask | FocusChangeMask;
 
 // A format-32 property as longs; nullopt when absent, of another type, or the window is gone.
-std::optional<std::vector<unsigned long>> ReadLongs(Display* display, Window window,
-                                                    Atom property, Atom type);
+std::optional<std::vector<unsigned long>> ReadLongs(Display* display, Window window, Atom property,
+                                                    Atom type);
 std::optional<unsigned long> ReadCardinal(Display* display, Window window, Atom property);
 
 // True when an EWMH window manager announces itself through a live check window.

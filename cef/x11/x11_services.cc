@@ -49,8 +49,8 @@ X11Services::~X11Services() {
   loop_.reset();
   state_.reset();
   if (trap_->connection_lost()) {
-    // After a lost connection Xlib stays locked by the X thread that met the error, and
-    // XCloseDisplay would wait forever: give back the socket and leave the rest.
+    // Xlib's lost-connection path leaves its display lock unusable (XCloseDisplay then hangs
+    // for good): give back the socket and leak the rest, once, as the X session is over.
     close(ConnectionNumber(display_.get()));
     display_.release();
   }

@@ -30,6 +30,8 @@ class XErrorTrap {
   bool has_errors() const;
   // Set once Xlib has found the connection broken; the display is then unusable.
   bool connection_lost() const { return connection_lost_.load(); }
+  // For a loss noticed outside Xlib (the socket hung up).
+  void MarkConnectionLost() { connection_lost_.store(true); }
 
  private:
   static int OnProtocolError(Display* display, XErrorEvent* event);

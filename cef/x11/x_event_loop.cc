@@ -51,7 +51,10 @@ void XEventLoop::Run() {
   while (!quit_) {
     RunTasks();
     if (!DispatchEvents()) return;
-    if (!quit_ && IsIdle()) WaitForWork();
+    if (!quit_ && IsIdle() && !WaitForWork()) {
+      delegate_->OnHangUp();
+      return;
+    }
   }
   XFlush(display_);
 }
@@ -75,10 +78,13 @@ bool XEventLoop::IsIdle() {
   return XPending(display_) == 0 && !delegate_->HasPendingWork();
 }
 
-void XEventLoop::WaitForWork() {
+bool XEventLoop::WaitForWork() {
   pollfd fds[] = {{ConnectionNumber(display_), POLLIN, 0}, {tasks_.wake_fd(), POLLIN, 0}};
   while (poll(fds, 2, -1) < 0 && errno == EINTR) {
   }
+  // Seen here, a dead server never reaches Xlib's own lost-connection path, which leaves the
+  // display lock in a bad state.
+  return !(fds[0].revents & (POLLHUP | POLLERR | POLLNVAL));
 }
 
 }  // namespace cefrt::x11

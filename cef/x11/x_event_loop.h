@@ -23,6 +23,8 @@ class XEventLoop {
     virtual bool OnBatchDone() = 0;
     // True when something is left for OnBatchDone, such as errors Xlib read meanwhile.
     virtual bool HasPendingWork() = 0;
+    // The server closed the connection while the loop slept; the loop then ends.
+    virtual void OnHangUp() = 0;
   };
 
   XEventLoop(Display* display, Delegate* delegate);
@@ -44,7 +46,7 @@ class XEventLoop {
   void RunTasks();
   bool DispatchEvents();
   bool IsIdle();
-  void WaitForWork();
+  bool WaitForWork();  // false on hang-up
 
   Display* const display_;
   Delegate* const delegate_;

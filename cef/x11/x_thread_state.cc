@@ -24,9 +24,7 @@ XThreadState::XThreadState(Display* display, XErrorTrap* trap)
   XSelectInput(display_, root_, PropertyChangeMask | SubstructureNotifyMask);
 }
 
-void XThreadState::AddEventFilter(int id, XEventFilter filter) {
-  filters_[id] = std::move(filter);
-}
+void XThreadState::AddEventFilter(int id, XEventFilter filter) { filters_[id] = std::move(filter); }
 
 void XThreadState::RemoveEventFilter(int id) { filters_.erase(id); }
 
@@ -45,16 +43,23 @@ void XThreadState::OnXEvent(XEvent& event) {
 
 bool XThreadState::OnBatchDone() {
   if (trap_->connection_lost()) {
-    if (auto handler = std::exchange(on_connection_lost_, nullptr)) handler();
+    ReportConnectionLost();
     return false;
   }
   RouteErrors();
   return true;
 }
 
-bool XThreadState::HasPendingWork() {
-  return trap_->connection_lost() || trap_->has_errors();
+void XThreadState::OnHangUp() {
+  trap_->MarkConnectionLost();
+  ReportConnectionLost();
 }
+
+void XThreadState::ReportConnectionLost() {
+  if (auto handler = std::exchange(on_connection_lost_, nullptr)) handler();
+}
+
+bool XThreadState::HasPendingWork() { return trap_->connection_lost() || trap_->has_errors(); }
 
 void XThreadState::RouteErrors() {
   for (const XErrorRecord& error : trap_->TakeErrors()) {

@@ -38,9 +38,11 @@ class XThreadState : public XEventLoop::Delegate {
   void OnXEvent(XEvent& event) override;
   bool OnBatchDone() override;
   bool HasPendingWork() override;
+  void OnHangUp() override;
 
  private:
   void RouteErrors();
+  void ReportConnectionLost();
 
   Display* const display_;
   XErrorTrap* const trap_;

@@ -77,12 +77,12 @@ TYPED_TEST(ClientWindowLookup, ReusedIdIsReportedAgainAfterDestruction) {
   Recorder<WindowId> reported;
   CallCounter destroyed;
   X11Services* services = &this->services();
-  this->services().WatchClientWindowsOf(
-      kPid, [services, report = reported.Callback(),
-             on_destroyed = destroyed.Callback()](WindowId window) {
-        report(window);
-        services->Watch(window, {on_destroyed, nullptr});
-      });
+  this->services().WatchClientWindowsOf(kPid,
+                                        [services, report = reported.Callback(),
+                                         on_destroyed = destroyed.Callback()](WindowId window) {
+                                          report(window);
+                                          services->Watch(window, {on_destroyed, nullptr});
+                                        });
 
   maker.Create(id, kPid);
   ASSERT_TRUE(reported.WaitForCount(1));

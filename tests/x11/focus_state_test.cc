@@ -29,7 +29,8 @@ class FocusStateSequences : public ::testing::TestWithParam<Sequence> {};
 TEST_P(FocusStateSequences, CountsOnlyRealGains) {
   FocusState state;
   int gains = 0;
-  for (const FocusEvent& e : GetParam().events) gains += state.OnFocusEvent(e.type, e.mode, e.detail);
+  for (const FocusEvent& e : GetParam().events)
+    gains += state.OnFocusEvent(e.type, e.mode, e.detail);
   EXPECT_EQ(gains, GetParam().expected_gains);
 }
 

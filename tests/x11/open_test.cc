@@ -24,12 +24,16 @@ class DisplayVariable {
  public:
   explicit DisplayVariable(const std::optional<std::string>& value) {
     if (const char* old = std::getenv("DISPLAY")) saved_ = old;
-    if (value) setenv("DISPLAY", value->c_str(), 1);
-    else unsetenv("DISPLAY");
+    if (value)
+      setenv("DISPLAY", value->c_str(), 1);
+    else
+      unsetenv("DISPLAY");
   }
   ~DisplayVariable() {
-    if (saved_) setenv("DISPLAY", saved_->c_str(), 1);
-    else unsetenv("DISPLAY");
+    if (saved_)
+      setenv("DISPLAY", saved_->c_str(), 1);
+    else
+      unsetenv("DISPLAY");
   }
 
  private:

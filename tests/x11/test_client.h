@@ -43,8 +43,8 @@ class TestClient {
   bool InClientList(Window window) const;  // managed by the window manager
   std::vector<Atom> NetWmState(Window window) const;
   int MapState(Window window) const;
-  std::optional<long> WmState(Window window) const;  // ICCCM WM_STATE: 0, 1 or 3
-  Rect RootRect(Window window) const;  // in root coordinates
+  std::optional<long> WmState(Window window) const;    // ICCCM WM_STATE: 0, 1 or 3
+  Rect RootRect(Window window) const;                  // in root coordinates
   std::optional<Rect> FrameRect(Window window) const;  // client plus _NET_FRAME_EXTENTS
   std::optional<Rect> WorkArea() const;
   Rect RootSize() const;

@@ -39,8 +39,8 @@ TEST_F(XThread, PublicCallsDoNotWaitForABusyXThread) {
   release.set_value();
 
   EXPECT_TRUE(held_until_released.get_future().get());
-  EXPECT_TRUE(WaitUntil(
-      [&] { return client().Bytes(window, client().atom("_NET_WM_NAME")) == "last"; }));
+  EXPECT_TRUE(
+      WaitUntil([&] { return client().Bytes(window, client().atom("_NET_WM_NAME")) == "last"; }));
   EXPECT_EQ(client().RootRect(window).width, 200 + 499);
 }
 
@@ -62,12 +62,13 @@ TEST_F(XThread, CallbacksAndPostedTasksRunOnTheXThread) {
 TEST_F(XThread, EventFilterSeesEventsFirstAndCanConsumeThem) {
   const Window window = CreateManagedWindow(kPid);
   CallCounter consumed;
-  const int filter = services().AddEventFilter([window, consume = consumed.Callback()](XEvent& event) {
-    // Both copies: the one on the window and, without a manager, the one on the root.
-    const bool destroy = event.type == DestroyNotify && event.xdestroywindow.window == window;
-    if (destroy) consume();
-    return destroy;  // the layer must not see it
-  });
+  const int filter =
+      services().AddEventFilter([window, consume = consumed.Callback()](XEvent& event) {
+        // Both copies: the one on the window and, without a manager, the one on the root.
+        const bool destroy = event.type == DestroyNotify && event.xdestroywindow.window == window;
+        if (destroy) consume();
+        return destroy;  // the layer must not see it
+      });
   CallCounter destroyed;
   services().Watch(window, {destroyed.Callback(), nullptr});
   ASSERT_TRUE(Fence(services()));

@@ -37,8 +37,8 @@ TYPED_TEST(WindowDutiesTest, MaximizeFillsTheWorkArea) {
   ASSERT_TRUE(area);
   EXPECT_TRUE(WaitUntil([&] { return client.FrameRect(window) == area; }))
       << "frame " << client.FrameRect(window).value_or(Rect{}).width << "x"
-      << client.FrameRect(window).value_or(Rect{}).height << ", work area " << area->width
-      << "x" << area->height;
+      << client.FrameRect(window).value_or(Rect{}).height << ", work area " << area->width << "x"
+      << area->height;
 }
 
 TYPED_TEST(WindowDutiesTest, SetTitleWritesBothNamesInUtf8) {
@@ -46,16 +46,16 @@ TYPED_TEST(WindowDutiesTest, SetTitleWritesBothNamesInUtf8) {
   TestClient& client = this->client();
   struct Case {
     const char* title;
-  } cases[] = {{"Quintar \xE2\x80\x94 Aurelith"},         // em dash: outside Latin-1
-               {"\xC3\x9C" "ber caf\xC3\xA9"},            // Latin-1 only
+  } cases[] = {{"Quintar \xE2\x80\x94 Aurelith"},  // em dash: outside Latin-1
+               {"\xC3\x9C"
+                "ber caf\xC3\xA9"},                             // Latin-1 only
                {"\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x9A\x80"}};  // CJK and a 4-byte sequence
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     this->services().SetTitle(window, c.title);
     Atom type = None;
-    EXPECT_TRUE(WaitUntil([&] {
-      return client.Bytes(window, client.atom("_NET_WM_NAME"), &type) == c.title;
-    }));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return client.Bytes(window, client.atom("_NET_WM_NAME"), &type) == c.title; }));
     EXPECT_EQ(type, client.atom("UTF8_STRING"));
     EXPECT_EQ(client.WmNameAsUtf8(window), c.title);
   }

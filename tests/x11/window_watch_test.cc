@@ -80,8 +80,7 @@ TYPED_TEST(WindowWatch, FocusInFiresOnActivationNotOnGrabs) {
   // Grab noise, as key grabs and a manager's Alt+Tab make it: on the window and elsewhere.
   Display* display = this->client().display();
   for (Window grab_window : {window, other}) {
-    ASSERT_EQ(XGrabKeyboard(display, grab_window, False, GrabModeAsync, GrabModeAsync,
-                            CurrentTime),
+    ASSERT_EQ(XGrabKeyboard(display, grab_window, False, GrabModeAsync, GrabModeAsync, CurrentTime),
               GrabSuccess);
     this->client().Sync();
     XUngrabKeyboard(display, CurrentTime);

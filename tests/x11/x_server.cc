@@ -113,8 +113,8 @@ bool InClientList(Display* display, Window window) {
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
   XGetWindowProperty(display, DefaultRootWindow(display),
-                     XInternAtom(display, "_NET_CLIENT_LIST", False), 0, 1 << 16, False,
-                     XA_WINDOW, &type, &format, &count, &after, &data);
+                     XInternAtom(display, "_NET_CLIENT_LIST", False), 0, 1 << 16, False, XA_WINDOW,
+                     &type, &format, &count, &after, &data);
   bool found = false;
   for (unsigned long i = 0; data && format == 32 && i < count; ++i)
     found |= reinterpret_cast<unsigned long*>(data)[i] == window;

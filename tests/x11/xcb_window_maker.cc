@@ -18,8 +18,8 @@ void XcbWindowMaker::Create(uint32_t id, unsigned long pid) {
   xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
       connection_, xcb_intern_atom(connection_, 0, std::strlen(name), name), nullptr);
   const uint32_t value = static_cast<uint32_t>(pid);
-  xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, id, atom->atom, XCB_ATOM_CARDINAL, 32,
-                      1, &value);
+  xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, id, atom->atom, XCB_ATOM_CARDINAL, 32, 1,
+                      &value);
   std::free(atom);
   xcb_map_window(connection_, id);
   Sync();
