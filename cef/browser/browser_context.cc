@@ -24,6 +24,8 @@ namespace {
 constexpr char kPlaceholderUrl[] = "data:text/html,<title></title>";
 constexpr int64_t kStartupTimeoutMs = 30000;
 constexpr int64_t kWindowGoneGraceMs = 300;
+constexpr int kExitStatusPolls = 20;
+constexpr int64_t kExitStatusPollMs = 25;
 constexpr auto kBrowserCloseTimeout = std::chrono::milliseconds(1000);
 constexpr auto kEngineExitTimeout = std::chrono::milliseconds(3000);
 
@@ -76,9 +78,8 @@ int MinLogLevel(cef_log_severity_t severity) {
   }
 }
 
-std::map<std::string, std::string> ProcessSwitches() {
+std::map<std::string, std::string> SwitchesOf(CefRefPtr<CefCommandLine> command_line) {
   std::map<std::string, std::string> out;
-  CefRefPtr<CefCommandLine> command_line = CefCommandLine::GetGlobalCommandLine();
   if (!command_line) return out;
   CefCommandLine::SwitchMap switches;
   command_line->GetSwitches(switches);
@@ -98,6 +99,7 @@ const char* ProgramName() {
 
 std::unique_ptr<BrowserContext> BrowserContext::Create(const CefSettings& settings,
                                                        CefRefPtr<CefApp> app,
+                                                       CefRefPtr<CefCommandLine> command_line,
                                                        std::string* error) {
   *error = SettingsError(settings);
   if (!error->empty()) return nullptr;
@@ -115,7 +117,9 @@ std::unique_ptr<BrowserContext> BrowserContext::Create(const CefSettings& settin
 
   std::unique_ptr<BrowserContext> context(
       new BrowserContext(app, std::move(binary), std::move(config), std::move(user_agent)));
-  context->pass_process_switches_ = !settings.command_line_args_disabled;
+  if (!settings.command_line_args_disabled) {
+    context->passed_on_switches_ = SwitchesOf(command_line);
+  }
   // Before any other thread starts, so that they all inherit the blocked signals.
   BrowserContext* raw = context.get();
   context->signals_ = std::make_unique<SignalWatcher>([raw](int sig) { raw->EmergencyExit(sig); });
@@ -176,6 +180,7 @@ CefRefPtr<BrowserImpl> BrowserContext::CreateBrowser(const BrowserCreateParams& 
 }
 
 bool BrowserContext::LaunchEngine(const BrowserCreateParams& params, std::string* error) {
+  std::lock_guard<std::mutex> lock(process_mu_);
   private_dir_ = PrivateDirectory::Create(error);
   if (!private_dir_) return false;
 
@@ -188,8 +193,7 @@ bool BrowserContext::LaunchEngine(const BrowserCreateParams& params, std::string
 
   EngineProcess::Options options;
   options.binary = engine_binary_;
-  options.args = MakeEngineArgs(
-      config, pass_process_switches_ ? ProcessSwitches() : std::map<std::string, std::string>());
+  options.args = MakeEngineArgs(config, passed_on_switches_);
   // The engine writes under HOME and the XDG directories whatever its profile says: keep all
   // of it inside the private directory.
   options.environment = {{"HOME", private_dir_->path()},
@@ -355,14 +359,20 @@ void BrowserContext::OnConnectionClosed() {
   if (shutting_down_) return;
   const bool any_open = std::any_of(browsers_.begin(), browsers_.end(),
                                     [](const auto& browser) { return !browser->closing(); });
-  if (!any_open) return;
+  if (any_open) ReportEngineEnd(kExitStatusPolls);
+}
+
+void BrowserContext::ReportEngineEnd(int polls_left) {
+  // The pipe closes a moment before the engine is reaped; ask again rather than block.
   std::string how;
-  if (engine_ && engine_->WaitForExit(std::chrono::milliseconds(500)) &&
-      engine_->HasExited(&how)) {
+  if (engine_ && engine_->HasExited(&how)) {
     EngineEndedUnexpectedly("the engine (pid " + std::to_string(engine_->pid()) +
                             ") ended unexpectedly: " + how);
+  } else if (polls_left > 0) {
+    ui_.PostDelayed([this, polls_left] { ReportEngineEnd(polls_left - 1); }, kExitStatusPollMs);
   } else {
     EngineEndedUnexpectedly("the engine closed its control pipe unexpectedly");
+    if (engine_) engine_->Kill();
   }
 }
 
@@ -452,7 +462,10 @@ int BrowserContext::Shutdown() {
   std::vector<CefRefPtr<CefBaseRefCounted>> kept;
   kept.swap(kept_alive_);
   kept.clear();
-  if (private_dir_) private_dir_->Remove();
+  {
+    std::lock_guard<std::mutex> lock(process_mu_);
+    if (private_dir_) private_dir_->Remove();
+  }
   signals_.reset();
   return engine_ended_unexpectedly_ ? exit_code_ : 0;
 }
@@ -460,6 +473,7 @@ int BrowserContext::Shutdown() {
 void BrowserContext::EmergencyExit(int signal) {
   shutting_down_ = true;
   Complain(std::string("stopped by signal ") + std::to_string(signal) + "; closing the engine");
+  std::lock_guard<std::mutex> lock(process_mu_);
   if (engine_) engine_->Kill();
   if (private_dir_) private_dir_->Remove();
   _exit(128 + signal);

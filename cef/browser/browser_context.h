@@ -6,6 +6,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,11 @@ class BrowserContext {
  public:
   // Checks the settings, finds the engine and opens the display. Returns null with *error set
   // (one line saying what to do) on failure. Main thread.
+  // |command_line| holds the switches passed on to the engine.
   static std::unique_ptr<BrowserContext> Create(const CefSettings& settings,
-                                                CefRefPtr<CefApp> app, std::string* error);
+                                                CefRefPtr<CefApp> app,
+                                                CefRefPtr<CefCommandLine> command_line,
+                                                std::string* error);
   ~BrowserContext();
   BrowserContext(const BrowserContext&) = delete;
   BrowserContext& operator=(const BrowserContext&) = delete;
@@ -92,6 +96,7 @@ class BrowserContext {
   void OnWindowDestroyedFromOutside(CefRefPtr<BrowserImpl> browser);
   void OnNativeFocus(x11::WindowId window);
   void OnConnectionClosed();
+  void ReportEngineEnd(int polls_left);
   void OnStartupTimeout();
 
   BrowserImpl* FindBySession(const std::string& session_id);
@@ -104,13 +109,15 @@ class BrowserContext {
   const std::string engine_binary_;
   EngineConfig config_;
   const UserAgent user_agent_;
-  bool pass_process_switches_ = true;
+  std::map<std::string, std::string> passed_on_switches_;
 
   TaskLoop ui_;
   bool context_initialized_ = false;
   std::unique_ptr<x11::X11Services> x11_;
   std::unique_ptr<TaskThread> io_thread_;
   std::unique_ptr<SignalWatcher> signals_;
+  // Guards the engine and its directory against the signal thread while they are made.
+  std::mutex process_mu_;
   std::unique_ptr<PrivateDirectory> private_dir_;
   std::unique_ptr<EngineProcess> engine_;
   std::unique_ptr<devtools::Connection> connection_;

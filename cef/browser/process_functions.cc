@@ -72,16 +72,15 @@ bool CefInitialize(const CefMainArgs& args, const CefSettings& settings,
     return false;
   }
   if (!CefCommandLine::GetGlobalCommandLine()) cefrt::SetGlobalCommandLine(args.argc, args.argv);
+  // The application may change the switches before the engine sees them.
+  CefRefPtr<CefCommandLine> command_line = CefCommandLine::GetGlobalCommandLine()->Copy();
+  if (application) application->OnBeforeCommandLineProcessing(CefString(), command_line);
   std::string error;
-  Context() = cefrt::BrowserContext::Create(settings, application, &error);
+  Context() = cefrt::BrowserContext::Create(settings, application, command_line, &error);
   if (!Context()) {
     Complain(error);
     g_exit_code = 1;
     return false;
-  }
-  if (application) {
-    CefRefPtr<CefCommandLine> command_line = CefCommandLine::GetGlobalCommandLine();
-    application->OnBeforeCommandLineProcessing(CefString(), command_line);
   }
   return true;
 }

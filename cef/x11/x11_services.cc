@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 #include "cef/x11/x_error_trap.h"
 #include "cef/x11/x_event_loop.h"
@@ -18,6 +20,16 @@ std::string OpenError(const char* name) {
   const std::string quoted = std::string("\"") + name + "\"";
   return "cannot open X display " + quoted + " (DISPLAY=" + quoted +
          "); start an X server or set DISPLAY";
+}
+
+// Xlib's lost-connection path leaves its display lock unusable (XCloseDisplay then hangs for
+// good). Such a display keeps its memory for the life of the process, in plain sight.
+void AbandonDisplay(Display* display) {
+  static auto* abandoned = new std::vector<Display*>;
+  static std::mutex mutex;
+  close(ConnectionNumber(display));
+  std::lock_guard<std::mutex> lock(mutex);
+  abandoned->push_back(display);
 }
 
 }  // namespace
@@ -48,12 +60,7 @@ X11Services::~X11Services() {
   if (loop_) loop_->Stop();
   loop_.reset();
   state_.reset();
-  if (trap_->connection_lost()) {
-    // Xlib's lost-connection path leaves its display lock unusable (XCloseDisplay then hangs
-    // for good): give back the socket and leak the rest, once, as the X session is over.
-    close(ConnectionNumber(display_.get()));
-    display_.release();
-  }
+  if (trap_->connection_lost()) AbandonDisplay(display_.release());
 }
 
 bool X11Services::Start(std::string* error) {
