@@ -125,6 +125,9 @@ std::unique_ptr<BrowserContext> BrowserContext::Create(const CefSettings& settin
   context->signals_ = std::make_unique<SignalWatcher>([raw](int sig) { raw->EmergencyExit(sig); });
   context->x11_ = x11::X11Services::Open(error);
   if (!context->x11_) return nullptr;
+  context->x11_->SetConnectionLostHandler([raw] {
+    raw->ui_.Post([raw] { raw->EngineEndedUnexpectedly("the connection to the X display was lost"); });
+  });
   context->io_thread_ = std::make_unique<TaskThread>();
   signal(SIGPIPE, SIG_IGN);
   g_context = raw;
