@@ -24,6 +24,7 @@ namespace {
 constexpr char kPlaceholderUrl[] = "data:text/html,<title></title>";
 constexpr int64_t kStartupTimeoutMs = 30000;
 constexpr int64_t kWindowGoneGraceMs = 300;
+constexpr auto kEngineStartTimeout = std::chrono::milliseconds(20000);
 constexpr int kExitStatusPolls = 20;
 constexpr int64_t kExitStatusPollMs = 25;
 constexpr auto kBrowserCloseTimeout = std::chrono::milliseconds(1000);
@@ -130,6 +131,10 @@ std::unique_ptr<BrowserContext> BrowserContext::Create(const CefSettings& settin
   });
   context->io_thread_ = std::make_unique<TaskThread>();
   signal(SIGPIPE, SIG_IGN);
+  if (!context->LaunchEngine(error)) {
+    context->Shutdown();
+    return nullptr;
+  }
   g_context = raw;
   return context;
 }
@@ -164,34 +169,74 @@ CefRefPtr<BrowserImpl> BrowserContext::CreateBrowser(const BrowserCreateParams& 
                                                  /*is_popup=*/false, owner));
   browsers_.push_back(browser);
 
-  std::string error;
-  if (engine_) {
-    error = "this runtime shows one browser window per process; the browser for " + params.url +
-            " was not created";
-    Complain(error);
-  } else if (!LaunchEngine(params, &error)) {
-    Complain(error);
-    engine_ended_unexpectedly_ = true;
-    exit_code_ = 1;
+  if (first_browser_made_) {
+    Complain("this runtime shows one browser window per process; the browser for " + params.url +
+             " was not created");
   }
-  if (!error.empty()) {
+  if (first_browser_made_ || engine_ended_unexpectedly_) {
     // The browser closes before it was ever created, which ends the loop of a client that
     // quits when its last browser has gone.
     ui_.Post([browser] { browser->OnEngineClosed(); });
+    return browser;
   }
+  first_browser_made_ = true;
+  // The engine's window and page are there or on their way; the browser takes them over
+  // later, as creation is asynchronous.
+  ui_.Post([this, browser] { AdoptEngineWindow(browser); });
+  ui_.PostDelayed([this] { OnStartupTimeout(); }, kStartupTimeoutMs);
   return browser;
 }
 
-bool BrowserContext::LaunchEngine(const BrowserCreateParams& params, std::string* error) {
+void BrowserContext::AdoptEngineWindow(CefRefPtr<BrowserImpl> browser) {
+  if (browser->closing()) return;
+  if (spare_page_) {
+    BindPage(browser.get(), *spare_page_, spare_target_id_);
+    spare_page_.reset();
+  }
+  if (spare_window_) {
+    browser->SetNativeWindow(std::exchange(spare_window_, 0));
+  }
+  browser->MaybeFinishCreation();
+}
+
+void BrowserContext::BindPage(BrowserImpl* browser, const devtools::Session& session,
+                              const std::string& target_id) {
+  browser->AttachTarget(session, target_id);
+  browser->Navigate(std::string(), browser->start_url());
+}
+
+bool BrowserContext::LaunchEngine(std::string* error) {
+  if (!SpawnEngine(error)) return false;
+  connection_->Start();
+  connection_->Send("Target.setDiscoverTargets", {{"discover", true}});
+  connection_->Send("Target.setAutoAttach",
+                    {{"autoAttach", true}, {"waitForDebuggerOnStart", true}, {"flatten", true}});
+  x11_->WatchClientWindowsOf(engine_->pid(), [this](x11::WindowId window) {
+    ui_.Post([this, window] { OnEngineWindow(window); });
+  });
+
+  // Started means answering: an engine that exits or hangs fails here, not later.
+  std::optional<devtools::Reply> version =
+      connection_->SendAndWait("Browser.getVersion", {}, {}, kEngineStartTimeout);
+  if (version && version->ok) return true;
+  std::string how;
+  if (engine_->WaitForExit(std::chrono::milliseconds(500)) && engine_->HasExited(&how)) {
+    *error = "the engine " + engine_binary_ + " failed to start (" + how +
+             "); run it with CEF_ENGINE_LOG=1 to see its own messages";
+  } else {
+    *error = "the engine " + engine_binary_ + " did not answer within " +
+             std::to_string(kEngineStartTimeout.count() / 1000) + " s";
+  }
+  return false;
+}
+
+bool BrowserContext::SpawnEngine(std::string* error) {
   std::lock_guard<std::mutex> lock(process_mu_);
   private_dir_ = PrivateDirectory::Create(error);
   if (!private_dir_) return false;
 
   EngineConfig config = config_;
   config.profile_dir = private_dir_->Sub("profile");
-  config.width = params.width;
-  config.height = params.height;
-  config.maximized = params.maximized;
   config.app_url = kPlaceholderUrl;
 
   EngineProcess::Options options;
@@ -215,15 +260,6 @@ bool BrowserContext::LaunchEngine(const BrowserCreateParams& params, std::string
 
   connection_ = std::make_unique<devtools::Connection>(read_fd, write_fd);
   RegisterEvents(*connection_);
-  connection_->Start();
-  connection_->Send("Target.setDiscoverTargets", {{"discover", true}});
-  connection_->Send("Target.setAutoAttach",
-                    {{"autoAttach", true}, {"waitForDebuggerOnStart", true}, {"flatten", true}});
-
-  x11_->WatchClientWindowsOf(engine_->pid(), [this](x11::WindowId window) {
-    ui_.Post([this, window] { OnEngineWindow(window); });
-  });
-  ui_.PostDelayed([this] { OnStartupTimeout(); }, kStartupTimeoutMs);
   return true;
 }
 
@@ -278,15 +314,20 @@ void BrowserContext::OnAttachedToTarget(const devtools::Event& event) {
   auto it = std::find_if(browsers_.begin(), browsers_.end(), [](const auto& browser) {
     return !browser->attached() && !browser->closing();
   });
-  if (it == browsers_.end()) return;
-  (*it)->AttachTarget(session, target_id);
-  (*it)->Navigate(std::string(), (*it)->start_url());
-  (*it)->MaybeFinishCreation();
+  if (it != browsers_.end()) {
+    BindPage(it->get(), session, target_id);
+    (*it)->MaybeFinishCreation();
+  } else if (!spare_page_ && !first_browser_made_) {
+    // The engine's first page, before the client has asked for its browser.
+    spare_page_ = session;
+    spare_target_id_ = target_id;
+  }
 }
 
 void BrowserContext::OnDetachedFromTarget(const devtools::Event& event) {
   const std::string session_id = event.params.value("sessionId", "");
   if (BrowserImpl* browser = FindBySession(session_id)) browser->OnEngineClosed();
+  if (spare_page_ && spare_page_->id() == session_id) spare_page_.reset();
   sessions_.erase(session_id);
 }
 
@@ -319,22 +360,27 @@ void BrowserContext::OnLifecycleEvent(const devtools::Event& event) {
 }
 
 void BrowserContext::OnEngineWindow(x11::WindowId window) {
-  if (FindByWindow(window)) return;
-  auto it = std::find_if(browsers_.begin(), browsers_.end(), [](const auto& browser) {
-    return browser->native_window() == 0 && !browser->closing();
-  });
-  if (it == browsers_.end()) return;
+  if (FindByWindow(window) || window == spare_window_) return;
   x11::WindowCallbacks callbacks;
   callbacks.on_destroyed = [this, window] {
     ui_.Post([this, window] { OnNativeWindowDestroyed(window); });
   };
   callbacks.on_focus_in = [this, window] { ui_.Post([this, window] { OnNativeFocus(window); }); };
   x11_->Watch(window, std::move(callbacks));
-  (*it)->SetNativeWindow(window);
-  (*it)->MaybeFinishCreation();
+
+  auto it = std::find_if(browsers_.begin(), browsers_.end(), [](const auto& browser) {
+    return browser->native_window() == 0 && !browser->closing();
+  });
+  if (it != browsers_.end()) {
+    (*it)->SetNativeWindow(window);
+    (*it)->MaybeFinishCreation();
+  } else if (!spare_window_ && !first_browser_made_) {
+    spare_window_ = window;
+  }
 }
 
 void BrowserContext::OnNativeWindowDestroyed(x11::WindowId window) {
+  if (window == spare_window_) spare_window_ = 0;
   BrowserImpl* browser = FindByWindow(window);
   if (!browser || browser->closing()) return;
   // An engine that dies takes its windows with it, and the X server may tell us before the
@@ -362,7 +408,8 @@ void BrowserContext::OnConnectionClosed() {
   if (shutting_down_) return;
   const bool any_open = std::any_of(browsers_.begin(), browsers_.end(),
                                     [](const auto& browser) { return !browser->closing(); });
-  if (any_open) ReportEngineEnd(kExitStatusPolls);
+  // Before the first browser, an ending engine is no close either.
+  if (any_open || !first_browser_made_) ReportEngineEnd(kExitStatusPolls);
 }
 
 void BrowserContext::ReportEngineEnd(int polls_left) {

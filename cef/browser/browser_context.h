@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,15 +32,12 @@ struct BrowserCreateParams {
   CefRefPtr<CefClient> client;
   std::string url;
   cef_runtime_style_t runtime_style = CEF_RUNTIME_STYLE_CHROME;
-  int width = 0;  // preferred size of the window; 0 for the engine's default
-  int height = 0;
-  bool maximized = false;
 };
 
 class BrowserContext {
  public:
-  // Checks the settings, finds the engine and opens the display. Returns null with *error set
-  // (one line saying what to do) on failure. Main thread.
+  // Checks the settings, finds the engine, opens the display and starts the engine. Returns
+  // null with *error set (one line saying what to do) on failure. Main thread.
   // |command_line| holds the switches passed on to the engine.
   static std::unique_ptr<BrowserContext> Create(const CefSettings& settings,
                                                 CefRefPtr<CefApp> app,
@@ -78,7 +76,12 @@ class BrowserContext {
   BrowserContext(CefRefPtr<CefApp> app, std::string engine_binary, EngineConfig config,
                  UserAgent user_agent);
 
-  bool LaunchEngine(const BrowserCreateParams& params, std::string* error);
+  // Starts the engine on its first page and waits until it answers. Main thread.
+  bool LaunchEngine(std::string* error);
+  bool SpawnEngine(std::string* error);  // the process and its connection, not yet started
+  void AdoptEngineWindow(CefRefPtr<BrowserImpl> browser);
+  void BindPage(BrowserImpl* browser, const devtools::Session& session,
+                const std::string& target_id);
   void RegisterEvents(devtools::Connection& connection);
   // Posts handling of |method| events to the UI thread.
   void RouteToUi(devtools::Connection& connection, const char* method,
@@ -123,6 +126,11 @@ class BrowserContext {
   std::unique_ptr<devtools::Connection> connection_;
 
   int next_browser_id_ = 1;
+  bool first_browser_made_ = false;
+  // The engine's first page and window, until the first browser takes them over.
+  std::optional<devtools::Session> spare_page_;
+  std::string spare_target_id_;
+  x11::WindowId spare_window_ = 0;
   std::vector<CefRefPtr<BrowserImpl>> browsers_;
   std::vector<CefRefPtr<CefBaseRefCounted>> kept_alive_;
   std::map<std::string, devtools::Session> sessions_;  // session id -> any attached target

@@ -61,11 +61,6 @@ std::vector<std::string> MakeEngineArgs(const EngineConfig& config,
   if (!config.accept_languages.empty()) {
     args.push_back(Switch("accept-lang", config.accept_languages));
   }
-  if (config.width > 0 && config.height > 0) {
-    args.push_back(
-        Switch("window-size", std::to_string(config.width) + "," + std::to_string(config.height)));
-  }
-  if (config.maximized) args.push_back(Switch("start-maximized"));
   args.push_back(Switch("app", config.app_url));
   return args;
 }

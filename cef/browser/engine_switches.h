@@ -14,9 +14,6 @@ struct EngineConfig {
   std::string locale;
   std::string accept_languages;
   bool no_sandbox = false;  // forced on as root, where the engine refuses to run sandboxed
-  int width = 0;            // initial window size; 0 leaves the engine's default
-  int height = 0;
-  bool maximized = false;
   std::string app_url;  // the first page of the one chrome-less window
 };
 

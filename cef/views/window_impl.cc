@@ -90,12 +90,7 @@ void WindowImpl::CreateBrowserFor(BrowserViewImpl* view) {
   params.client = view->client();
   params.url = view->url();
   params.runtime_style = view->GetRuntimeStyle();
-  if (delegate_) {
-    const CefSize size = delegate_->GetPreferredSize(this);
-    params.width = size.width;
-    params.height = size.height;
-  }
-  params.maximized = state_ == CEF_SHOW_STATE_MAXIMIZED;
+  if (delegate_) preferred_size_ = delegate_->GetPreferredSize(this);
   GetContext()->CreateBrowser(params, this);
 }
 
@@ -113,6 +108,9 @@ void WindowImpl::OnNativeWindowFound(x11::WindowId window) {
 void WindowImpl::ApplyState() {
   x11::X11Services& x11 = GetContext()->x11();
   if (title_set_) x11.SetTitle(native_window_, title_);
+  if (state_ == CEF_SHOW_STATE_NORMAL && !preferred_size_.IsEmpty()) {
+    x11.Resize(native_window_, preferred_size_.width, preferred_size_.height);
+  }
   if (state_ == CEF_SHOW_STATE_MAXIMIZED) x11.Maximize(native_window_);
   if (state_ == CEF_SHOW_STATE_MINIMIZED) x11.Minimize(native_window_);
   if (!shown_) x11.Hide(native_window_);

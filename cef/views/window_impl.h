@@ -75,6 +75,7 @@ class WindowImpl : public CefWindow, public BrowserOwner {
   std::vector<CefRefPtr<CefView>> children_;
   CefRefPtr<BrowserViewImpl> browser_view_;
   x11::WindowId native_window_ = 0;
+  CefSize preferred_size_;
   std::string title_;
   bool title_set_ = false;
   bool shown_ = false;

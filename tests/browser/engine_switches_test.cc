@@ -55,16 +55,15 @@ TEST(EngineSwitchesTest, PassesTheProcessSwitchesOnButKeepsItsOwn) {
   EXPECT_EQ(std::count(args.begin(), args.end(), "--remote-debugging-pipe"), 1);
 }
 
-TEST(EngineSwitchesTest, WindowAndSandboxFollowTheConfig) {
+TEST(EngineSwitchesTest, SandboxAndLanguagesFollowTheConfig) {
   EngineConfig config = BaseConfig();
-  config.width = 800;
-  config.height = 600;
-  config.maximized = true;
   config.no_sandbox = true;
+  config.locale = "de";
+  config.accept_languages = "de,en";
   const auto args = MakeEngineArgs(config, {});
-  EXPECT_THAT(args, Contains("--window-size=800,600"));
-  EXPECT_THAT(args, Contains("--start-maximized"));
   EXPECT_THAT(args, Contains("--no-sandbox"));
+  EXPECT_THAT(args, Contains("--lang=de"));
+  EXPECT_THAT(args, Contains("--accept-lang=de,en"));
 }
 
 }  // namespace
