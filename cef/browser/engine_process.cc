@@ -9,7 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 extern char** environ;
@@ -96,6 +100,32 @@ std::vector<char*> CStrings(std::vector<std::string>& strings) {
   int err = errno;
   (void)!write(status_fd, &err, sizeof(err));
   _exit(127);
+}
+
+// True while a live (not zombie) process is in the process group |pgid|.
+bool GroupHasLiveMembers(pid_t pgid) {
+  DIR* proc = opendir("/proc");
+  if (!proc) return false;
+  bool live = false;
+  while (struct dirent* entry = readdir(proc)) {
+    if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+    std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // "pid (comm) state ppid pgrp ...": comm may hold spaces, so read after the last ')'.
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream fields(line.substr(close + 1));
+    char state = 0;
+    long ppid = 0, pgrp = 0;
+    fields >> state >> ppid >> pgrp;
+    if (pgrp == pgid && state != 'Z' && state != 'X') {
+      live = true;
+      break;
+    }
+  }
+  closedir(proc);
+  return live;
 }
 
 }  // namespace
@@ -214,6 +244,11 @@ void EngineProcess::Kill() {
   if (!reaped_) {
     kill(pid_, SIGKILL);
     Reap(true);
+  }
+  // Helpers that are still running could write into a directory removed after this returns.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (GroupHasLiveMembers(pid_) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }
 

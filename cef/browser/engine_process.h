@@ -39,7 +39,8 @@ class EngineProcess {
 
   // Waits up to |timeout| for the engine to exit. True once it has exited.
   bool WaitForExit(std::chrono::milliseconds timeout);
-  // Sends SIGKILL to the engine's process group and reaps the engine.
+  // Sends SIGKILL to the engine's process group, reaps the engine and waits (bounded) until no
+  // helper of it runs any more.
   void Kill();
   // True once reaped; then |description| says how it ended ("exit code 0", "signal 9").
   bool HasExited(std::string* description = nullptr);
