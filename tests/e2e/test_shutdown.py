@@ -24,6 +24,9 @@ class CloseWindowTest(E2ETestCase):
             ("wmctrl -c (_NET_CLOSE_WINDOW, then WM_DELETE_WINDOW from openbox)",
              lambda run: d.x("wmctrl", "-ic", hex(run.window))),
             ("Alt+F4 handled by openbox", alt_f4),
+            # The engine gets no close request at all: only the X window goes.
+            ("the X window destroyed from outside (xdotool windowclose)",
+             lambda run: d.x("xdotool", "windowclose", str(run.window))),
         ]
         for name, close in closers:
             with self.subTest(close=name):
