@@ -27,8 +27,6 @@ constexpr int64_t kWindowGoneGraceMs = 300;
 constexpr auto kEngineStartTimeout = std::chrono::milliseconds(20000);
 constexpr int kExitStatusPolls = 20;
 constexpr int64_t kExitStatusPollMs = 25;
-constexpr auto kBrowserCloseTimeout = std::chrono::milliseconds(1000);
-constexpr auto kEngineExitTimeout = std::chrono::milliseconds(3000);
 
 BrowserContext* g_context = nullptr;
 
@@ -206,60 +204,22 @@ void BrowserContext::BindPage(BrowserImpl* browser, const devtools::Session& ses
 }
 
 bool BrowserContext::LaunchEngine(std::string* error) {
-  if (!SpawnEngine(error)) return false;
-  connection_->Start();
-  connection_->Send("Target.setDiscoverTargets", {{"discover", true}});
-  connection_->Send("Target.setAutoAttach",
-                    {{"autoAttach", true}, {"waitForDebuggerOnStart", true}, {"flatten", true}});
+  EngineConfig config = config_;
+  config.app_url = kPlaceholderUrl;
+  {
+    std::lock_guard<std::mutex> lock(engine_mu_);
+    engine_ = Engine::Spawn(engine_binary_, config, passed_on_switches_, error);
+  }
+  if (!engine_) return false;
+  devtools::Connection& connection = engine_->connection();
+  RegisterEvents(connection);
   x11_->WatchClientWindowsOf(engine_->pid(), [this](x11::WindowId window) {
     ui_.Post([this, window] { OnEngineWindow(window); });
   });
-
-  // Started means answering: an engine that exits or hangs fails here, not later.
-  std::optional<devtools::Reply> version =
-      connection_->SendAndWait("Browser.getVersion", {}, {}, kEngineStartTimeout);
-  if (version && version->ok) return true;
-  std::string how;
-  if (engine_->WaitForExit(std::chrono::milliseconds(500)) && engine_->HasExited(&how)) {
-    *error = "the engine " + engine_binary_ + " failed to start (" + how +
-             "); run it with CEF_ENGINE_LOG=1 to see its own messages";
-  } else {
-    *error = "the engine " + engine_binary_ + " did not answer within " +
-             std::to_string(kEngineStartTimeout.count() / 1000) + " s";
-  }
-  return false;
-}
-
-bool BrowserContext::SpawnEngine(std::string* error) {
-  std::lock_guard<std::mutex> lock(process_mu_);
-  private_dir_ = PrivateDirectory::Create(error);
-  if (!private_dir_) return false;
-
-  EngineConfig config = config_;
-  config.profile_dir = private_dir_->Sub("profile");
-  config.app_url = kPlaceholderUrl;
-
-  EngineProcess::Options options;
-  options.binary = engine_binary_;
-  options.args = MakeEngineArgs(config, passed_on_switches_);
-  // The engine writes under HOME and the XDG directories whatever its profile says: keep all
-  // of it inside the private directory.
-  options.environment = {{"HOME", private_dir_->path()},
-                         {"XDG_CONFIG_HOME", private_dir_->Sub("config")},
-                         {"XDG_CACHE_HOME", private_dir_->Sub("cache")},
-                         {"XDG_DATA_HOME", private_dir_->Sub("data")},
-                         {"XDG_RUNTIME_DIR", private_dir_->Sub("run")},
-                         {"TMPDIR", private_dir_->path()}};
-
-  const char* keep_output = getenv("CEF_ENGINE_LOG");
-  options.keep_output = keep_output && *keep_output && std::string(keep_output) != "0";
-
-  int read_fd = -1, write_fd = -1;
-  engine_ = EngineProcess::Spawn(options, &read_fd, &write_fd, error);
-  if (!engine_) return false;
-
-  connection_ = std::make_unique<devtools::Connection>(read_fd, write_fd);
-  RegisterEvents(*connection_);
+  if (!engine_->Start(kEngineStartTimeout, error)) return false;
+  connection.Send("Target.setDiscoverTargets", {{"discover", true}});
+  connection.Send("Target.setAutoAttach",
+                  {{"autoAttach", true}, {"waitForDebuggerOnStart", true}, {"flatten", true}});
   return true;
 }
 
@@ -300,13 +260,13 @@ void BrowserContext::StartSession(const devtools::Session& session, const std::s
 }
 
 void BrowserContext::OnAttachedToTarget(const devtools::Event& event) {
-  if (!connection_) return;
+  if (!engine_) return;
   const std::string session_id = event.params.value("sessionId", "");
   const nlohmann::json& info = event.params["targetInfo"];
   const std::string type = info.value("type", "");
   const std::string target_id = info.value("targetId", "");
   const std::string opener = info.value("openerId", "");
-  devtools::Session session(*connection_, session_id);
+  devtools::Session session(engine_->connection(), session_id);
   sessions_.emplace(session_id, session);
   StartSession(session, type);
 
@@ -395,8 +355,8 @@ void BrowserContext::OnWindowDestroyedFromOutside(CefRefPtr<BrowserImpl> browser
   // The engine keeps the page without a window: close it too.
   const std::string target_id = browser->target_id();
   browser->OnEngineClosed();
-  if (connection_ && !target_id.empty()) {
-    connection_->Send("Target.closeTarget", {{"targetId", target_id}}, {}, IgnoreReply);
+  if (engine_ && !target_id.empty()) {
+    engine_->connection().Send("Target.closeTarget", {{"targetId", target_id}}, {}, IgnoreReply);
   }
 }
 
@@ -433,7 +393,7 @@ void BrowserContext::OnStartupTimeout() {
   if (!stuck) return;
   EngineEndedUnexpectedly("the engine showed no window within " +
                           std::to_string(kStartupTimeoutMs / 1000) + " s");
-  if (engine_) engine_->Kill();
+  engine_->Kill();
 }
 
 void BrowserContext::EngineEndedUnexpectedly(const std::string& why) {
@@ -496,25 +456,19 @@ int BrowserContext::Shutdown() {
   shutting_down_ = true;
   // Nothing of the client runs after the loop has ended.
   ui_.Stop();
-  if (connection_ && !connection_->closed()) {
-    connection_->SendAndWait("Browser.close", {}, {}, kBrowserCloseTimeout);
-  }
-  if (engine_) {
-    engine_->WaitForExit(kEngineExitTimeout);
-    engine_->Kill();  // whatever is left of its helpers
-  }
-  connection_.reset();
+  if (engine_) engine_->Close();
   io_thread_.reset();
   x11_.reset();
   sessions_.clear();
+  spare_page_.reset();
   for (const auto& browser : browsers_) browser->DropFrames();
   browsers_.clear();
   std::vector<CefRefPtr<CefBaseRefCounted>> kept;
   kept.swap(kept_alive_);
   kept.clear();
   {
-    std::lock_guard<std::mutex> lock(process_mu_);
-    if (private_dir_) private_dir_->Remove();
+    std::lock_guard<std::mutex> lock(engine_mu_);
+    engine_.reset();
   }
   signals_.reset();
   return engine_ended_unexpectedly_ ? exit_code_ : 0;
@@ -523,9 +477,8 @@ int BrowserContext::Shutdown() {
 void BrowserContext::EmergencyExit(int signal) {
   shutting_down_ = true;
   Complain(std::string("stopped by signal ") + std::to_string(signal) + "; closing the engine");
-  std::lock_guard<std::mutex> lock(process_mu_);
+  std::lock_guard<std::mutex> lock(engine_mu_);
   if (engine_) engine_->Kill();
-  if (private_dir_) private_dir_->Remove();
   _exit(128 + signal);
 }
 

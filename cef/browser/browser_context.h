@@ -12,9 +12,8 @@
 #include <vector>
 
 #include "cef/browser/browser_impl.h"
-#include "cef/browser/engine_process.h"
+#include "cef/browser/engine.h"
 #include "cef/browser/engine_switches.h"
-#include "cef/browser/private_directory.h"
 #include "cef/browser/task_loop.h"
 #include "cef/browser/user_agent.h"
 #include "cef/devtools/connection.h"
@@ -64,7 +63,7 @@ class BrowserContext {
   void KeepAlive(CefRefPtr<CefBaseRefCounted> object);
   void Release(CefBaseRefCounted* object);
 
-  devtools::Connection* connection() { return connection_.get(); }
+  devtools::Connection* connection() { return engine_ ? &engine_->connection() : nullptr; }
 
   // Ends the engine and removes the private directory. Returns the exit code: 0 after a normal
   // close, non-zero when the engine ended on its own. Main thread.
@@ -78,7 +77,6 @@ class BrowserContext {
 
   // Starts the engine on its first page and waits until it answers. Main thread.
   bool LaunchEngine(std::string* error);
-  bool SpawnEngine(std::string* error);  // the process and its connection, not yet started
   void AdoptEngineWindow(CefRefPtr<BrowserImpl> browser);
   void BindPage(BrowserImpl* browser, const devtools::Session& session,
                 const std::string& target_id);
@@ -119,11 +117,9 @@ class BrowserContext {
   std::unique_ptr<x11::X11Services> x11_;
   std::unique_ptr<TaskThread> io_thread_;
   std::unique_ptr<SignalWatcher> signals_;
-  // Guards the engine and its directory against the signal thread while they are made.
-  std::mutex process_mu_;
-  std::unique_ptr<PrivateDirectory> private_dir_;
-  std::unique_ptr<EngineProcess> engine_;
-  std::unique_ptr<devtools::Connection> connection_;
+  // Guards |engine_| against the signal thread while it is made and let go.
+  std::mutex engine_mu_;
+  std::unique_ptr<Engine> engine_;
 
   int next_browser_id_ = 1;
   bool first_browser_made_ = false;

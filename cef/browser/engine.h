@@ -1,0 +1,59 @@
+// The running engine: its private directory, its process and the connection on its pipe.
+#ifndef CEF_BROWSER_ENGINE_H_
+#define CEF_BROWSER_ENGINE_H_
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "cef/browser/engine_process.h"
+#include "cef/browser/engine_switches.h"
+#include "cef/browser/private_directory.h"
+#include "cef/devtools/connection.h"
+
+namespace cefrt {
+
+class Engine {
+ public:
+  // Makes the private directory and spawns the engine on |config.app_url| with the pipe
+  // connected but not yet read: register the connection's handlers, then call Start.
+  static std::unique_ptr<Engine> Spawn(const std::string& binary, EngineConfig config,
+                                       const std::map<std::string, std::string>& passed_on,
+                                       std::string* error);
+  ~Engine();  // Kill
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  devtools::Connection& connection() { return *connection_; }
+  pid_t pid() const { return process_->pid(); }
+
+  // Starts reading the pipe and waits until the engine answers a first command. On failure
+  // *error says how the engine ended or that it did not answer. Main thread.
+  bool Start(std::chrono::milliseconds timeout, std::string* error);
+
+  // True once the engine has exited; |how| says how.
+  bool HasExited(std::string* how) { return process_->HasExited(how); }
+
+  // Asks the engine to close, waits for it (bounded), then kills what is left, stops the
+  // connection and removes the directory. Main thread.
+  void Close();
+  // Kills the engine and its helpers and removes the directory; any thread, also while Close
+  // runs (the signal thread uses it).
+  void Kill();
+
+ private:
+  Engine(std::unique_ptr<PrivateDirectory> directory, std::string binary)
+      : directory_(std::move(directory)), binary_(std::move(binary)) {}
+
+  std::unique_ptr<PrivateDirectory> directory_;
+  const std::string binary_;
+  std::unique_ptr<EngineProcess> process_;
+  std::unique_ptr<devtools::Connection> connection_;
+  std::mutex kill_mu_;  // Kill and Close's final steps
+};
+
+}  // namespace cefrt
+
+#endif  // CEF_BROWSER_ENGINE_H_
