@@ -44,9 +44,9 @@ void SimpleApp::OnContextInitialized() {
   const CefBrowserSettings browser_settings;
   const std::string url = kStartUrl;
 
-  CefRefPtr<CefBrowserView> browser_view = CefBrowserView::CreateBrowserView(
-      handler, url, browser_settings, nullptr, nullptr,
-      new SimpleBrowserViewDelegate(runtime_style));
+  CefRefPtr<CefBrowserView> browser_view =
+      CefBrowserView::CreateBrowserView(handler, url, browser_settings, nullptr, nullptr,
+                                        new SimpleBrowserViewDelegate(runtime_style));
 
   const cef_show_state_t initial_show_state =
       ShowStateFromSwitch(switches->GetSwitchValue(kInitialShowStateSwitch).ToString());

@@ -20,9 +20,9 @@
 
 namespace {
 
-using nlohmann::json;
 using cefrt::devtools::Connection;
 using cefrt::devtools::Event;
+using nlohmann::json;
 
 constexpr char kSession[] = "5A1F9C0E7B3D42A8B6E1C9F0D2A4B7E3";
 
@@ -138,8 +138,8 @@ void BM_RequestPausedDispatch(benchmark::State& state) {
   std::atomic<size_t> sink{0};
   rig.connection->On("Fetch.requestPaused", [&](const Event& e) {
     const json& request = e.params["request"];
-    sink += request["url"].get_ref<const std::string&>().size() +
-            request["headers"].size() + e.session_id.size();
+    sink += request["url"].get_ref<const std::string&>().size() + request["headers"].size() +
+            e.session_id.size();
     handled.fetch_add(1, std::memory_order_release);
   });
   rig.connection->Start();

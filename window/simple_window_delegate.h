@@ -24,9 +24,7 @@ class SimpleWindowDelegate : public CefWindowDelegate {
     return initial_show_state_;
   }
   bool CanClose(CefRefPtr<CefWindow> window) override;
-  bool OnKeyEvent(CefRefPtr<CefWindow> window, const CefKeyEvent& event) override {
-    return true;
-  }
+  bool OnKeyEvent(CefRefPtr<CefWindow> window, const CefKeyEvent& event) override { return true; }
   cef_runtime_style_t GetWindowRuntimeStyle() override { return runtime_style_; }
 
  private:

@@ -125,7 +125,8 @@ std::unique_ptr<BrowserContext> BrowserContext::Create(const CefSettings& settin
   context->x11_ = x11::X11Services::Open(error);
   if (!context->x11_) return nullptr;
   context->x11_->SetConnectionLostHandler([raw] {
-    raw->ui_.Post([raw] { raw->EngineEndedUnexpectedly("the connection to the X display was lost"); });
+    raw->ui_.Post(
+        [raw] { raw->EngineEndedUnexpectedly("the connection to the X display was lost"); });
   });
   context->io_thread_ = std::make_unique<TaskThread>();
   signal(SIGPIPE, SIG_IGN);
@@ -245,8 +246,7 @@ void BrowserContext::StartSession(const devtools::Session& session, const std::s
   if (has_frames) {
     if (user_agent_.overridden()) {
       session.Send("Emulation.setUserAgentOverride",
-                   {{"userAgent", user_agent_.header},
-                    {"userAgentMetadata", user_agent_.metadata}},
+                   {{"userAgent", user_agent_.header}, {"userAgentMetadata", user_agent_.metadata}},
                    IgnoreReply);
     }
     session.Send("Page.enable", {}, IgnoreReply);
@@ -346,8 +346,7 @@ void BrowserContext::OnNativeWindowDestroyed(x11::WindowId window) {
   // An engine that dies takes its windows with it, and the X server may tell us before the
   // pipe does: give the pipe a moment to speak first.
   CefRefPtr<BrowserImpl> pending(browser);
-  ui_.PostDelayed([this, pending] { OnWindowDestroyedFromOutside(pending); },
-                  kWindowGoneGraceMs);
+  ui_.PostDelayed([this, pending] { OnWindowDestroyedFromOutside(pending); }, kWindowGoneGraceMs);
 }
 
 void BrowserContext::OnWindowDestroyedFromOutside(CefRefPtr<BrowserImpl> browser) {

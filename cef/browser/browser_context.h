@@ -38,8 +38,7 @@ class BrowserContext {
   // Checks the settings, finds the engine, opens the display and starts the engine. Returns
   // null with *error set (one line saying what to do) on failure. Main thread.
   // |command_line| holds the switches passed on to the engine.
-  static std::unique_ptr<BrowserContext> Create(const CefSettings& settings,
-                                                CefRefPtr<CefApp> app,
+  static std::unique_ptr<BrowserContext> Create(const CefSettings& settings, CefRefPtr<CefApp> app,
                                                 CefRefPtr<CefCommandLine> command_line,
                                                 std::string* error);
   ~BrowserContext();

@@ -13,8 +13,8 @@ void IgnoreReply(devtools::Reply) {}
 }  // namespace
 
 BrowserImpl::BrowserImpl(BrowserContext* context, int identifier, CefRefPtr<CefClient> client,
-                         cef_runtime_style_t runtime_style, std::string start_url,
-                         bool is_popup, BrowserOwner* owner)
+                         cef_runtime_style_t runtime_style, std::string start_url, bool is_popup,
+                         BrowserOwner* owner)
     : context_(context),
       identifier_(identifier),
       client_(client),

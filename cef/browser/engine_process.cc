@@ -69,8 +69,7 @@ std::vector<char*> CStrings(std::vector<std::string>& strings) {
 
 // Runs in the forked child: only async-signal-safe calls until exec.
 [[noreturn]] void ExecChild(pid_t parent, int to_engine, int from_engine, int status_fd,
-                            int null_fd, const char* binary, char* const* argv,
-                            char* const* envp) {
+                            int null_fd, const char* binary, char* const* argv, char* const* envp) {
   // The engine must never outlive us: our death kills it.
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != parent) _exit(127);
@@ -168,8 +167,8 @@ std::unique_ptr<EngineProcess> EngineProcess::Spawn(const Options& options, int*
   const pid_t pid = fork();
   if (pid < 0) {
     *error = std::string("cannot start the engine: ") + strerror(errno);
-    for (int fd : {to_engine[0], to_engine[1], from_engine[0], from_engine[1], status[0],
-                   status[1]}) {
+    for (int fd :
+         {to_engine[0], to_engine[1], from_engine[0], from_engine[1], status[0], status[1]}) {
       close(fd);
     }
     return nullptr;
@@ -257,8 +256,8 @@ bool EngineProcess::HasExited(std::string* description) {
   if (!Reap(false)) return false;
   if (description) {
     if (WIFSIGNALED(status_)) {
-      *description = std::string("killed by signal ") + std::to_string(WTERMSIG(status_)) +
-                     " (" + strsignal(WTERMSIG(status_)) + ")";
+      *description = std::string("killed by signal ") + std::to_string(WTERMSIG(status_)) + " (" +
+                     strsignal(WTERMSIG(status_)) + ")";
     } else {
       *description = "exit code " + std::to_string(WEXITSTATUS(status_));
     }

@@ -29,8 +29,8 @@ class EngineProcess {
   };
 
   // Spawns the engine. On success *read_fd / *write_fd are our ends of the pipe (close-on-exec).
-  static std::unique_ptr<EngineProcess> Spawn(const Options& options, int* read_fd,
-                                              int* write_fd, std::string* error);
+  static std::unique_ptr<EngineProcess> Spawn(const Options& options, int* read_fd, int* write_fd,
+                                              std::string* error);
   ~EngineProcess();  // kills and reaps the engine if still running
   EngineProcess(const EngineProcess&) = delete;
   EngineProcess& operator=(const EngineProcess&) = delete;

@@ -49,10 +49,10 @@ std::vector<std::string> MakeEngineArgs(const EngineConfig& config,
   args.push_back(Switch("user-data-dir", config.profile_dir));
   args.push_back(Switch("incognito"));
   // Quiet on a closed network, and no info bar about the switches above.
-  for (const char* name : {"no-first-run", "no-default-browser-check", "test-type",
-                           "disable-background-networking", "disable-component-update",
-                           "disable-sync", "disable-default-apps", "disable-breakpad",
-                           "password-store=basic"}) {
+  for (const char* name :
+       {"no-first-run", "no-default-browser-check", "test-type", "disable-background-networking",
+        "disable-component-update", "disable-sync", "disable-default-apps", "disable-breakpad",
+        "password-store=basic"}) {
     args.push_back(std::string("--") + name);
   }
   if (config.no_sandbox) args.push_back(Switch("no-sandbox"));

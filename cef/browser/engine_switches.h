@@ -14,7 +14,7 @@ struct EngineConfig {
   std::string locale;
   std::string accept_languages;
   bool no_sandbox = false;  // forced on as root, where the engine refuses to run sandboxed
-  std::string app_url;  // the first page of the one chrome-less window
+  std::string app_url;      // the first page of the one chrome-less window
 };
 
 // Builds the engine's arguments (without argv[0]). |passed_on| are the process's own switches

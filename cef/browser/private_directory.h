@@ -7,8 +7,8 @@
 
 namespace cefrt {
 
-// Created with mode 0700 under $TMPDIR (or /tmp when that path is too long for the engine); removed with everything in it by Remove or
-// the destructor.
+// Created with mode 0700 under $TMPDIR (or /tmp when that path is too long for the engine); removed
+// with everything in it by Remove or the destructor.
 class PrivateDirectory {
  public:
   // Returns null and sets *error when the directory cannot be made.

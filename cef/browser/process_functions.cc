@@ -25,7 +25,6 @@ struct SandboxRecord {
   int unused = 0;
 };
 
-
 void Complain(const std::string& message) {
   fprintf(stderr, "%s: %s\n", cefrt::ProgramName(), message.c_str());
 }

@@ -19,8 +19,8 @@ bool TaskLoop::PostDelayed(Task task, int64_t delay_ms) {
   {
     std::lock_guard<std::mutex> lock(mu_);
     if (stopped_) return false;
-    delayed_.push({Clock::now() + std::chrono::milliseconds(delay_ms), sequence_++,
-                   std::move(task)});
+    delayed_.push(
+        {Clock::now() + std::chrono::milliseconds(delay_ms), sequence_++, std::move(task)});
   }
   cv_.notify_one();
   return true;

@@ -159,8 +159,12 @@ int Compare(const Char* a, size_t alen, const Char* b, size_t blen) {
 
 extern "C" {
 
-static void FreeUtf8(char* str) { std::free(str); }
-static void FreeUtf16(char16_t* str) { std::free(str); }
+static void FreeUtf8(char* str) {
+  std::free(str);
+}
+static void FreeUtf16(char16_t* str) {
+  std::free(str);
+}
 
 void cef_string_utf16_clear(cef_string_utf16_t* str) {
   if (!str) return;
@@ -269,7 +273,9 @@ CefString::CefString(const char* utf8) {
   if (utf8) Utf8ToUtf16(utf8, std::strlen(utf8), &str_);
 }
 
-CefString::CefString(const std::string& utf8) { Utf8ToUtf16(utf8.data(), utf8.size(), &str_); }
+CefString::CefString(const std::string& utf8) {
+  Utf8ToUtf16(utf8.data(), utf8.size(), &str_);
+}
 
 CefString::CefString(const char16_t* utf16) {
   if (utf16) str_ = utf16;

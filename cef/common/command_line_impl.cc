@@ -104,7 +104,9 @@ void CommandLineImpl::SetReadOnly() {
   read_only_ = true;
 }
 
-bool CommandLineImpl::IsValid() { return true; }
+bool CommandLineImpl::IsValid() {
+  return true;
+}
 
 bool CommandLineImpl::IsReadOnly() {
   std::lock_guard<std::mutex> lock(mutex_);

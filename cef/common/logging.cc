@@ -94,7 +94,9 @@ extern "C" void cef_log(const char* file, int line, int severity, const char* me
 
 namespace cefrt {
 
-void SetMinLogLevel(int level) { g_min_log_level.store(level, std::memory_order_relaxed); }
+void SetMinLogLevel(int level) {
+  g_min_log_level.store(level, std::memory_order_relaxed);
+}
 
 }  // namespace cefrt
 
@@ -109,7 +111,9 @@ LogMessage::LogMessage(const char* file, int line, const std::string& failure)
   stream_ << "Check failed: " << failure;
 }
 
-LogMessage::~LogMessage() { cef_log(file_, line_, severity_, stream_.str().c_str()); }
+LogMessage::~LogMessage() {
+  cef_log(file_, line_, severity_, stream_.str().c_str());
+}
 
 }  // namespace logging
 }  // namespace cef

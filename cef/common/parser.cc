@@ -39,8 +39,7 @@ CefString CefURIEncode(const CefString& text, bool use_plus) {
     const auto c = static_cast<unsigned char>(ch);
     const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
                             (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.' ||
-                            c == '!' || c == '~' || c == '*' || c == '\'' || c == '(' ||
-                            c == ')';
+                            c == '!' || c == '~' || c == '*' || c == '\'' || c == '(' || c == ')';
     if (unreserved) {
       out += static_cast<char>(c);
     } else if (c == ' ' && use_plus) {

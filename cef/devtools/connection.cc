@@ -54,9 +54,8 @@ void AppendQuoted(std::string& out, std::string_view text) {
 std::string Serialize(int id, std::string_view method, std::string_view session_id,
                       const json& params) {
   // Replacing bad UTF-8 (say, in a header value) keeps dump() from throwing.
-  std::string body = params.is_null()
-                         ? std::string("{}")
-                         : params.dump(-1, ' ', false, json::error_handler_t::replace);
+  std::string body = params.is_null() ? std::string("{}")
+                                      : params.dump(-1, ' ', false, json::error_handler_t::replace);
   std::string out;
   out.reserve(body.size() + method.size() + session_id.size() + 48);
   out += "{\"id\":";
@@ -89,7 +88,9 @@ void Guarded(const char* what, const std::string& name, Fn&& fn) {
 
 Connection::Connection(int read_fd, int write_fd) : transport_(read_fd, write_fd) {}
 
-Connection::~Connection() { Close(); }
+Connection::~Connection() {
+  Close();
+}
 
 bool Connection::On(std::string method, EventCallback handler) {
   std::lock_guard<std::mutex> lock(mu_);
@@ -257,8 +258,7 @@ void Connection::HandleReply(int id, json& message) {
     }
     return;
   }
-  Guarded("reply callback for command", std::to_string(id),
-          [&] { callback(std::move(reply)); });
+  Guarded("reply callback for command", std::to_string(id), [&] { callback(std::move(reply)); });
 }
 
 // Reader thread.

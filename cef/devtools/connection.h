@@ -52,8 +52,7 @@ class Connection {
   // Returns nullopt on timeout; an error reply when closed or when called on
   // the reader thread, where waiting could never end.
   std::optional<Reply> SendAndWait(std::string_view method, nlohmann::json params,
-                                   std::string_view session_id,
-                                   std::chrono::milliseconds timeout);
+                                   std::string_view session_id, std::chrono::milliseconds timeout);
 
   // Stops reading; every pending reply gets "connection closed", then the
   // close callbacks run, once. Called from a callback, nothing more is

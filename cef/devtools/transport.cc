@@ -110,8 +110,7 @@ struct ReadBuffer {
 
 }  // namespace
 
-Transport::Transport(int read_fd, int write_fd)
-    : read_fd_(read_fd), write_fd_(write_fd) {
+Transport::Transport(int read_fd, int write_fd) : read_fd_(read_fd), write_fd_(write_fd) {
   wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wake_fd_ < 0) {
     throw std::system_error(errno, std::generic_category(), "devtools: eventfd");

@@ -34,9 +34,7 @@ class CefBrowserProcessHandler : public virtual CefBaseRefCounted {
   // The client for browsers that the runtime creates on its own (no client was given).
   virtual CefRefPtr<CefClient> GetDefaultClient() { return nullptr; }
   // The handler for the global request context, or null.
-  virtual CefRefPtr<CefRequestContextHandler> GetDefaultRequestContextHandler() {
-    return nullptr;
-  }
+  virtual CefRefPtr<CefRequestContextHandler> GetDefaultRequestContextHandler() { return nullptr; }
 };
 
 #endif  // CEF_INCLUDE_CEF_BROWSER_PROCESS_HANDLER_H_

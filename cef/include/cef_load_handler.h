@@ -9,8 +9,8 @@
 class CefLoadHandler : public virtual CefBaseRefCounted {
  public:
   // The browser started (true) or finished (false) loading.
-  virtual void OnLoadingStateChange(CefRefPtr<CefBrowser> browser, bool isLoading,
-                                    bool canGoBack, bool canGoForward) {}
+  virtual void OnLoadingStateChange(CefRefPtr<CefBrowser> browser, bool isLoading, bool canGoBack,
+                                    bool canGoForward) {}
   // A frame's navigation committed and its document starts loading.
   virtual void OnLoadStart(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                            cef_transition_type_t transition_type) {}

@@ -28,8 +28,7 @@ class CefRequest : public virtual CefBaseRefCounted {
   // The first value of the header |name| (exact match), or empty.
   virtual CefString GetHeaderByName(const CefString& name) = 0;
   // Sets |name| to |value|; with |overwrite| an existing value is replaced, else kept.
-  virtual void SetHeaderByName(const CefString& name, const CefString& value,
-                               bool overwrite) = 0;
+  virtual void SetHeaderByName(const CefString& name, const CefString& value, bool overwrite) = 0;
   virtual cef_resource_type_t GetResourceType() = 0;
   virtual cef_transition_type_t GetTransitionType() = 0;
   // A runtime-unique identifier of the request; 0 for one made with Create.

@@ -12,8 +12,7 @@ class CefRequestHandler : public virtual CefBaseRefCounted {
  public:
   // A frame is about to navigate. Return true to cancel the navigation.
   virtual bool OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
-                              CefRefPtr<CefRequest> request, bool user_gesture,
-                              bool is_redirect) {
+                              CefRefPtr<CefRequest> request, bool user_gesture, bool is_redirect) {
     return false;
   }
   // A navigation that would open in another tab or window. Return true to cancel it.

@@ -24,18 +24,16 @@ class CefResourceRequestHandler : public virtual CefBaseRefCounted {
   }
   // The server redirected the request; |new_url| may be changed.
   virtual void OnResourceRedirect(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
-                                  CefRefPtr<CefRequest> request,
-                                  CefRefPtr<CefResponse> response, CefString& new_url) {}
+                                  CefRefPtr<CefRequest> request, CefRefPtr<CefResponse> response,
+                                  CefString& new_url) {}
   // The response headers arrived. Return false to go on; true to send the (possibly
   // modified) request again.
   virtual bool OnResourceResponse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
-                                  CefRefPtr<CefRequest> request,
-                                  CefRefPtr<CefResponse> response) {
+                                  CefRefPtr<CefRequest> request, CefRefPtr<CefResponse> response) {
     return false;
   }
   // The request finished, failed or was cancelled.
-  virtual void OnResourceLoadComplete(CefRefPtr<CefBrowser> browser,
-                                      CefRefPtr<CefFrame> frame,
+  virtual void OnResourceLoadComplete(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                       CefRefPtr<CefRequest> request,
                                       CefRefPtr<CefResponse> response,
                                       cef_urlrequest_status_t status,

@@ -27,8 +27,7 @@ class CefResponse : public virtual CefBaseRefCounted {
   virtual void SetCharset(const CefString& charset) = 0;
   // The first value of the header |name|, compared without regard to letter case.
   virtual CefString GetHeaderByName(const CefString& name) = 0;
-  virtual void SetHeaderByName(const CefString& name, const CefString& value,
-                               bool overwrite) = 0;
+  virtual void SetHeaderByName(const CefString& name, const CefString& value, bool overwrite) = 0;
   virtual void GetHeaderMap(HeaderMap& headerMap) = 0;
   virtual void SetHeaderMap(const HeaderMap& headerMap) = 0;
   virtual CefString GetURL() = 0;

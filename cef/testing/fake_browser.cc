@@ -12,9 +12,13 @@ CefString FakeFrame::GetIdentifier() {
   return std::to_string(browser_id) + (is_main_ ? "-main" : "-sub");
 }
 
-CefRefPtr<CefBrowser> FakeFrame::GetBrowser() { return browser_; }
+CefRefPtr<CefBrowser> FakeFrame::GetBrowser() {
+  return browser_;
+}
 
-CefRefPtr<CefBrowser> FakeBrowserHost::GetBrowser() { return browser_; }
+CefRefPtr<CefBrowser> FakeBrowserHost::GetBrowser() {
+  return browser_;
+}
 
 void FakeBrowserHost::CloseBrowser(bool force_close) {
   log_.Add(force_close ? "CloseBrowser(true)" : "CloseBrowser(false)");

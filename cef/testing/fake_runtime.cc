@@ -14,7 +14,9 @@ struct SandboxRecord {
   int serial;
 };
 
-bool RuntimeHasThread(cef_thread_id_t thread) { return thread == TID_UI || thread == TID_IO; }
+bool RuntimeHasThread(cef_thread_id_t thread) {
+  return thread == TID_UI || thread == TID_IO;
+}
 
 }  // namespace
 
@@ -104,7 +106,9 @@ int CefGetExitCode() {
   return runtime.exit_code;
 }
 
-void CefShutdown() { FakeRuntime::Get().calls.Add("CefShutdown"); }
+void CefShutdown() {
+  FakeRuntime::Get().calls.Add("CefShutdown");
+}
 
 void CefRunMessageLoop() {
   FakeRuntime& runtime = FakeRuntime::Get();

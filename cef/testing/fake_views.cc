@@ -4,23 +4,31 @@
 
 namespace cef_testing {
 
-CefRefPtr<CefWindow> FakeBrowserView::GetWindow() { return window_; }
+CefRefPtr<CefWindow> FakeBrowserView::GetWindow() {
+  return window_;
+}
 
-CefRefPtr<CefView> FakeBrowserView::GetParentView() { return window_; }
+CefRefPtr<CefView> FakeBrowserView::GetParentView() {
+  return window_;
+}
 
 void FakeBrowserView::RequestFocus() {
   log_.Add("BrowserView.RequestFocus");
   if (window_) window_->mutable_log().Add("BrowserView.RequestFocus");
 }
 
-FakeWindow::~FakeWindow() { DetachChildren(); }
+FakeWindow::~FakeWindow() {
+  DetachChildren();
+}
 
 void FakeWindow::Show() {
   log_.Add("Show");
   minimized_ = false;
 }
 
-void FakeWindow::Hide() { log_.Add("Hide"); }
+void FakeWindow::Hide() {
+  log_.Add("Hide");
+}
 
 void FakeWindow::Close() {
   log_.Add("Close");

@@ -9,8 +9,8 @@ namespace {
 
 // Views-hosted browsers default to Chrome style.
 cef_runtime_style_t ResolveStyle(CefRefPtr<CefBrowserViewDelegate> delegate) {
-  cef_runtime_style_t style = delegate ? delegate->GetBrowserRuntimeStyle()
-                                       : CEF_RUNTIME_STYLE_DEFAULT;
+  cef_runtime_style_t style =
+      delegate ? delegate->GetBrowserRuntimeStyle() : CEF_RUNTIME_STYLE_DEFAULT;
   return style == CEF_RUNTIME_STYLE_DEFAULT ? CEF_RUNTIME_STYLE_CHROME : style;
 }
 

@@ -6,7 +6,9 @@ namespace cefrt::x11 {
 namespace {
 
 // Grab and Ungrab modes only say a grab started or ended; the focus window stays the same.
-bool IsRealFocusChange(int mode) { return mode == NotifyNormal || mode == NotifyWhileGrabbed; }
+bool IsRealFocusChange(int mode) {
+  return mode == NotifyNormal || mode == NotifyWhileGrabbed;
+}
 
 // Inferior: focus moved between this window and a child, it stays inside. Pointer details are
 // about the window under the pointer, not the focus window.

@@ -31,11 +31,17 @@ void WindowDuties::Maximize(Window window) {
     XMoveResizeWindow(display_, window, 0, 0, root.width, root.height);
 }
 
-void WindowDuties::Minimize(Window window) { XIconifyWindow(display_, window, screen_); }
+void WindowDuties::Minimize(Window window) {
+  XIconifyWindow(display_, window, screen_);
+}
 
-void WindowDuties::Show(Window window) { XMapRaised(display_, window); }
+void WindowDuties::Show(Window window) {
+  XMapRaised(display_, window);
+}
 
-void WindowDuties::Hide(Window window) { XWithdrawWindow(display_, window, screen_); }
+void WindowDuties::Hide(Window window) {
+  XWithdrawWindow(display_, window, screen_);
+}
 
 void WindowDuties::Resize(Window window, int width, int height) {
   XResizeWindow(display_, window, std::max(width, 1), std::max(height, 1));
@@ -81,7 +87,9 @@ void WindowDuties::RequestClose(Window window, Time time) {
   XSendEvent(display_, window, False, NoEventMask, &event);
 }
 
-bool WindowDuties::ManagerRunning() const { return WindowManagerRunning(display_, root_, atoms_); }
+bool WindowDuties::ManagerRunning() const {
+  return WindowManagerRunning(display_, root_, atoms_);
+}
 
 void WindowDuties::SendToRoot(Window window, Atom message_type, long l0, long l1, long l2,
                               long l3) {

@@ -14,7 +14,9 @@ void WindowEventWatcher::Watch(Window window, WindowCallbacks callbacks) {
   XSelectInput(display_, window, kClientWindowEventMask);
 }
 
-void WindowEventWatcher::Unwatch(Window window) { entries_.erase(window); }
+void WindowEventWatcher::Unwatch(Window window) {
+  entries_.erase(window);
+}
 
 void WindowEventWatcher::OnEvent(const XEvent& event) {
   switch (event.type) {

@@ -34,7 +34,9 @@ void AbandonDisplay(Display* display) {
 
 }  // namespace
 
-void X11Services::DisplayCloser::operator()(Display* display) const { XCloseDisplay(display); }
+void X11Services::DisplayCloser::operator()(Display* display) const {
+  XCloseDisplay(display);
+}
 
 std::unique_ptr<X11Services> X11Services::Open(std::string* error) {
   const char* name = std::getenv("DISPLAY");
@@ -133,7 +135,9 @@ void X11Services::Post(std::function<void(Display*)> task) {
   PostToState([task = std::move(task)](XThreadState& state) { task(state.display()); });
 }
 
-bool X11Services::InXThread() const { return loop_->InLoopThread(); }
+bool X11Services::InXThread() const {
+  return loop_->InLoopThread();
+}
 
 int X11Services::AddEventFilter(XEventFilter filter) {
   const int id = next_filter_id_++;

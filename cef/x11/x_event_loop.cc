@@ -19,7 +19,9 @@ constexpr int kMaxEventsPerBatch = 256;
 XEventLoop::XEventLoop(Display* display, Delegate* delegate)
     : display_(display), delegate_(delegate) {}
 
-XEventLoop::~XEventLoop() { Stop(); }
+XEventLoop::~XEventLoop() {
+  Stop();
+}
 
 void XEventLoop::Stop() {
   if (!thread_.joinable()) return;
@@ -45,7 +47,9 @@ bool XEventLoop::Start(std::string* error) {
   return true;
 }
 
-void XEventLoop::Post(TaskQueue::Task task) { tasks_.Post(std::move(task)); }
+void XEventLoop::Post(TaskQueue::Task task) {
+  tasks_.Post(std::move(task));
+}
 
 void XEventLoop::Run() {
   while (!quit_) {

@@ -24,9 +24,13 @@ XThreadState::XThreadState(Display* display, XErrorTrap* trap)
   XSelectInput(display_, root_, PropertyChangeMask | SubstructureNotifyMask);
 }
 
-void XThreadState::AddEventFilter(int id, XEventFilter filter) { filters_[id] = std::move(filter); }
+void XThreadState::AddEventFilter(int id, XEventFilter filter) {
+  filters_[id] = std::move(filter);
+}
 
-void XThreadState::RemoveEventFilter(int id) { filters_.erase(id); }
+void XThreadState::RemoveEventFilter(int id) {
+  filters_.erase(id);
+}
 
 void XThreadState::SetConnectionLostHandler(std::function<void()> handler) {
   on_connection_lost_ = std::move(handler);
@@ -59,7 +63,9 @@ void XThreadState::ReportConnectionLost() {
   if (auto handler = std::exchange(on_connection_lost_, nullptr)) handler();
 }
 
-bool XThreadState::HasPendingWork() { return trap_->connection_lost() || trap_->has_errors(); }
+bool XThreadState::HasPendingWork() {
+  return trap_->connection_lost() || trap_->has_errors();
+}
 
 void XThreadState::RouteErrors() {
   for (const XErrorRecord& error : trap_->TakeErrors()) {

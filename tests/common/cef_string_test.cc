@@ -47,17 +47,15 @@ TEST_P(ValidConversion, RoundTripsBothWays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Vectors, ValidConversion,
-    testing::Values(ValidCase{"Empty", "", u""},
-                    ValidCase{"Ascii", "Quintar 1.0", u"Quintar 1.0"},
-                    ValidCase{"EmbeddedNul", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
-                    ValidCase{"TwoByte", "\xC3\xA9\xDF\xBF", u"\u00E9\u07FF"},
-                    ValidCase{"ThreeByte", "\xE0\xA0\x80\xE2\x82\xAC\xEF\xBF\xBF",
-                              u"\u0800\u20AC\uFFFF"},
-                    ValidCase{"BelowAndAboveSurrogates", "\xED\x9F\xBF\xEE\x80\x80",
-                              u"\uD7FF\uE000"},
-                    ValidCase{"FourByteSurrogatePair", "\xF0\x9F\x98\x80", u"\xD83D\xDE00"},
-                    ValidCase{"LowestAndHighestSupplementary", "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF",
-                              u"\xD800\xDC00\xDBFF\xDFFF"}),
+    testing::Values(
+        ValidCase{"Empty", "", u""}, ValidCase{"Ascii", "Quintar 1.0", u"Quintar 1.0"},
+        ValidCase{"EmbeddedNul", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
+        ValidCase{"TwoByte", "\xC3\xA9\xDF\xBF", u"\u00E9\u07FF"},
+        ValidCase{"ThreeByte", "\xE0\xA0\x80\xE2\x82\xAC\xEF\xBF\xBF", u"\u0800\u20AC\uFFFF"},
+        ValidCase{"BelowAndAboveSurrogates", "\xED\x9F\xBF\xEE\x80\x80", u"\uD7FF\uE000"},
+        ValidCase{"FourByteSurrogatePair", "\xF0\x9F\x98\x80", u"\xD83D\xDE00"},
+        ValidCase{"LowestAndHighestSupplementary", "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF",
+                  u"\xD800\xDC00\xDBFF\xDFFF"}),
     [](const testing::TestParamInfo<ValidCase>& info) { return std::string(info.param.name); });
 
 struct InvalidUtf8Case {
@@ -90,7 +88,10 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidUtf8Case{"AboveMaxCodePoint", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
         InvalidUtf8Case{"LeadAboveF4", "\xF5\x80\xFF", u"\uFFFD\uFFFD\uFFFD"},
         InvalidUtf8Case{"TruncatedAtEnd", "a\xE2\x82", u"a\uFFFD"},
-        InvalidUtf8Case{"TruncatedBeforeAscii", "\xF0\x9F\x98" "b", u"\uFFFDb"},
+        InvalidUtf8Case{"TruncatedBeforeAscii",
+                        "\xF0\x9F\x98"
+                        "b",
+                        u"\uFFFDb"},
         InvalidUtf8Case{"LeadInterruptsLead", "\xC3\xE2\x82\xAC", u"\uFFFD\u20AC"}),
     [](const testing::TestParamInfo<InvalidUtf8Case>& info) {
       return std::string(info.param.name);
@@ -115,10 +116,10 @@ TEST_P(InvalidUtf16, IsReplacedAndReported) {
 INSTANTIATE_TEST_SUITE_P(
     Inputs, InvalidUtf16,
     testing::Values(
-        InvalidUtf16Case{"HighAtEnd", std::u16string(u"a") + char16_t(0xD800),
-                         "a\xEF\xBF\xBD"},
+        InvalidUtf16Case{"HighAtEnd", std::u16string(u"a") + char16_t(0xD800), "a\xEF\xBF\xBD"},
         InvalidUtf16Case{"LoneLow", std::u16string(1, char16_t(0xDC00)) + u"b",
-                         "\xEF\xBF\xBD" "b"},
+                         "\xEF\xBF\xBD"
+                         "b"},
         InvalidUtf16Case{"Reversed", std::u16string{char16_t(0xDC00), char16_t(0xD800)},
                          "\xEF\xBF\xBD\xEF\xBF\xBD"},
         InvalidUtf16Case{"HighThenPair",
@@ -182,7 +183,9 @@ TEST(CefStringStruct, NullInputsDoNotCrash) {
   EXPECT_EQ(u"", CefString(static_cast<const cef_string_utf16_t*>(nullptr)).ToString16());
 }
 
-int Sign(int v) { return (v > 0) - (v < 0); }
+int Sign(int v) {
+  return (v > 0) - (v < 0);
+}
 
 struct CmpCase {
   std::u16string a, b;

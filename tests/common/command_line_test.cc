@@ -60,9 +60,9 @@ TEST(CefCommandLine, InitFromArgvSplitsProgramSwitchesAndArguments) {
       FromArgv({"/usr/bin/quintar", "--kiosk", "page.html", "--url=https://x.example/?a=b&c=d",
                 "-single=1", "-", "--Kiosk=upper", "--", "--not-a-switch", "-x", "--", "tail"});
   EXPECT_EQ("/usr/bin/quintar", cl->GetProgram().ToString());
-  EXPECT_THAT(Switches(cl), ElementsAre(Pair("Kiosk", "upper"), Pair("kiosk", ""),
-                                        Pair("single", "1"),
-                                        Pair("url", "https://x.example/?a=b&c=d")));
+  EXPECT_THAT(Switches(cl),
+              ElementsAre(Pair("Kiosk", "upper"), Pair("kiosk", ""), Pair("single", "1"),
+                          Pair("url", "https://x.example/?a=b&c=d")));
   // Only the first "--" ends switch parsing; later ones are ordinary arguments.
   EXPECT_THAT(Arguments(cl), ElementsAre("page.html", "-", "--not-a-switch", "-x", "--", "tail"));
 
@@ -102,8 +102,8 @@ TEST(CefCommandLine, InitFromStringGroupsQuotedWords) {
       "  \"/opt/my app/quintar\"\t--user-data-dir=\"/tmp/a b\" --say=\"\\\"hi\\\" \\\\o/\" "
       "\"two words\" \"\" plain\\path  ");
   EXPECT_EQ("/opt/my app/quintar", cl->GetProgram().ToString());
-  EXPECT_THAT(Switches(cl), ElementsAre(Pair("say", "\"hi\" \\o/"),
-                                        Pair("user-data-dir", "/tmp/a b")));
+  EXPECT_THAT(Switches(cl),
+              ElementsAre(Pair("say", "\"hi\" \\o/"), Pair("user-data-dir", "/tmp/a b")));
   EXPECT_THAT(Arguments(cl), ElementsAre("two words", "", "plain\\path"));
 }
 

@@ -36,11 +36,20 @@ TEST_F(LoggingTest, FailedChecksDescribeThemselves) {
   } cases[] = {
       {"CHECK", [] { CHECK(1 + 1 == 3) << "math " << 42; },
        "Check failed: 1 \\+ 1 == 3\\. math 42"},
-      {"CHECK_NE", [] { int x = 7; CHECK_NE(x, 7); }, "Check failed: x != 7 \\(7 vs\\. 7\\)"},
+      {"CHECK_NE",
+       [] {
+         int x = 7;
+         CHECK_NE(x, 7);
+       },
+       "Check failed: x != 7 \\(7 vs\\. 7\\)"},
       {"CHECK_LT strings", [] { CHECK_LT(std::string("b"), "a") << "!"; },
        "Check failed: std::string\\(\"b\"\\) < \"a\" \\(b vs\\. a\\)!"},
       {"CHECK_GE mixed sign", [] { CHECK_GE(-1, 0u); }, "Check failed: -1 >= 0u \\(-1 vs\\. 0\\)"},
-      {"CHECK_EQ nullptr", [] { int i = 0; CHECK_EQ(&i, nullptr); },
+      {"CHECK_EQ nullptr",
+       [] {
+         int i = 0;
+         CHECK_EQ(&i, nullptr);
+       },
        "Check failed: &i == nullptr \\(0x[0-9a-f]+ vs\\. nullptr\\)"},
       {"LOG(FATAL)", [] { LOG(FATAL) << "boom"; }, "boom"},
       {"LOG(FATAL) below min level",
@@ -52,8 +61,8 @@ TEST_F(LoggingTest, FailedChecksDescribeThemselves) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_DEATH(c.fail(), std::string(":FATAL:logging_test\\.cc\\([0-9]+\\)\\] ") + c.message +
-                               "\n$");
+    EXPECT_DEATH(c.fail(),
+                 std::string(":FATAL:logging_test\\.cc\\([0-9]+\\)\\] ") + c.message + "\n$");
   }
 }
 

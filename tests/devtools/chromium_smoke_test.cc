@@ -145,8 +145,7 @@ TEST(ChromiumSmoke, GetVersionThenCloseOverThePipe) {
     for (int i = 0; i < 500 && closed_calls == 0; ++i) std::this_thread::sleep_for(20ms);
     EXPECT_EQ(closed_calls, 1) << "Chromium kept the pipe open after Browser.close";
   }
-  EXPECT_TRUE(browser.WaitOrKill(15s)) << "Chromium had to be killed; log:\n"
-                                      << ReadFile(log_path);
+  EXPECT_TRUE(browser.WaitOrKill(15s)) << "Chromium had to be killed; log:\n" << ReadFile(log_path);
 }
 
 }  // namespace

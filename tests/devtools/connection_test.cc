@@ -20,8 +20,8 @@ using namespace std::chrono_literals;
 using nlohmann::json;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-using ::testing::HasSubstr;
 using testing::FakePeer;
+using ::testing::HasSubstr;
 using testing::Inbox;
 using testing::MakePipeEnds;
 using testing::PipeEnds;
@@ -89,13 +89,13 @@ TEST_F(ConnectionTest, MatchesRepliesToTheirCommandsInArrivalOrder) {
   int c = connection_->Send("C.c", json::object(), {}, Record("c"));
   ASSERT_TRUE(peer_.Write({{"id", c}, {"result", {{"n", 3}}}}));
   ASSERT_TRUE(peer_.Write({{"id", a}, {"result", {{"n", 1}}}}));
-  ASSERT_TRUE(peer_.Write({{"id", b},
-                           {"error", {{"code", -32601}, {"message", "'B.b' wasn't found"}}}}));
+  ASSERT_TRUE(
+      peer_.Write({{"id", b}, {"error", {{"code", -32601}, {"message", "'B.b' wasn't found"}}}}));
   // A reply nobody waits for (any more) is ignored.
   ASSERT_TRUE(peer_.Write({{"id", a}, {"result", json::object()}}));
   ASSERT_TRUE(peer_.Write({{"id", 999}, {"result", json::object()}}));
-  EXPECT_THAT(log_.WaitFor(3), ElementsAre("c:ok:{\"n\":3}", "a:ok:{\"n\":1}",
-                                           "b:error:'B.b' wasn't found"));
+  EXPECT_THAT(log_.WaitFor(3),
+              ElementsAre("c:ok:{\"n\":3}", "a:ok:{\"n\":1}", "b:error:'B.b' wasn't found"));
 }
 
 TEST_F(ConnectionTest, ErrorRepliesCarryCodeAndMessage) {
@@ -106,7 +106,8 @@ TEST_F(ConnectionTest, ErrorRepliesCarryCodeAndMessage) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {{{"code", -32000}, {"message", "Invalid InterceptionId."}}, -32000,
+      {{{"code", -32000}, {"message", "Invalid InterceptionId."}},
+       -32000,
        "Invalid InterceptionId."},
       {{{"code", -32602}}, -32602, "unknown error"},
       {"just text", 0, "\"just text\""},
@@ -198,10 +199,12 @@ TEST_F(ConnectionTest, PeerClosingFailsPendingRepliesThenReportsCloseOnce) {
   // Later sends fail at once, on the caller's thread.
   std::thread::id called_on;
   bool failed = false;
-  EXPECT_EQ(connection_->Send("D.d", json::object(), {}, [&](Reply r) {
-    called_on = std::this_thread::get_id();
-    failed = !r.ok && r.error == "connection closed";
-  }), 0);
+  EXPECT_EQ(connection_->Send("D.d", json::object(), {},
+                              [&](Reply r) {
+                                called_on = std::this_thread::get_id();
+                                failed = !r.ok && r.error == "connection closed";
+                              }),
+            0);
   EXPECT_TRUE(failed);
   EXPECT_EQ(called_on, std::this_thread::get_id());
 
@@ -263,8 +266,7 @@ TEST_F(ConnectionTest, SkipsMalformedMessagesWithOneLineEach) {
   std::string log = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(good, static_cast<int>(malformed.size()));
   size_t lines = 0;
-  for (size_t at = 0; (at = log.find("skipped malformed message", at)) != std::string::npos;
-       ++at) {
+  for (size_t at = 0; (at = log.find("skipped malformed message", at)) != std::string::npos; ++at) {
     ++lines;
   }
   EXPECT_EQ(lines, malformed.size()) << log;
@@ -297,7 +299,8 @@ TEST_F(ConnectionTest, SendAndWaitReturnsTheReplyOrTimesOut) {
     json command = NextCommand();
     peer_.Write({{"id", command["id"]}, {"result", {{"product", "Fake/1.0"}}}});
   });
-  std::optional<Reply> reply = connection_->SendAndWait("Browser.getVersion", json::object(), {}, 5s);
+  std::optional<Reply> reply =
+      connection_->SendAndWait("Browser.getVersion", json::object(), {}, 5s);
   responder.join();
   ASSERT_TRUE(reply.has_value());
   EXPECT_TRUE(reply->ok);

@@ -19,8 +19,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using ::testing::ElementsAreArray;
-using ::testing::HasSubstr;
 using testing::FakePeer;
+using ::testing::HasSubstr;
 using testing::Inbox;
 using testing::MakePipeEnds;
 using testing::PipeEnds;
@@ -59,16 +59,16 @@ TEST(TransportFraming, SplitsTheByteStreamIntoMessages) {
   };
   using namespace std::string_literals;
   const std::vector<Case> cases = {
-      {"several messages in one write", {"{\"a\":1}\0{\"b\":2}\0{\"c\":3}\0"s},
+      {"several messages in one write",
+       {"{\"a\":1}\0{\"b\":2}\0{\"c\":3}\0"s},
        {"{\"a\":1}", "{\"b\":2}", "{\"c\":3}"}},
-      {"one message split across writes", {"{\"method\":", "\"X.y\"", "}\0"s},
+      {"one message split across writes",
+       {"{\"method\":", "\"X.y\"", "}\0"s},
        {"{\"method\":\"X.y\"}"}},
       {"NUL first in a write", {"first", "\0second\0"s}, {"first", "second"}},
       {"message and part of the next", {"one\0tw"s, "o\0"s}, {"one", "two"}},
       {"empty frames are skipped", {"\0a\0\0\0b\0"s, "\0"s, "c\0"s}, {"a", "b", "c"}},
-      {"a byte at a time",
-       {"h", "i", "\0"s, "y", "o", "\0"s},
-       {"hi", "yo"}},
+      {"a byte at a time", {"h", "i", "\0"s, "y", "o", "\0"s}, {"hi", "yo"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -240,8 +240,10 @@ TEST(TransportClose, DeliversNothingAfterCloseReturns) {
   std::thread::id reader_id;
   ASSERT_TRUE(w.transport->Start(
       [&](std::string) {
-        if (delivered++ == 0) reader_id = std::this_thread::get_id();
-        else if (reader_id != std::this_thread::get_id()) foreign_thread = true;
+        if (delivered++ == 0)
+          reader_id = std::this_thread::get_id();
+        else if (reader_id != std::this_thread::get_id())
+          foreign_thread = true;
       },
       [] {}));
   std::atomic<bool> stop{false};

@@ -45,9 +45,8 @@ TEST_P(SubProcess, ReturnsItsExitCodeWithoutStartingTheBrowserProcess) {
 
   EXPECT_EQ(GetParam(), RunQuintar(CefMainArgs(2, argv)));
 
-  EXPECT_THAT(runtime().calls.calls(),
-              ElementsAre("cef_sandbox_info_create", "CefExecuteProcess",
-                          "cef_sandbox_info_destroy"));
+  EXPECT_THAT(runtime().calls.calls(), ElementsAre("cef_sandbox_info_create", "CefExecuteProcess",
+                                                   "cef_sandbox_info_destroy"));
   ASSERT_EQ(1u, runtime().execute_process_calls.size());
   const cef_testing::ExecuteProcessCall& call = runtime().execute_process_calls[0];
   EXPECT_EQ(nullptr, call.application);

@@ -96,7 +96,9 @@ struct StyleMismatch {
   const char* values;  // the "(a vs. b)" part, escaped
 };
 
-void PrintTo(const StyleMismatch& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StyleMismatch& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class RuntimeStyleDeathTest : public ShellTestWithParam<StyleMismatch> {};
 
@@ -114,13 +116,14 @@ TEST_P(RuntimeStyleDeathTest, BrowserInTheOtherStyleStopsTheProcess) {
                    c.values);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Mismatches, RuntimeStyleDeathTest,
-    testing::Values(StyleMismatch{"AlloyHandlerChromeBrowser", true, CEF_RUNTIME_STYLE_CHROME,
-                                  "\\(2 vs\\. 1\\)"},
-                    StyleMismatch{"ChromeHandlerAlloyBrowser", false, CEF_RUNTIME_STYLE_ALLOY,
-                                  "\\(1 vs\\. 2\\)"}),
-    [](const testing::TestParamInfo<StyleMismatch>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Mismatches, RuntimeStyleDeathTest,
+                         testing::Values(StyleMismatch{"AlloyHandlerChromeBrowser", true,
+                                                       CEF_RUNTIME_STYLE_CHROME, "\\(2 vs\\. 1\\)"},
+                                         StyleMismatch{"ChromeHandlerAlloyBrowser", false,
+                                                       CEF_RUNTIME_STYLE_ALLOY, "\\(1 vs\\. 2\\)"}),
+                         [](const testing::TestParamInfo<StyleMismatch>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(SimpleHandlerTest, BrowserInTheHandlersStyleIsAccepted) {
   CefRefPtr<SimpleHandler> chrome_handler = new SimpleHandler(/*is_alloy_style=*/false);
@@ -196,8 +199,8 @@ TEST_F(SimpleHandlerTest, ResourceRequestsGoToTheHandlerWithDefaultHandlingUntou
 
     // Requests no page made come without a browser or frame.
     disable_default_handling = disable;
-    got = handler_->GetResourceRequestHandler(nullptr, nullptr, request, false, false,
-                                              CefString(), disable_default_handling);
+    got = handler_->GetResourceRequestHandler(nullptr, nullptr, request, false, false, CefString(),
+                                              disable_default_handling);
     EXPECT_EQ(self, static_cast<CefBaseRefCounted*>(got.get()));
     EXPECT_EQ(disable, disable_default_handling);
   }

@@ -22,7 +22,9 @@ struct ShowStateCase {
   std::vector<std::string> calls;  // on the window, with the browser view's focus among them
 };
 
-void PrintTo(const ShowStateCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ShowStateCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class OnWindowCreatedTest : public ShellTestWithParam<ShowStateCase> {};
 
@@ -44,14 +46,14 @@ const std::vector<std::string> kShownAndFocused = {"Maximize", "AddChildView", "
 
 INSTANTIATE_TEST_SUITE_P(
     ShowStates, OnWindowCreatedTest,
-    testing::Values(ShowStateCase{"Normal", CEF_SHOW_STATE_NORMAL, kShownAndFocused},
-                    ShowStateCase{"Minimized", CEF_SHOW_STATE_MINIMIZED,
-                                  {"Maximize", "AddChildView", "Show"}},
-                    ShowStateCase{"Maximized", CEF_SHOW_STATE_MAXIMIZED, kShownAndFocused},
-                    ShowStateCase{"Fullscreen", CEF_SHOW_STATE_FULLSCREEN, kShownAndFocused},
-                    ShowStateCase{"Hidden", CEF_SHOW_STATE_HIDDEN, {"Maximize", "AddChildView"}},
-                    ShowStateCase{"BelowTheRange", 0, kShownAndFocused},
-                    ShowStateCase{"AboveTheRange", 7, kShownAndFocused}),
+    testing::Values(
+        ShowStateCase{"Normal", CEF_SHOW_STATE_NORMAL, kShownAndFocused},
+        ShowStateCase{"Minimized", CEF_SHOW_STATE_MINIMIZED, {"Maximize", "AddChildView", "Show"}},
+        ShowStateCase{"Maximized", CEF_SHOW_STATE_MAXIMIZED, kShownAndFocused},
+        ShowStateCase{"Fullscreen", CEF_SHOW_STATE_FULLSCREEN, kShownAndFocused},
+        ShowStateCase{"Hidden", CEF_SHOW_STATE_HIDDEN, {"Maximize", "AddChildView"}},
+        ShowStateCase{"BelowTheRange", 0, kShownAndFocused},
+        ShowStateCase{"AboveTheRange", 7, kShownAndFocused}),
     [](const testing::TestParamInfo<ShowStateCase>& info) { return std::string(info.param.name); });
 
 class SimpleWindowDelegateTest : public ShellTest {
@@ -59,8 +61,7 @@ class SimpleWindowDelegateTest : public ShellTest {
   // A delegate framing a view that hosts |browser_| (with its host's TryCloseBrowser answer).
   CefRefPtr<SimpleWindowDelegate> MakeDelegateWithBrowser() {
     view_->set_browser(browser_.get());
-    return new SimpleWindowDelegate(view_.get(), CEF_RUNTIME_STYLE_ALLOY,
-                                    CEF_SHOW_STATE_MAXIMIZED);
+    return new SimpleWindowDelegate(view_.get(), CEF_RUNTIME_STYLE_ALLOY, CEF_SHOW_STATE_MAXIMIZED);
   }
 
   CefRefPtr<FakeBrowser> browser_ = new FakeBrowser(1);
@@ -102,8 +103,8 @@ TEST_F(SimpleWindowDelegateTest, ReportsTheShowStateAndRuntimeStyleItWasBuiltWit
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.show_state);
-    CefRefPtr<SimpleWindowDelegate> delegate = new SimpleWindowDelegate(
-        view_.get(), c.style, static_cast<cef_show_state_t>(c.show_state));
+    CefRefPtr<SimpleWindowDelegate> delegate =
+        new SimpleWindowDelegate(view_.get(), c.style, static_cast<cef_show_state_t>(c.show_state));
     EXPECT_EQ(c.show_state, delegate->GetInitialShowState(window_.get()));
     EXPECT_EQ(c.style, delegate->GetWindowRuntimeStyle());
   }

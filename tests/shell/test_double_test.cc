@@ -24,9 +24,7 @@ class ScriptedWindowDelegate : public CefWindowDelegate {
 
   void OnWindowCreated(CefRefPtr<CefWindow> window) override { events.push_back("Created"); }
   void OnWindowClosing(CefRefPtr<CefWindow> window) override { events.push_back("Closing"); }
-  void OnWindowDestroyed(CefRefPtr<CefWindow> window) override {
-    events.push_back("Destroyed");
-  }
+  void OnWindowDestroyed(CefRefPtr<CefWindow> window) override { events.push_back("Destroyed"); }
   bool CanClose(CefRefPtr<CefWindow> window) override {
     events.push_back("CanClose");
     return can_close;
@@ -59,9 +57,8 @@ TEST_F(TestDoubleTest, WindowCloseAsksTheDelegateAndOnlyThenEndsTheWindow) {
 }
 
 TEST_F(TestDoubleTest, BrowserViewIsFoundByItsBrowsersIdentity) {
-  CefRefPtr<CefBrowserView> view =
-      CefBrowserView::CreateBrowserView(nullptr, "about:blank", CefBrowserSettings(), nullptr,
-                                        nullptr, nullptr);
+  CefRefPtr<CefBrowserView> view = CefBrowserView::CreateBrowserView(
+      nullptr, "about:blank", CefBrowserSettings(), nullptr, nullptr, nullptr);
   CefRefPtr<FakeBrowser> browser = new FakeBrowser(5);
   runtime().browser_views.at(0).view->set_browser(browser.get());
 
@@ -110,7 +107,9 @@ struct HeaderCase {
   size_t entries;  // in the header map afterwards
 };
 
-void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const HeaderCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 template <typename T>
 CefString SetThenGet(CefRefPtr<T> object, const HeaderCase& c, size_t* entries) {

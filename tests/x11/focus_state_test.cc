@@ -22,7 +22,9 @@ struct Sequence {
   int expected_gains;
 };
 
-void PrintTo(const Sequence& sequence, std::ostream* out) { *out << sequence.name; }
+void PrintTo(const Sequence& sequence, std::ostream* out) {
+  *out << sequence.name;
+}
 
 class FocusStateSequences : public ::testing::TestWithParam<Sequence> {};
 

@@ -8,7 +8,9 @@ namespace cefrt::x11::testing {
 XcbWindowMaker::XcbWindowMaker(const std::string& display_name)
     : connection_(xcb_connect(display_name.c_str(), nullptr)) {}
 
-XcbWindowMaker::~XcbWindowMaker() { xcb_disconnect(connection_); }
+XcbWindowMaker::~XcbWindowMaker() {
+  xcb_disconnect(connection_);
+}
 
 void XcbWindowMaker::Create(uint32_t id, unsigned long pid) {
   xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;

@@ -120,7 +120,7 @@ CheckOpResult MakeCheckOpFailure(const T1& v1, const T2& v2, const char* names) 
 // by value instead of through the usual arithmetic conversions.
 template <typename T1, typename T2>
 constexpr bool kMixedSignedness =
-    std::is_integral_v<T1> && std::is_integral_v<T2> && !std::is_same_v<T1, bool> &&
+    std::is_integral_v<T1>&& std::is_integral_v<T2> && !std::is_same_v<T1, bool> &&
     !std::is_same_v<T2, bool> && std::is_signed_v<T1> != std::is_signed_v<T2>;
 
 template <typename T1, typename T2>
@@ -151,17 +151,17 @@ constexpr bool SafeLt(const T1& a, const T2& b) {
 
 // The other orderings use their own operators for ordinary types, so NaN and types with only
 // some operators behave as written.
-#define CEF_DEFINE_CHECK_OP_IMPL(name, op, mixed)                                       \
-  template <typename T1, typename T2>                                                   \
-  CheckOpResult Check##name##Impl(const T1& v1, const T2& v2, const char* names) {      \
-    bool ok;                                                                            \
-    if constexpr (kMixedSignedness<T1, T2>) {                                           \
-      ok = (mixed);                                                                     \
-    } else {                                                                            \
-      ok = (v1 op v2);                                                                  \
-    }                                                                                   \
-    if (ok) return CheckOpResult();                                                     \
-    return MakeCheckOpFailure(v1, v2, names);                                           \
+#define CEF_DEFINE_CHECK_OP_IMPL(name, op, mixed)                                  \
+  template <typename T1, typename T2>                                              \
+  CheckOpResult Check##name##Impl(const T1& v1, const T2& v2, const char* names) { \
+    bool ok;                                                                       \
+    if constexpr (kMixedSignedness<T1, T2>) {                                      \
+      ok = (mixed);                                                                \
+    } else {                                                                       \
+      ok = (v1 op v2);                                                             \
+    }                                                                              \
+    if (ok) return CheckOpResult();                                                \
+    return MakeCheckOpFailure(v1, v2, names);                                      \
   }
 CEF_DEFINE_CHECK_OP_IMPL(EQ, ==, SafeEq(v1, v2))
 CEF_DEFINE_CHECK_OP_IMPL(NE, !=, !SafeEq(v1, v2))
@@ -180,32 +180,31 @@ CEF_DEFINE_CHECK_OP_IMPL(GE, >=, !SafeLt(v1, v2))
 #define CEF_LOG_STREAM_AT(severity) \
   ::cef::logging::LogMessage(__FILE__, __LINE__, (severity)).stream()
 
-#define LOG_IS_ON(severity) \
-  (::cef::logging::ShouldCreateLogMessage(::cef::logging::LOG_##severity))
+#define LOG_IS_ON(severity) (::cef::logging::ShouldCreateLogMessage(::cef::logging::LOG_##severity))
 #define VLOG_IS_ON(verbose_level) (::cef::logging::ShouldCreateLogMessage(-(verbose_level)))
 
 #define LOG(severity) \
   CEF_LAZY_STREAM(CEF_LOG_STREAM_AT(::cef::logging::LOG_##severity), LOG_IS_ON(severity))
-#define LOG_IF(severity, condition)                                     \
+#define LOG_IF(severity, condition)                                  \
   CEF_LAZY_STREAM(CEF_LOG_STREAM_AT(::cef::logging::LOG_##severity), \
                   LOG_IS_ON(severity) && (condition))
 #define VLOG(verbose_level) \
   CEF_LAZY_STREAM(CEF_LOG_STREAM_AT(-(verbose_level)), VLOG_IS_ON(verbose_level))
 
-#define CHECK(condition)                                                             \
-  CEF_LAZY_STREAM(CEF_LOG_STREAM_AT(::cef::logging::LOG_FATAL) << "Check failed: " #condition \
-                                                                << ". ",                      \
+#define CHECK(condition)                                       \
+  CEF_LAZY_STREAM(CEF_LOG_STREAM_AT(::cef::logging::LOG_FATAL) \
+                      << "Check failed: " #condition << ". ",  \
                   !(condition))
 
 // switch (0) makes the whole macro one statement, so a following "else" cannot bind to the if
 // inside it.
-#define CEF_CHECK_OP(name, op, val1, val2)                                                    \
-  switch (0)                                                                                  \
-  case 0:                                                                                     \
-  default:                                                                                    \
-    if (const ::cef::logging::CheckOpResult cef_check_op_result_ =                            \
-            ::cef::logging::Check##name##Impl((val1), (val2), #val1 " " #op " " #val2)) {     \
-    } else                                                                                    \
+#define CEF_CHECK_OP(name, op, val1, val2)                                                \
+  switch (0)                                                                              \
+  case 0:                                                                                 \
+  default:                                                                                \
+    if (const ::cef::logging::CheckOpResult cef_check_op_result_ =                        \
+            ::cef::logging::Check##name##Impl((val1), (val2), #val1 " " #op " " #val2)) { \
+    } else                                                                                \
       ::cef::logging::LogMessage(__FILE__, __LINE__, cef_check_op_result_.failure()).stream()
 
 #define CHECK_EQ(val1, val2) CEF_CHECK_OP(EQ, ==, val1, val2)

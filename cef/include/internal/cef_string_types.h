@@ -27,8 +27,7 @@ int cef_string_utf8_to_utf16(const char* src, size_t src_len, cef_string_utf16_t
 int cef_string_utf16_to_utf8(const char16_t* src, size_t src_len, cef_string_utf8_t* output);
 
 // Copy |src| into |output| (with or without taking ownership when |copy| is 0). Returns 1.
-int cef_string_utf16_set(const char16_t* src, size_t src_len, cef_string_utf16_t* output,
-                         int copy);
+int cef_string_utf16_set(const char16_t* src, size_t src_len, cef_string_utf16_t* output, int copy);
 int cef_string_utf8_set(const char* src, size_t src_len, cef_string_utf8_t* output, int copy);
 
 // Free the memory owned by the string and set it to empty.

@@ -110,9 +110,9 @@ struct CefBrowserSettings {
 // A key event as the keyboard handler sees it.
 struct CefKeyEvent {
   cef_key_event_type_t type = KEYEVENT_RAWKEYDOWN;
-  uint32_t modifiers = 0;              // EVENTFLAG_* bits
-  int windows_key_code = 0;            // Windows virtual-key code
-  int native_key_code = 0;             // the platform's own code (an X11 keysym on Linux)
+  uint32_t modifiers = 0;    // EVENTFLAG_* bits
+  int windows_key_code = 0;  // Windows virtual-key code
+  int native_key_code = 0;   // the platform's own code (an X11 keysym on Linux)
   int is_system_key = 0;
   char16_t character = 0;
   char16_t unmodified_character = 0;

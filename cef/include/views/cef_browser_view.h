@@ -13,10 +13,12 @@ class CefBrowserView : public CefView {
  public:
   // Creates a browser view that will load |url|; its browser is created once the view is
   // added to a window. |extra_info| and |request_context| may be null.
-  static CefRefPtr<CefBrowserView> CreateBrowserView(
-      CefRefPtr<CefClient> client, const CefString& url, const CefBrowserSettings& settings,
-      CefRefPtr<CefDictionaryValue> extra_info, CefRefPtr<CefRequestContext> request_context,
-      CefRefPtr<CefBrowserViewDelegate> delegate);
+  static CefRefPtr<CefBrowserView> CreateBrowserView(CefRefPtr<CefClient> client,
+                                                     const CefString& url,
+                                                     const CefBrowserSettings& settings,
+                                                     CefRefPtr<CefDictionaryValue> extra_info,
+                                                     CefRefPtr<CefRequestContext> request_context,
+                                                     CefRefPtr<CefBrowserViewDelegate> delegate);
 
   // The browser view that hosts |browser|, or null.
   static CefRefPtr<CefBrowserView> GetForBrowser(CefRefPtr<CefBrowser> browser);

@@ -15,11 +15,10 @@ class CefViewDelegate : public virtual CefBaseRefCounted {
   // The height the view needs at |width|; 0 for the preferred height.
   virtual int GetHeightForWidth(CefRefPtr<CefView> view, int width) { return 0; }
   // |view| was added to (|added|) or removed from |parent|.
-  virtual void OnParentViewChanged(CefRefPtr<CefView> view, bool added,
-                                   CefRefPtr<CefView> parent) {}
+  virtual void OnParentViewChanged(CefRefPtr<CefView> view, bool added, CefRefPtr<CefView> parent) {
+  }
   // |child| was added to (|added|) or removed from |view|.
-  virtual void OnChildViewChanged(CefRefPtr<CefView> view, bool added,
-                                  CefRefPtr<CefView> child) {}
+  virtual void OnChildViewChanged(CefRefPtr<CefView> view, bool added, CefRefPtr<CefView> child) {}
   // |view| was added to or removed from a window.
   virtual void OnWindowChanged(CefRefPtr<CefView> view, bool added) {}
   // The layout of |view| changed.

@@ -46,9 +46,7 @@ class CefWindowDelegate : public CefPanelDelegate {
   // An accelerator registered on the window was pressed. Return true when handled.
   virtual bool OnAccelerator(CefRefPtr<CefWindow> window, int command_id) { return false; }
   // A key event the window's views did not handle. Return true when handled.
-  virtual bool OnKeyEvent(CefRefPtr<CefWindow> window, const CefKeyEvent& event) {
-    return false;
-  }
+  virtual bool OnKeyEvent(CefRefPtr<CefWindow> window, const CefKeyEvent& event) { return false; }
   virtual void OnThemeColorsChanged(CefRefPtr<CefWindow> window, bool chrome_theme) {}
   // The runtime style of the window.
   virtual cef_runtime_style_t GetWindowRuntimeStyle() { return CEF_RUNTIME_STYLE_DEFAULT; }
