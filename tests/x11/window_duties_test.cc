@@ -54,8 +54,11 @@ TYPED_TEST(WindowDutiesTest, SetTitleWritesBothNamesInUtf8) {
     SCOPED_TRACE(c.title);
     this->services().SetTitle(window, c.title);
     Atom type = None;
-    EXPECT_TRUE(WaitUntil(
-        [&] { return client.Bytes(window, client.atom("_NET_WM_NAME"), &type) == c.title; }));
+    // The two names are two requests: wait for both.
+    EXPECT_TRUE(WaitUntil([&] {
+      return client.Bytes(window, client.atom("_NET_WM_NAME"), &type) == c.title &&
+             client.WmNameAsUtf8(window) == c.title;
+    }));
     EXPECT_EQ(type, client.atom("UTF8_STRING"));
     EXPECT_EQ(client.WmNameAsUtf8(window), c.title);
   }
