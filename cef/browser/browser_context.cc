@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "cef/browser/browser_impl.h"
+#include "cef/browser/context_menu_hook.h"
 #include "cef/browser/signal_watcher.h"
 #include "cef/common/logging_settings.h"
 #include "include/base/cef_logging.h"
@@ -200,7 +201,11 @@ void BrowserContext::AdoptEngineWindow(CefRefPtr<BrowserImpl> browser) {
 
 void BrowserContext::BindPage(BrowserImpl* browser, const devtools::Session& session,
                               const std::string& target_id) {
+  auto it = sessions_.find(session.id());
+  if (it != sessions_.end()) it->second.owner = browser->GetIdentifier();
   browser->AttachTarget(session, target_id);
+  // Before the start address loads, so that its first document already has the hook.
+  if (WantsContextMenus(browser->client())) InstallContextMenuHook(session);
   browser->Navigate(std::string(), browser->start_url());
 }
 
@@ -238,10 +243,12 @@ void BrowserContext::RegisterEvents(devtools::Connection& connection) {
   RouteToUi(connection, "Target.targetDestroyed", &BrowserContext::OnTargetDestroyed);
   RouteToUi(connection, "Page.frameNavigated", &BrowserContext::OnFrameNavigated);
   RouteToUi(connection, "Page.lifecycleEvent", &BrowserContext::OnLifecycleEvent);
+  RouteToUi(connection, "Runtime.bindingCalled", &BrowserContext::OnBindingCalled);
   connection.OnClosed([this] { ui_.Post([this] { OnConnectionClosed(); }); });
 }
 
-void BrowserContext::StartSession(const devtools::Session& session, const std::string& type) {
+void BrowserContext::StartSession(const devtools::Session& session, const std::string& type,
+                                  bool hook_context_menus) {
   const bool has_frames = type == "page" || type == "iframe";
   if (has_frames) {
     if (user_agent_.overridden()) {
@@ -255,6 +262,7 @@ void BrowserContext::StartSession(const devtools::Session& session, const std::s
     session.Send("Target.setAutoAttach",
                  {{"autoAttach", true}, {"waitForDebuggerOnStart", true}, {"flatten", true}},
                  IgnoreReply);
+    if (hook_context_menus) InstallContextMenuHook(session);
   }
   session.Send("Runtime.runIfWaitingForDebugger", {}, IgnoreReply);
 }
@@ -267,8 +275,10 @@ void BrowserContext::OnAttachedToTarget(const devtools::Event& event) {
   const std::string target_id = info.value("targetId", "");
   const std::string opener = info.value("openerId", "");
   devtools::Session session(engine_->connection(), session_id);
-  sessions_.emplace(session_id, session);
-  StartSession(session, type);
+  // A frame in a process of its own belongs to the browser of the session it attached from.
+  BrowserImpl* owner = type == "iframe" ? FindOwner(event.session_id) : nullptr;
+  sessions_.emplace(session_id, AttachedSession{session, owner ? owner->GetIdentifier() : 0});
+  StartSession(session, type, owner && WantsContextMenus(owner->client()));
 
   if (type != "page" || !opener.empty()) return;
   auto it = std::find_if(browsers_.begin(), browsers_.end(), [](const auto& browser) {
@@ -307,7 +317,7 @@ void BrowserContext::OnFrameNavigated(const devtools::Event& event) {
   browser->OnMainFrameNavigated(frame.value("id", ""), url);
   if (first_document) {
     // The placeholder must not be reachable with Back.
-    sessions_.at(event.session_id).Send("Page.resetNavigationHistory", {}, IgnoreReply);
+    sessions_.at(event.session_id).session.Send("Page.resetNavigationHistory", {}, IgnoreReply);
   }
 }
 
@@ -317,6 +327,16 @@ void BrowserContext::OnLifecycleEvent(const devtools::Event& event) {
   const std::string name = event.params.value("name", "");
   if (name == "init") browser->OnLoadingChanged(true);
   if (name == "load") browser->OnLoadingChanged(false);
+}
+
+void BrowserContext::OnBindingCalled(const devtools::Event& event) {
+  if (!IsContextMenuReport(event)) return;
+  BrowserImpl* browser = FindOwner(event.session_id);
+  if (!browser || browser->closing()) return;
+  if (DispatchContextMenu(browser, event) && !told_menus_unshown_) {
+    told_menus_unshown_ = true;
+    Complain("context menus with items are not drawn by this runtime; none was shown");
+  }
 }
 
 void BrowserContext::OnEngineWindow(x11::WindowId window) {
@@ -433,6 +453,18 @@ void BrowserContext::Release(CefBaseRefCounted* object) {
 BrowserImpl* BrowserContext::FindBySession(const std::string& session_id) {
   for (const auto& browser : browsers_) {
     if (browser->attached() && browser->session_id() == session_id) return browser.get();
+  }
+  return nullptr;
+}
+
+BrowserImpl* BrowserContext::FindOwner(const std::string& session_id) {
+  auto it = sessions_.find(session_id);
+  return it == sessions_.end() ? nullptr : FindById(it->second.owner);
+}
+
+BrowserImpl* BrowserContext::FindById(int identifier) {
+  for (const auto& browser : browsers_) {
+    if (browser->GetIdentifier() == identifier) return browser.get();
   }
   return nullptr;
 }

@@ -83,7 +83,8 @@ class BrowserContext {
   // Posts handling of |method| events to the UI thread.
   void RouteToUi(devtools::Connection& connection, const char* method,
                  void (BrowserContext::*handler)(const devtools::Event&));
-  void StartSession(const devtools::Session& session, const std::string& type);
+  void StartSession(const devtools::Session& session, const std::string& type,
+                    bool hook_context_menus);
 
   // UI thread event handlers.
   void OnAttachedToTarget(const devtools::Event& event);
@@ -91,6 +92,7 @@ class BrowserContext {
   void OnTargetDestroyed(const devtools::Event& event);
   void OnFrameNavigated(const devtools::Event& event);
   void OnLifecycleEvent(const devtools::Event& event);
+  void OnBindingCalled(const devtools::Event& event);
   void OnEngineWindow(x11::WindowId window);
   void OnNativeWindowDestroyed(x11::WindowId window);
   void OnWindowDestroyedFromOutside(CefRefPtr<BrowserImpl> browser);
@@ -100,6 +102,9 @@ class BrowserContext {
   void OnStartupTimeout();
 
   BrowserImpl* FindBySession(const std::string& session_id);
+  // The browser whose page or frame the session belongs to.
+  BrowserImpl* FindOwner(const std::string& session_id);
+  BrowserImpl* FindById(int identifier);
   BrowserImpl* FindByTarget(const std::string& target_id);
   BrowserImpl* FindByWindow(x11::WindowId window);
   void EngineEndedUnexpectedly(const std::string& why);
@@ -128,7 +133,12 @@ class BrowserContext {
   x11::WindowId spare_window_ = 0;
   std::vector<CefRefPtr<BrowserImpl>> browsers_;
   std::vector<CefRefPtr<CefBaseRefCounted>> kept_alive_;
-  std::map<std::string, devtools::Session> sessions_;  // session id -> any attached target
+  struct AttachedSession {
+    devtools::Session session;
+    int owner = 0;  // the identifier of the browser whose page or frame it is; 0 for none
+  };
+  std::map<std::string, AttachedSession> sessions_;  // every attached target by session id
+  bool told_menus_unshown_ = false;
 
   std::atomic<bool> shutting_down_{false};
   bool engine_ended_unexpectedly_ = false;
