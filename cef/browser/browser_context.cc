@@ -269,11 +269,11 @@ void BrowserContext::StartSession(const devtools::Session& session, const std::s
 
 void BrowserContext::OnAttachedToTarget(const devtools::Event& event) {
   if (!engine_) return;
-  const std::string session_id = event.params.value("sessionId", "");
-  const nlohmann::json& info = event.params["targetInfo"];
-  const std::string type = info.value("type", "");
-  const std::string target_id = info.value("targetId", "");
-  const std::string opener = info.value("openerId", "");
+  const std::string session_id = devtools::StringField(event.params, "sessionId");
+  const nlohmann::json& info = devtools::ObjectField(event.params, "targetInfo");
+  const std::string type = devtools::StringField(info, "type");
+  const std::string target_id = devtools::StringField(info, "targetId");
+  const std::string opener = devtools::StringField(info, "openerId");
   devtools::Session session(engine_->connection(), session_id);
   // A frame in a process of its own belongs to the browser of the session it attached from.
   BrowserImpl* owner = type == "iframe" ? FindOwner(event.session_id) : nullptr;
@@ -295,36 +295,39 @@ void BrowserContext::OnAttachedToTarget(const devtools::Event& event) {
 }
 
 void BrowserContext::OnDetachedFromTarget(const devtools::Event& event) {
-  const std::string session_id = event.params.value("sessionId", "");
+  const std::string session_id = devtools::StringField(event.params, "sessionId");
   if (BrowserImpl* browser = FindBySession(session_id)) browser->OnEngineClosed();
   if (spare_page_ && spare_page_->id() == session_id) spare_page_.reset();
   sessions_.erase(session_id);
 }
 
 void BrowserContext::OnTargetDestroyed(const devtools::Event& event) {
-  if (BrowserImpl* browser = FindByTarget(event.params.value("targetId", ""))) {
+  if (BrowserImpl* browser = FindByTarget(devtools::StringField(event.params, "targetId"))) {
     browser->OnEngineClosed();
   }
 }
 
 void BrowserContext::OnFrameNavigated(const devtools::Event& event) {
   BrowserImpl* browser = FindBySession(event.session_id);
-  const nlohmann::json& frame = event.params["frame"];
+  const nlohmann::json& frame = devtools::ObjectField(event.params, "frame");
   if (!browser || frame.contains("parentId")) return;
-  const std::string url = frame.value("url", "");
-  if (url.rfind("data:text/html,", 0) == 0 && url == kPlaceholderUrl) return;
+  const std::string url = devtools::StringField(frame, "url");
+  if (url == kPlaceholderUrl) return;
   const bool first_document = !browser->HasDocument();
-  browser->OnMainFrameNavigated(frame.value("id", ""), url);
+  browser->OnMainFrameNavigated(devtools::StringField(frame, "id"), url);
   if (first_document) {
     // The placeholder must not be reachable with Back.
-    sessions_.at(event.session_id).session.Send("Page.resetNavigationHistory", {}, IgnoreReply);
+    auto it = sessions_.find(event.session_id);
+    if (it != sessions_.end()) {
+      it->second.session.Send("Page.resetNavigationHistory", {}, IgnoreReply);
+    }
   }
 }
 
 void BrowserContext::OnLifecycleEvent(const devtools::Event& event) {
   BrowserImpl* browser = FindBySession(event.session_id);
   if (!browser) return;
-  const std::string name = event.params.value("name", "");
+  const std::string name = devtools::StringField(event.params, "name");
   if (name == "init") browser->OnLoadingChanged(true);
   if (name == "load") browser->OnLoadingChanged(false);
 }

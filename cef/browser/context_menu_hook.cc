@@ -68,7 +68,7 @@ void InstallContextMenuHook(const devtools::Session& session) {
 }
 
 bool IsContextMenuReport(const devtools::Event& event) {
-  return event.params.value("name", "") == kBinding;
+  return devtools::StringField(event.params, "name") == kBinding;
 }
 
 bool WantsContextMenus(CefRefPtr<CefClient> client) {
@@ -80,7 +80,7 @@ bool DispatchContextMenu(CefRefPtr<CefBrowser> browser, const devtools::Event& e
   CefRefPtr<CefContextMenuHandler> handler = client ? client->GetContextMenuHandler() : nullptr;
   if (!handler) return false;
 
-  nlohmann::json report = nlohmann::json::parse(event.params.value("payload", ""), nullptr,
+  nlohmann::json report = nlohmann::json::parse(devtools::StringField(event.params, "payload"), nullptr,
                                                 /*allow_exceptions=*/false);
   if (!report.is_object()) return false;
   CefRefPtr<CefContextMenuParams> params(new ContextMenuParamsImpl(report));

@@ -25,6 +25,21 @@ struct Event {
   nlohmann::json params;
 };
 
+// Reading fields of a message without trusting its shape: a missing field or one of another
+// type reads as empty.
+inline std::string StringField(const nlohmann::json& object, const char* key) {
+  if (!object.is_object()) return std::string();
+  auto it = object.find(key);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+inline const nlohmann::json& ObjectField(const nlohmann::json& object, const char* key) {
+  static const nlohmann::json empty = nlohmann::json::object();
+  if (!object.is_object()) return empty;
+  auto it = object.find(key);
+  return it != object.end() && it->is_object() ? *it : empty;
+}
+
 // All run on the connection's reader thread; keep them short and never block
 // on a reply from the same connection there.
 using ReplyCallback = std::function<void(Reply)>;
