@@ -19,7 +19,6 @@ class FrameImpl : public CefFrame {
   bool IsValid() override;
   void LoadURL(const CefString& url) override;
   bool IsMain() override { return is_main_; }
-  bool IsFocused() override { return false; }
   CefString GetName() override;
   CefString GetIdentifier() override;
   CefRefPtr<CefFrame> GetParent() override { return nullptr; }

@@ -14,7 +14,6 @@ class CefFrame : public virtual CefBaseRefCounted {
   // Loads |url| in this frame, and only in this frame.
   virtual void LoadURL(const CefString& url) = 0;
   virtual bool IsMain() = 0;
-  virtual bool IsFocused() = 0;
   virtual CefString GetName() = 0;
   // A globally unique identifier of this frame.
   virtual CefString GetIdentifier() = 0;

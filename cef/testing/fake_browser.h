@@ -27,7 +27,6 @@ class FakeFrame : public CefFrame {
   bool IsValid() override { return valid_; }
   void LoadURL(const CefString& url) override;
   bool IsMain() override { return is_main_; }
-  bool IsFocused() override { return false; }
   CefString GetName() override { return CefString(); }
   CefString GetIdentifier() override;
   CefRefPtr<CefFrame> GetParent() override { return nullptr; }

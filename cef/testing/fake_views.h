@@ -72,7 +72,6 @@ class FakeWindow : public CefWindow {
   void Close() override;
   bool IsClosed() override { return closed_; }
   void Activate() override { log_.Add("Activate"); }
-  bool IsActive() override { return false; }
   void SetTitle(const CefString& title) override;
   CefString GetTitle() override { return title_; }
   void Maximize() override;

@@ -32,7 +32,6 @@ void WindowImpl::Close() {
 }
 
 void WindowImpl::Activate() {
-  active_ = true;
   if (native_window_) GetContext()->x11().Activate(native_window_);
 }
 

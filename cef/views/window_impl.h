@@ -25,7 +25,6 @@ class WindowImpl : public CefWindow, public BrowserOwner {
   void Close() override;
   bool IsClosed() override { return closed_; }
   void Activate() override;
-  bool IsActive() override { return active_; }
   void SetTitle(const CefString& title) override;
   CefString GetTitle() override { return title_; }
   void Maximize() override;
@@ -80,7 +79,6 @@ class WindowImpl : public CefWindow, public BrowserOwner {
   bool title_set_ = false;
   bool shown_ = false;
   bool focus_requested_ = false;
-  bool active_ = false;
   bool closed_ = false;
   bool closing_ = false;
   cef_show_state_t state_ = CEF_SHOW_STATE_NORMAL;

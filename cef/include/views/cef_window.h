@@ -17,7 +17,6 @@ class CefWindow : public CefPanel {
   virtual void Close() = 0;
   virtual bool IsClosed() = 0;
   virtual void Activate() = 0;
-  virtual bool IsActive() = 0;
   virtual void SetTitle(const CefString& title) = 0;
   virtual CefString GetTitle() = 0;
   virtual void Maximize() = 0;
