@@ -15,7 +15,7 @@
 #include "cef/common/response_impl.h"
 #include "cef/testing/call_log.h"
 #include "cef/testing/fake_browser.h"
-#include "cef/testing/fake_menu_model.h"
+#include "cef/common/menu_model_impl.h"
 #include "cef/testing/fake_views.h"
 #include "include/cef_app.h"
 #include "include/cef_task.h"

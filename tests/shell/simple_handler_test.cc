@@ -12,7 +12,7 @@
 namespace {
 
 using cef_testing::FakeBrowser;
-using cef_testing::FakeMenuModel;
+using cefrt::MenuModelImpl;
 using testing::ElementsAre;
 using testing::IsEmpty;
 
@@ -207,7 +207,7 @@ TEST_F(SimpleHandlerTest, ResourceRequestsGoToTheHandlerWithDefaultHandlingUntou
 }
 
 TEST_F(SimpleHandlerTest, ContextMenuIsEmptiedSoNoneShows) {
-  CefRefPtr<FakeMenuModel> model = new FakeMenuModel;
+  CefRefPtr<MenuModelImpl> model = new MenuModelImpl;
   model->AddItem(100, "Back");
   model->AddSeparator();
   model->AddItem(101, "Reload");
