@@ -31,11 +31,6 @@ constexpr int64_t kExitStatusPollMs = 25;
 
 BrowserContext* g_context = nullptr;
 
-void Complain(const std::string& message) {
-  std::string line = std::string(ProgramName()) + ": " + message + "\n";
-  (void)!write(STDERR_FILENO, line.data(), line.size());
-}
-
 // Commands whose failure changes nothing (a target that has gone meanwhile, a domain a worker
 // lacks) get this reply callback, so they are not reported.
 void IgnoreReply(devtools::Reply) {}
@@ -95,6 +90,11 @@ BrowserContext* GetContext() {
 
 const char* ProgramName() {
   return program_invocation_short_name;
+}
+
+void Complain(const std::string& message) {
+  const std::string line = std::string(ProgramName()) + ": " + message + "\n";
+  (void)!write(STDERR_FILENO, line.data(), line.size());
 }
 
 std::unique_ptr<BrowserContext> BrowserContext::Create(const CefSettings& settings,

@@ -25,10 +25,6 @@ struct SandboxRecord {
   int unused = 0;
 };
 
-void Complain(const std::string& message) {
-  fprintf(stderr, "%s: %s\n", cefrt::ProgramName(), message.c_str());
-}
-
 cefrt::TaskLoop* LoopFor(cef_thread_id_t thread_id) {
   cefrt::BrowserContext* context = cefrt::GetContext();
   if (!context) return nullptr;
@@ -58,7 +54,7 @@ int CefExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> application,
   CefRefPtr<CefCommandLine> command_line = CefCommandLine::GetGlobalCommandLine();
   if (!command_line->HasSwitch("type")) return -1;
   // The engine runs its own helper processes; nothing should start this one as a helper.
-  Complain("this runtime has no sub-process roles; started with --type=" +
+  cefrt::Complain("this runtime has no sub-process roles; started with --type=" +
            command_line->GetSwitchValue("type").ToString());
   return 1;
 }
@@ -66,7 +62,7 @@ int CefExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> application,
 bool CefInitialize(const CefMainArgs& args, const CefSettings& settings,
                    CefRefPtr<CefApp> application, void* windows_sandbox_info) {
   if (Context()) {
-    Complain("CefInitialize called twice");
+    cefrt::Complain("CefInitialize called twice");
     g_exit_code = 1;
     return false;
   }
@@ -77,7 +73,7 @@ bool CefInitialize(const CefMainArgs& args, const CefSettings& settings,
   std::string error;
   Context() = cefrt::BrowserContext::Create(settings, application, command_line, &error);
   if (!Context()) {
-    Complain(error);
+    cefrt::Complain(error);
     g_exit_code = 1;
     return false;
   }
