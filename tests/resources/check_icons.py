@@ -283,12 +283,14 @@ class ResourceScript(unittest.TestCase):
             res = os.path.join(out, "quintar.res")
             rc = path("quintar.rc")
             if shutil.which("llvm-rc"):
-                cmd = ["llvm-rc", "/FO", res, "/I", RES, rc]
+                # llvm-rc reads any leading "/" as an option ("/check/..." is /C), so the input
+                # is named relative to the resource folder.
+                cmd = ["llvm-rc", "/FO", res, "/I", RES, "quintar.rc"]
             elif shutil.which("x86_64-w64-mingw32-windres"):
                 cmd = ["x86_64-w64-mingw32-windres", "-I", RES, "-O", "res", "-o", res, rc]
             else:
                 self.skipTest("no resource compiler (llvm-rc or mingw windres)")
-            subprocess.run(cmd, check=True, cwd=out)
+            subprocess.run(cmd, check=True, cwd=RES if cmd[0] == "llvm-rc" else out)
             with open(res, "rb") as f:
                 entries = parse_res(f.read())
         finally:
