@@ -1,5 +1,7 @@
 #include "cef/browser/browser_impl.h"
 
+#include <utility>
+
 #include "cef/browser/browser_host_impl.h"
 #include "cef/browser/browser_registry.h"
 #include "cef/browser/context_menu_hook.h"
@@ -233,22 +235,26 @@ void BrowserImpl::OnFrameNavigated(const devtools::Event& event) {
   if (!FromPage(event) || frame.contains("parentId")) return;
   const std::string url = devtools::StringField(frame, "url");
   if (url == services_.placeholder_url) return;
-  const bool first_document = !has_document_.exchange(true);
+  main_frame_id_ = devtools::StringField(frame, "id");
+  // The placeholder must not be reachable with Back: the history is reset once the first
+  // document has loaded (before that the engine may refuse, the page being in transition).
+  if (!has_document_.exchange(true)) history_reset_pending_ = true;
   if (CefRefPtr<CefFrame> main = GetMainFrame()) {
-    static_cast<FrameImpl*>(main.get())->SetDocument(devtools::StringField(frame, "id"), url);
+    static_cast<FrameImpl*>(main.get())->SetDocument(main_frame_id_, url);
   }
-  // The placeholder must not be reachable with Back.
-  if (first_document) commands::ResetNavigationHistory(*session_);
 }
 
 void BrowserImpl::OnLifecycleEvent(const devtools::Event& event) {
   if (!FromPage(event)) return;
-  // The main frame's id is its page's target id; sub-frames have events of their own.
+  // Only the main frame's; before its first commit its id is the page's target id.
   const std::string frame_id = devtools::StringField(event.params, "frameId");
-  if (!frame_id.empty() && frame_id != target_id_) return;
+  const std::string& main = main_frame_id_.empty() ? target_id_ : main_frame_id_;
+  if (!frame_id.empty() && frame_id != main) return;
   const std::string name = devtools::StringField(event.params, "name");
   if (name == "init") loading_ = true;
-  if (name == "load") loading_ = false;
+  if (name != "load") return;
+  loading_ = false;
+  if (std::exchange(history_reset_pending_, false)) commands::ResetNavigationHistory(*session_);
 }
 
 void BrowserImpl::OnDialogOpening(const devtools::Event& event) {

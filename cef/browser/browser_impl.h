@@ -110,6 +110,7 @@ class BrowserImpl : public CefBrowser {
 
   std::optional<devtools::Session> session_;
   std::string target_id_;
+  std::string main_frame_id_;
   std::mutex frame_mu_;
   CefRefPtr<FrameImpl> main_frame_;
   std::atomic<x11::WindowId> native_window_{0};
@@ -123,6 +124,7 @@ class BrowserImpl : public CefBrowser {
   bool engine_closed_ = false;
   bool awaiting_owner_ = false;
   bool told_menus_unshown_ = false;
+  bool history_reset_pending_ = false;
 
   IMPLEMENT_REFCOUNTING(BrowserImpl);
 };

@@ -64,10 +64,10 @@ void FillDefaultMenu(CefRefPtr<CefContextMenuParams> params, CefRefPtr<CefMenuMo
 }  // namespace
 
 void InstallContextMenuHook(const devtools::Session& session) {
-  devtools::commands::AddBinding(session, kBinding, kWorld);
-  devtools::commands::AddScriptToEvaluateOnNewDocument(session, kHookScript, kWorld);
   // The engine delivers no binding call of the session until its runtime domain is on.
   devtools::commands::EnableRuntime(session);
+  devtools::commands::AddBinding(session, kBinding, kWorld);
+  devtools::commands::AddScriptToEvaluateOnNewDocument(session, kHookScript, kWorld);
 }
 
 bool IsContextMenuReport(const devtools::Event& event) {

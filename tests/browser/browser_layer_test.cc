@@ -180,6 +180,10 @@ class BrowserLayerTest : public ::testing::Test {
     engine_.Event("Page.frameNavigated", {{"frame", {{"id", "T1"}, {"url", url}}}}, session);
   }
 
+  void Loaded() {
+    engine_.Event("Page.lifecycleEvent", {{"frameId", "T1"}, {"name", "load"}}, "S1");
+  }
+
   void ContextMenuReport(const std::string& session, const std::string& payload) {
     engine_.Event("Runtime.bindingCalled",
                   {{"name", "cefrtContextMenu"}, {"payload", payload}, {"executionContextId", 7}},
@@ -327,9 +331,12 @@ TEST_F(BrowserLayerTest, ThePlaceholderIsNotReachableByGoingBack) {
   Pump();
   EXPECT_FALSE(browser->HasDocument());
   EXPECT_TRUE(engine_.Commands("Page.resetNavigationHistory").empty());
+  Loaded();
   Navigated(kStartUrl);
+  Loaded();
   ASSERT_TRUE(Sent("Page.resetNavigationHistory", "S1"));
   Navigated("https://start.test/next");
+  Loaded();
   Pump();
   EXPECT_EQ(engine_.Commands("Page.resetNavigationHistory").size(), 1u);
   EXPECT_EQ(browser->GetMainFrame()->GetURL().ToString(), "https://start.test/next");
