@@ -1,12 +1,10 @@
 #include "cef/browser/frame_impl.h"
 
-#include "cef/browser/browser_context.h"
 #include "cef/browser/browser_impl.h"
 
 namespace cefrt {
 
-FrameImpl::FrameImpl(CefRefPtr<BrowserImpl> browser, bool is_main)
-    : is_main_(is_main), browser_(browser) {}
+FrameImpl::FrameImpl(BrowserImpl* browser, bool is_main) : is_main_(is_main), browser_(browser) {}
 
 bool FrameImpl::IsValid() {
   std::lock_guard<std::mutex> lock(mu_);
@@ -14,21 +12,18 @@ bool FrameImpl::IsValid() {
 }
 
 void FrameImpl::LoadURL(const CefString& url) {
-  BrowserContext* context = GetContext();
-  if (!context) return;
-  CefRefPtr<FrameImpl> self(this);
+  CefRefPtr<BrowserImpl> browser;
+  std::string frame_id;
+  {
+    // The browser detaches its frames before it can go, so it is alive while attached.
+    std::lock_guard<std::mutex> lock(mu_);
+    browser = browser_;
+    frame_id = frame_id_;
+  }
   const std::string target = url.ToString();
+  if (!browser || target.empty()) return;
   // Exactly this frame: the engine's id of it, or of the main frame before its first commit.
-  context->ui().Post([self, target] {
-    CefRefPtr<BrowserImpl> browser;
-    std::string frame_id;
-    {
-      std::lock_guard<std::mutex> lock(self->mu_);
-      browser = self->browser_;
-      frame_id = self->frame_id_;
-    }
-    if (browser && !target.empty()) browser->Navigate(frame_id, target);
-  });
+  browser->services().ui.Post([browser, frame_id, target] { browser->Navigate(frame_id, target); });
 }
 
 CefString FrameImpl::GetName() {
@@ -58,9 +53,8 @@ void FrameImpl::SetDocument(const std::string& frame_id, const std::string& url)
 }
 
 void FrameImpl::Detach() {
-  CefRefPtr<BrowserImpl> released;
   std::lock_guard<std::mutex> lock(mu_);
-  released.swap(browser_);
+  browser_ = nullptr;
 }
 
 }  // namespace cefrt

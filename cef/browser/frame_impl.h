@@ -11,10 +11,11 @@ namespace cefrt {
 
 class BrowserImpl;
 
-// May be used from any thread; navigation runs on the UI thread.
+// May be used from any thread; navigation runs on the UI thread. The browser owns its frames;
+// a frame points back without owning, and the browser detaches it before it goes.
 class FrameImpl : public CefFrame {
  public:
-  FrameImpl(CefRefPtr<BrowserImpl> browser, bool is_main);
+  FrameImpl(BrowserImpl* browser, bool is_main);
 
   bool IsValid() override;
   void LoadURL(const CefString& url) override;
@@ -27,13 +28,13 @@ class FrameImpl : public CefFrame {
 
   // The engine committed a document in this frame.
   void SetDocument(const std::string& frame_id, const std::string& url);
-  // The browser closed; the frame is no longer valid and lets the browser go.
+  // The browser closed or goes; the frame is no longer valid.
   void Detach();
 
  private:
   const bool is_main_;
   mutable std::mutex mu_;
-  CefRefPtr<BrowserImpl> browser_;
+  BrowserImpl* browser_;  // not owning; null once detached
   std::string frame_id_;
   std::string url_;
   std::string name_;

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "cef/devtools/session.h"
-#include "fake_peer.h"
+#include "tests/support/fake_peer.h"
 
 namespace cefrt::devtools {
 namespace {

@@ -12,7 +12,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "fake_peer.h"
+#include "tests/support/fake_peer.h"
 
 namespace cefrt::devtools {
 namespace {

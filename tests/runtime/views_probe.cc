@@ -45,9 +45,35 @@ class CloseTask : public CefTask {
   IMPLEMENT_REFCOUNTING(CloseTask);
 };
 
-class ProbeClient : public CefClient, public CefLifeSpanHandler {
+class NoteTask : public CefTask {
  public:
+  void Execute() override { Say("IO task ran"); }
+
+ private:
+  IMPLEMENT_REFCOUNTING(NoteTask);
+};
+
+class ProbeClient : public CefClient, public CefLifeSpanHandler, public CefContextMenuHandler {
+ public:
+  ~ProbeClient() override {
+    // A client object released at shutdown may still post to the IO thread.
+    if (!Env("PROBE_POST_IO_ON_RELEASE").empty()) {
+      Say(std::string("post to IO on release: ") +
+          (CefPostTask(TID_IO, new NoteTask) ? "taken" : "refused"));
+    }
+  }
+
   CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
+  CefRefPtr<CefContextMenuHandler> GetContextMenuHandler() override { return this; }
+
+  // Counted by the test, one line per call; the model is left empty so that nothing is
+  // reported as unshown.
+  void OnBeforeContextMenu(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                           CefRefPtr<CefContextMenuParams> params,
+                           CefRefPtr<CefMenuModel> model) override {
+    Say("OnBeforeContextMenu frame=" + params->GetFrameUrl().ToString());
+    model->Clear();
+  }
 
   void OnAfterCreated(CefRefPtr<CefBrowser> browser) override {
     Say(std::string("OnAfterCreated window=") +
@@ -85,6 +111,10 @@ class ProbeWindowDelegate : public CefWindowDelegate {
     Say("OnWindowCreated");
     window->AddChildView(view_);
     if (ShowState() != CEF_SHOW_STATE_HIDDEN) window->Show();
+    if (!Env("PROBE_CLOSE_AT_ONCE").empty()) {
+      Say("Close");
+      window->Close();
+    }
   }
   bool CanClose(CefRefPtr<CefWindow> window) override {
     CefRefPtr<CefBrowser> browser = view_ ? view_->GetBrowser() : nullptr;

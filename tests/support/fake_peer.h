@@ -1,7 +1,7 @@
 // Test side of a DevTools pipe: plays Chromium by writing NUL-framed bytes and
 // reading back what the code under test sent.
-#ifndef TESTS_DEVTOOLS_FAKE_PEER_H_
-#define TESTS_DEVTOOLS_FAKE_PEER_H_
+#ifndef TESTS_SUPPORT_FAKE_PEER_H_
+#define TESTS_SUPPORT_FAKE_PEER_H_
 
 #include <chrono>
 #include <condition_variable>
@@ -86,4 +86,4 @@ class Inbox {
 
 }  // namespace cefrt::devtools::testing
 
-#endif  // TESTS_DEVTOOLS_FAKE_PEER_H_
+#endif  // TESTS_SUPPORT_FAKE_PEER_H_

@@ -1,4 +1,4 @@
-#include "fake_peer.h"
+#include "tests/support/fake_peer.h"
 
 #include <errno.h>
 #include <fcntl.h>
