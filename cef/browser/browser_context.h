@@ -64,6 +64,10 @@ class BrowserContext {
   // Starts the engine on its first page and waits until it answers. Main thread.
   bool LaunchEngine(std::string* error);
 
+  // The native key filter's handlers, on the X thread.
+  void StartKeyFilter();
+  void DecideKey(x11::WindowId window, std::vector<CefKeyEvent> events, x11::KeyAnswer answer);
+
   // The watch over the engine's life; UI thread.
   void OnConnectionClosed();
   void ReportEngineEnd(int polls_left);

@@ -86,12 +86,15 @@ void BrowserImpl::AttachPage(const devtools::Session& session, std::string targe
   target_id_ = std::move(target_id);
   // Before the start address loads, so that its first document already has the hook.
   if (WantsContextMenus(client_)) InstallContextMenuHook(session);
+  if (WantsKeys(client_)) InstallKeyHook(session);
+  RefuseKeyboardLock(session);
 }
 
 void BrowserImpl::SetNativeWindow(x11::WindowId window) {
   CEFRT_REQUIRE_UI(services_.ui);
   native_window_ = window;
   services_.browsers.SetWindow(this, window);
+  window_focused_ = services_.browsers.WindowFocused(window);
   if (owner_) owner_->OnNativeWindowFound(window);
 }
 
@@ -107,6 +110,7 @@ void BrowserImpl::MaybeFinishCreation() {
   }
   if (owner_) owner_->OnBrowserCreated(self);
   if (engine_closed_) return;
+  if (window_focused_) TellGotFocus();
   if (close_pending_) {
     RequestClose(/*force=*/true);
     return;
@@ -151,9 +155,24 @@ void BrowserImpl::SetFocus(bool focus) {
   if (session_) commands::BringToFront(*session_);
 }
 
+bool BrowserImpl::PreKeyEvent(const std::vector<CefKeyEvent>& events) {
+  CEFRT_REQUIRE_UI(services_.ui);
+  if (!created_ || engine_closed_) return true;
+  if (RunPreKeyEvent(this, events)) return true;
+  for (const CefKeyEvent& event : events) {
+    if (event.type == KEYEVENT_RAWKEYDOWN) passed_keys_.Add(event);
+  }
+  return false;
+}
+
 void BrowserImpl::OnNativeFocus() {
   CEFRT_REQUIRE_UI(services_.ui);
-  if (!created_ || engine_closed_) return;
+  window_focused_ = true;
+  if (created_) TellGotFocus();
+}
+
+void BrowserImpl::TellGotFocus() {
+  if (engine_closed_) return;
   if (CefRefPtr<CefFocusHandler> handler = client_ ? client_->GetFocusHandler() : nullptr) {
     handler->OnGotFocus(this);
   }
@@ -274,7 +293,12 @@ void BrowserImpl::OnDialogClosed(const devtools::Event& event) {
 }
 
 void BrowserImpl::OnBindingCalled(const devtools::Event& event) {
-  if (engine_closed_ || !created_ || !IsContextMenuReport(event)) return;
+  if (engine_closed_ || !created_) return;
+  if (IsKeyReport(event)) {
+    DispatchKeyReport(this, event, passed_keys_);
+    return;
+  }
+  if (!IsContextMenuReport(event)) return;
   if (DispatchContextMenu(this, event) && !told_menus_unshown_) {
     told_menus_unshown_ = true;
     Complain("context menus with items are not drawn by this runtime; none was shown");

@@ -4,6 +4,7 @@
 
 #include "cef/browser/browser_impl.h"
 #include "cef/browser/context_menu_hook.h"
+#include "cef/browser/key_hook.h"
 #include "cef/devtools/commands.h"
 
 namespace cefrt {
@@ -71,6 +72,8 @@ void TargetRegistry::StartSession(const devtools::Session& session, const Sessio
     // gets it when a browser takes it over.
     CefRefPtr<BrowserImpl> owner = sessions_.OwnerOf(session.id());
     if (owner && WantsContextMenus(owner->client())) InstallContextMenuHook(session);
+    if (owner && WantsKeys(owner->client())) InstallKeyHook(session);
+    RefuseKeyboardLock(session);
   }
   commands::RunIfWaitingForDebugger(session);
 }

@@ -2,7 +2,12 @@
 #ifndef CEF_X11_X11_TYPES_H_
 #define CEF_X11_X11_TYPES_H_
 
+#include <chrono>
 #include <functional>
+#include <string>
+#include <vector>
+
+#include "include/internal/cef_types_wrappers.h"
 
 typedef struct _XDisplay Display;
 typedef union _XEvent XEvent;
@@ -18,10 +23,28 @@ struct WindowCallbacks {
   std::function<void()> on_destroyed;
   // The window (or a window inside it) really gained keyboard focus; grab noise is not reported.
   std::function<void()> on_focus_in;
+  // It really lost keyboard focus.
+  std::function<void()> on_focus_out;
 };
 
 // Sees every X event on the X thread before the layer does; returns true to consume it.
 using XEventFilter = std::function<bool(XEvent&)>;
+
+// Answers a held key event: true swallows it, false gives it to the engine. Any thread; only
+// the first call counts.
+using KeyAnswer = std::function<void(bool swallow)>;
+
+// Invoked on the X thread.
+struct KeyFilterHandlers {
+  // Decides a held key event of |window|: |events| are what it means to the framework (a
+  // press is a raw key-down and, when it types a character, a char event). Must not block;
+  // call |answer| from any thread.
+  std::function<void(WindowId window, std::vector<CefKeyEvent> events, KeyAnswer answer)> decide;
+  // A held event waited past the deadline and was swallowed.
+  std::function<void(std::chrono::milliseconds waited)> on_stall;
+  // A window could not be grabbed: keys would reach it unfiltered.
+  std::function<void(WindowId window, std::string why)> on_failure;
+};
 
 }  // namespace cefrt::x11
 

@@ -1,0 +1,154 @@
+#include "cef/browser/key_hook.h"
+
+#include "cef/devtools/commands.h"
+
+namespace cefrt {
+
+namespace {
+
+constexpr char kWorld[] = "cefrt-keys";
+constexpr char kBinding[] = "cefrtKey";
+constexpr size_t kMaxPassedKeys = 32;
+constexpr size_t kMaxReportBytes = 1024;
+
+// Runs in the isolated world, registered before any page script. The engine acts on its
+// shortcuts only when the page did not consume the key-down, so the listener consumes the
+// engine's shortcuts (capture phase at the window: first, whatever the page does with the
+// event afterwards). Once the event has been through the page, a key-down the page did not
+// consume (and every shortcut) is reported. The table is the engine's shortcuts on Linux, by
+// key code and exact modifiers (S shift, C control, A alt), as in its accelerator tables.
+constexpr char kHookScript[] = R"JS((() => {
+  const any = (codes, mods) => codes.map((code) => [code, mods]);
+  const range = (from, to) => Array.from({length: to - from + 1}, (_, i) => from + i);
+  const fkeys = [112, 114, 116, 117, 118, 121, 122, 123];  // F1 F3 F5 F6 F7 F10 F11 F12
+  const browserKeys = range(0xA6, 0xAC);                    // back, forward ... home
+  const ctrl = [68, 69, 70, 71, 72, 74, 75, 76, 78, 79, 80, 81, 82, 83, 84, 85, 87, 115, 116,
+                9, 33, 34, 187, 189, 107, 109, 96, ...range(48, 57)];
+  const ctrlShift = [65, 66, 67, 68, 71, 73, 74, 77, 78, 79, 80, 81, 82, 84, 87, 46, 9, 33,
+                     34, 187];
+  const alt = [37, 39, 36, 68, 69, 70, 115, ...range(49, 57)];
+  const altShift = [65, 66, 73, 84];
+  const shortcuts = new Set([
+    ...['', 'S', 'C', 'A', 'SC', 'SA', 'CA', 'SCA'].flatMap((m) => any(fkeys, m)),
+    ...['', 'S', 'C', 'A'].flatMap((m) => any(browserKeys, m)),
+    [27, 'S'], ...any(ctrl, 'C'), ...any(ctrlShift, 'SC'), ...any(alt, 'A'),
+    ...any(altShift, 'SA'),
+  ].map(([code, mods]) => code + ':' + mods));
+  const modsOf = (e) => (e.shiftKey ? 'S' : '') + (e.ctrlKey ? 'C' : '') + (e.altKey ? 'A' : '');
+  const report = (e) => {
+    const send = globalThis.cefrtKey;
+    if (typeof send !== 'function') return;
+    send(JSON.stringify({keyCode: e.keyCode, key: e.key, shift: e.shiftKey, ctrl: e.ctrlKey,
+                         alt: e.altKey, meta: e.metaKey, repeat: e.repeat}));
+  };
+  addEventListener('keydown', (event) => {
+    // A page can dispatch key events of its own: only the user's count.
+    if (!event.isTrusted) return;
+    const shortcut = shortcuts.has(event.keyCode + ':' + modsOf(event));
+    if (shortcut) event.preventDefault();
+    setTimeout(() => { if (shortcut || !event.defaultPrevented) report(event); }, 0);
+  }, true);
+  // Ctrl+wheel (and a touchpad's pinch) zooms unless the page consumes it.
+  addEventListener('wheel', (event) => {
+    if (event.isTrusted && event.ctrlKey) event.preventDefault();
+  }, {capture: true, passive: false});
+})();)JS";
+
+// Runs in the page's own world before its scripts. The Keyboard Lock API would let a page in
+// full screen take the keyboard with a grab of the engine's own, past the native filter (the
+// engine grants it without asking, and no switch or permission turns it off): it is removed,
+// for good, from every frame's window.
+constexpr char kKeyboardLockRefusal[] = R"JS((() => {
+  const proto = globalThis.Keyboard && Keyboard.prototype;
+  if (!proto || !('lock' in proto)) return;
+  delete proto.lock;
+  Object.defineProperty(proto, 'lock', {value: undefined, writable: false, configurable: false});
+})();)JS";
+
+uint32_t Flag(const nlohmann::json& report, const char* name, uint32_t flag) {
+  const auto it = report.find(name);
+  return it != report.end() && it->is_boolean() && it->get<bool>() ? flag : 0;
+}
+
+CefRefPtr<CefKeyboardHandler> KeyboardHandlerOf(CefRefPtr<CefBrowser> browser) {
+  CefRefPtr<CefClient> client = browser->GetHost()->GetClient();
+  return client ? client->GetKeyboardHandler() : nullptr;
+}
+
+constexpr uint32_t kReportedModifiers =
+    EVENTFLAG_SHIFT_DOWN | EVENTFLAG_CONTROL_DOWN | EVENTFLAG_ALT_DOWN | EVENTFLAG_COMMAND_DOWN;
+
+}  // namespace
+
+bool WantsKeys(CefRefPtr<CefClient> client) {
+  return client && client->GetKeyboardHandler();
+}
+
+void InstallKeyHook(const devtools::Session& session) {
+  // The engine delivers no binding call of the session until its runtime domain is on.
+  devtools::commands::EnableRuntime(session);
+  devtools::commands::AddBinding(session, kBinding, kWorld);
+  devtools::commands::AddScriptToEvaluateOnNewDocument(session, kHookScript, kWorld);
+}
+
+void RefuseKeyboardLock(const devtools::Session& session) {
+  // An empty world name is the page's own.
+  devtools::commands::AddScriptToEvaluateOnNewDocument(session, kKeyboardLockRefusal, "");
+}
+
+bool IsKeyReport(const devtools::Event& event) {
+  return devtools::StringField(event.params, "name") == kBinding;
+}
+
+void PassedKeys::Add(const CefKeyEvent& event) {
+  keys_.push_back(event);
+  if (keys_.size() > kMaxPassedKeys) keys_.pop_front();
+}
+
+CefKeyEvent PassedKeys::Take(int windows_key_code, uint32_t modifiers) {
+  // Reports come in the order the keys went; keys the page consumed leave gaps.
+  for (auto it = keys_.begin(); it != keys_.end(); ++it) {
+    if (it->windows_key_code != windows_key_code) continue;
+    CefKeyEvent found = *it;
+    keys_.erase(keys_.begin(), it + 1);
+    return found;
+  }
+  CefKeyEvent made;
+  made.type = KEYEVENT_RAWKEYDOWN;
+  made.windows_key_code = windows_key_code;
+  made.modifiers = modifiers;
+  return made;
+}
+
+bool RunPreKeyEvent(CefRefPtr<CefBrowser> browser, const std::vector<CefKeyEvent>& events) {
+  CefRefPtr<CefKeyboardHandler> handler = KeyboardHandlerOf(browser);
+  if (!handler) return false;
+  for (const CefKeyEvent& event : events) {
+    // The framework's default: no event is an engine shortcut the page should get first.
+    bool is_keyboard_shortcut = false;
+    if (handler->OnPreKeyEvent(browser, event, nullptr, &is_keyboard_shortcut)) return true;
+  }
+  return false;
+}
+
+void DispatchKeyReport(CefRefPtr<CefBrowser> browser, const devtools::Event& event,
+                       PassedKeys& passed) {
+  CefRefPtr<CefKeyboardHandler> handler = KeyboardHandlerOf(browser);
+  const std::string payload = devtools::StringField(event.params, "payload");
+  if (!handler || payload.size() > kMaxReportBytes) return;
+  const nlohmann::json report = nlohmann::json::parse(payload, nullptr, false);
+  if (!report.is_object()) return;
+  const auto code = report.find("keyCode");
+  if (code == report.end() || !code->is_number_integer()) return;
+  const uint32_t modifiers =
+      Flag(report, "shift", EVENTFLAG_SHIFT_DOWN) | Flag(report, "ctrl", EVENTFLAG_CONTROL_DOWN) |
+      Flag(report, "alt", EVENTFLAG_ALT_DOWN) | Flag(report, "meta", EVENTFLAG_COMMAND_DOWN);
+  CefKeyEvent key = passed.Take(code->get<int>(), modifiers);
+  key.modifiers = (key.modifiers & ~kReportedModifiers) | modifiers |
+                  Flag(report, "repeat", EVENTFLAG_IS_REPEAT);
+  // The engine's own handling of the key has already been stopped; the answer only says
+  // whether the client took it.
+  handler->OnKeyEvent(browser, key, nullptr);
+}
+
+}  // namespace cefrt
