@@ -158,7 +158,7 @@ void BrowserImpl::SetFocus(bool focus) {
 bool BrowserImpl::PreKeyEvent(const std::vector<CefKeyEvent>& events) {
   CEFRT_REQUIRE_UI(services_.ui);
   if (!created_ || engine_closed_) return true;
-  if (RunPreKeyEvent(this, events)) return true;
+  if (RunPreKeyEvent(this, events) || RunKeyEventBeforePage(this, events)) return true;
   for (const CefKeyEvent& event : events) {
     if (event.type == KEYEVENT_RAWKEYDOWN) passed_keys_.Add(event);
   }

@@ -75,6 +75,25 @@ CefRefPtr<CefKeyboardHandler> KeyboardHandlerOf(CefRefPtr<CefBrowser> browser) {
   return client ? client->GetKeyboardHandler() : nullptr;
 }
 
+// Keys the engine acts on before (or whatever) the page does, by key code and the exact
+// shift/control/alt modifiers.
+struct EngineFirstKey {
+  int windows_key_code;
+  uint32_t modifiers;
+};
+constexpr EngineFirstKey kEngineFirstKeys[] = {
+    {0x4B, EVENTFLAG_CONTROL_DOWN},  // Ctrl+K: search in a new browser window
+};
+
+bool IsEngineFirst(const CefKeyEvent& event) {
+  constexpr uint32_t kMask = EVENTFLAG_SHIFT_DOWN | EVENTFLAG_CONTROL_DOWN | EVENTFLAG_ALT_DOWN;
+  for (const EngineFirstKey& key : kEngineFirstKeys) {
+    if (event.windows_key_code == key.windows_key_code && (event.modifiers & kMask) == key.modifiers)
+      return true;
+  }
+  return false;
+}
+
 constexpr uint32_t kReportedModifiers =
     EVENTFLAG_SHIFT_DOWN | EVENTFLAG_CONTROL_DOWN | EVENTFLAG_ALT_DOWN | EVENTFLAG_COMMAND_DOWN;
 
@@ -127,6 +146,18 @@ bool RunPreKeyEvent(CefRefPtr<CefBrowser> browser, const std::vector<CefKeyEvent
     // The framework's default: no event is an engine shortcut the page should get first.
     bool is_keyboard_shortcut = false;
     if (handler->OnPreKeyEvent(browser, event, nullptr, &is_keyboard_shortcut)) return true;
+  }
+  return false;
+}
+
+bool RunKeyEventBeforePage(CefRefPtr<CefBrowser> browser,
+                           const std::vector<CefKeyEvent>& events) {
+  CefRefPtr<CefKeyboardHandler> handler = KeyboardHandlerOf(browser);
+  if (!handler) return false;
+  for (const CefKeyEvent& event : events) {
+    if (event.type == KEYEVENT_RAWKEYDOWN && IsEngineFirst(event)) {
+      return handler->OnKeyEvent(browser, event, nullptr);
+    }
   }
   return false;
 }
