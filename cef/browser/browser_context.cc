@@ -11,6 +11,7 @@
 #include "cef/browser/browser_impl.h"
 #include "cef/browser/context_menu_hook.h"
 #include "cef/browser/signal_watcher.h"
+#include "cef/common/complain.h"
 #include "cef/common/logging_settings.h"
 #include "include/base/cef_logging.h"
 #include "include/cef_command_line.h"
@@ -86,15 +87,6 @@ std::map<std::string, std::string> SwitchesOf(CefRefPtr<CefCommandLine> command_
 
 BrowserContext* GetContext() {
   return g_context;
-}
-
-const char* ProgramName() {
-  return program_invocation_short_name;
-}
-
-void Complain(const std::string& message) {
-  const std::string line = std::string(ProgramName()) + ": " + message + "\n";
-  (void)!write(STDERR_FILENO, line.data(), line.size());
 }
 
 std::unique_ptr<BrowserContext> BrowserContext::Create(const CefSettings& settings,

@@ -148,13 +148,6 @@ class BrowserContext {
 // The one context while the runtime runs, or null.
 BrowserContext* GetContext();
 
-// The program's name for messages on stderr.
-const char* ProgramName();
-
-// Says |message| on stderr as one line, after the program's name. Any thread, also the
-// signal thread (a single write).
-void Complain(const std::string& message);
-
 }  // namespace cefrt
 
 #endif  // CEF_BROWSER_BROWSER_CONTEXT_H_

@@ -7,6 +7,7 @@
 
 #include "cef/browser/browser_context.h"
 #include "cef/common/command_line_impl.h"
+#include "cef/common/complain.h"
 #include "include/cef_app.h"
 #include "include/cef_sandbox_win.h"
 #include "include/cef_task.h"
