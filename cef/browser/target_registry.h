@@ -29,6 +29,8 @@ class TargetRegistry {
   void OnAttached(const devtools::Event& event);
   void OnDetached(const devtools::Event& event);
   void OnDestroyed(const devtools::Event& event);
+  // The engine's title of a page target (and its address) changed.
+  void OnInfoChanged(const devtools::Event& event);
 
   // UI thread.
   void StartSession(const devtools::Session& session, const SessionEntry& entry);
