@@ -9,6 +9,7 @@
 #include "cef/browser/thread_check.h"
 #include "cef/common/complain.h"
 #include "cef/devtools/commands.h"
+#include "cef/devtools/fetch_pause.h"
 
 namespace cefrt {
 
@@ -76,6 +77,20 @@ CefRefPtr<CefFrame> BrowserImpl::GetMainFrame() {
   return main_frame_;
 }
 
+CefRefPtr<CefFrame> BrowserImpl::FrameForRequest(const std::string& frame_id) {
+  {
+    std::lock_guard<std::mutex> lock(frame_mu_);
+    if (frame_id.empty() || frame_id != page_frame_id_) return nullptr;
+  }
+  return GetMainFrame();
+}
+
+void BrowserImpl::OnNavigationError(const std::string& frame_id, const std::string& request_id,
+                                    const std::string& error_name) {
+  CEFRT_REQUIRE_UI(services_.ui);
+  commands::FailRequest(services_.connection, devtools::FailRequestParams(request_id, error_name));
+}
+
 bool BrowserImpl::IsPageSession(const std::string& session_id) const {
   return session_ && session_->id() == session_id;
 }
@@ -84,6 +99,10 @@ void BrowserImpl::AttachPage(const devtools::Session& session, std::string targe
   CEFRT_REQUIRE_UI(services_.ui);
   session_ = session;
   target_id_ = std::move(target_id);
+  {
+    std::lock_guard<std::mutex> lock(frame_mu_);
+    page_frame_id_ = target_id_;
+  }
   // Before the start address loads, so that its first document already has the hook.
   if (WantsContextMenus(client_)) InstallContextMenuHook(session);
 }

@@ -51,7 +51,17 @@ class BrowserImpl : public CefBrowser {
   BrowserOwner* owner() const { return owner_; }
   x11::WindowId native_window() const { return native_window_.load(); }
 
+  // IO thread: the frame of a paused request by the engine's frame id; null for frames this
+  // runtime has no object for (only the main frame has one).
+  CefRefPtr<CefFrame> FrameForRequest(const std::string& frame_id);
+
   // UI thread from here on.
+  // A frame's document failed to load in the network (a paused response with an error name
+  // such as "ConnectionRefused" instead of a response); |request_id| is still paused and must be
+  // answered. By default the engine's own error goes on (Fetch.failRequest with |error_name|).
+  void OnNavigationError(const std::string& frame_id, const std::string& request_id,
+                         const std::string& error_name);
+
   const std::string& target_id() const { return target_id_; }
   bool attached() const { return session_.has_value(); }
   bool IsPageSession(const std::string& session_id) const;
@@ -113,6 +123,7 @@ class BrowserImpl : public CefBrowser {
   std::string main_frame_id_;
   std::mutex frame_mu_;
   CefRefPtr<FrameImpl> main_frame_;
+  std::string page_frame_id_;  // the main frame's engine id (its target's id); frame_mu_
   std::atomic<x11::WindowId> native_window_{0};
   std::atomic<bool> loading_{false};
   std::atomic<bool> has_document_{false};
