@@ -9,7 +9,9 @@
 #include "cef/browser/page_observer_hook.h"
 #include "cef/browser/thread_check.h"
 #include "cef/common/complain.h"
+#include "cef/common/net_error.h"
 #include "cef/devtools/commands.h"
+#include "cef/devtools/fetch_pause.h"
 
 namespace cefrt {
 
@@ -20,6 +22,9 @@ namespace commands = devtools::commands;
 // An engine that dies takes its windows with it, and the X server may tell us before the pipe
 // does: the pipe gets this long to speak first.
 constexpr int64_t kWindowGoneGraceMs = 300;
+
+// How the runtime ends a failed document load that a client shows a page of its own for.
+constexpr char kOwnAbort[] = "Aborted";
 
 }  // namespace
 
@@ -80,6 +85,31 @@ bool BrowserImpl::IsSame(CefRefPtr<CefBrowser> that) {
 CefRefPtr<CefFrame> BrowserImpl::GetMainFrame() {
   // Kept until the browser closes; null afterwards.
   return frames_.Main().get();
+}
+
+CefRefPtr<CefFrame> BrowserImpl::FrameForRequest(const std::string& frame_id) {
+  return frame_id.empty() ? nullptr : frames_.Get(frame_id).get();
+}
+
+void BrowserImpl::OnNavigationError(const std::string& frame_id, const std::string& request_id,
+                                    const std::string& error_name, const std::string& url) {
+  CEFRT_REQUIRE_UI(services_.ui);
+  CefRefPtr<FrameImpl> frame = frames_.Get(frame_id);
+  CefRefPtr<CefLoadHandler> handler = client_ ? client_->GetLoadHandler() : nullptr;
+  if (frame && handler && created_ && !engine_closed_ && url != services_.placeholder_url) {
+    const int loads_before = frame->load_requests();
+    const int code = NetErrorCode(error_name);
+    handler->OnLoadError(this, frame.get(), static_cast<cef_errorcode_t>(code),
+                         NetErrorText(code), url);
+    if (frame->load_requests() != loads_before) {
+      // The client's load is already queued behind this task, so it reaches the engine after
+      // the abort. The abort is the runtime's own and is reported to nobody.
+      commands::FailRequest(services_.connection,
+                            devtools::FailRequestParams(request_id, kOwnAbort));
+      return;
+    }
+  }
+  commands::FailRequest(services_.connection, devtools::FailRequestParams(request_id, error_name));
 }
 
 bool BrowserImpl::IsPageSession(const std::string& session_id) const {

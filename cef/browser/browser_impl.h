@@ -53,7 +53,19 @@ class BrowserImpl : public CefBrowser {
   BrowserOwner* owner() const { return owner_; }
   x11::WindowId native_window() const { return native_window_.load(); }
 
+  // IO thread: the frame of a paused request by the engine's frame id; null for a frame this
+  // browser has not seen attach or commit yet.
+  CefRefPtr<CefFrame> FrameForRequest(const std::string& frame_id);
+
   // UI thread from here on.
+  // A frame's document failed to load in the network (a paused response with an error name
+  // such as "ConnectionRefused" instead of a response); |request_id| is still paused and must be
+  // answered. The client's OnLoadError runs while it is held: when the client loads something
+  // into that frame meanwhile, the request is aborted (no error page of the engine's shows) and
+  // the client's load follows; otherwise the engine's own error goes on.
+  void OnNavigationError(const std::string& frame_id, const std::string& request_id,
+                         const std::string& error_name, const std::string& url);
+
   const std::string& target_id() const { return target_id_; }
   bool attached() const { return session_.has_value(); }
   bool IsPageSession(const std::string& session_id) const;

@@ -36,6 +36,10 @@ void TargetRegistry::Register() {
                  [this](const devtools::Event& event) { OnDestroyed(event); });
   connection_.On("Target.targetInfoChanged",
                  [this](const devtools::Event& event) { OnInfoChanged(event); });
+  connection_.On("Page.frameAttached",
+                 [this](const devtools::Event& event) { OnFrameAttached(event); });
+  connection_.On("Page.frameDetached",
+                 [this](const devtools::Event& event) { OnFrameDetached(event); });
 }
 
 void TargetRegistry::StartDiscovery() {
@@ -118,6 +122,20 @@ void TargetRegistry::OnDestroyed(const devtools::Event& event) {
   ui_.Post([session_id, owner] {
     if (owner->IsPageSession(session_id)) owner->OnEngineClosed();
   });
+}
+
+}  // namespace cefrt
+
+namespace cefrt {
+
+void TargetRegistry::OnFrameAttached(const devtools::Event& event) {
+  sessions_.AddFrame(devtools::StringField(event.params, "frameId"), event.session_id);
+}
+
+void TargetRegistry::OnFrameDetached(const devtools::Event& event) {
+  // A swapped frame lives on in a target of its own, which takes it over when it attaches.
+  if (devtools::StringField(event.params, "reason") == "swap") return;
+  sessions_.RemoveFrame(devtools::StringField(event.params, "frameId"), event.session_id);
 }
 
 }  // namespace cefrt

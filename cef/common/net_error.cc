@@ -27,8 +27,23 @@ std::string_view Bare(std::string_view name) {
   return name;
 }
 
-const NetError* Find(std::string_view name) {
+// "NameNotResolved" -> "NAME_NOT_RESOLVED"; names in the table's own form stay as they are.
+std::string TableForm(std::string_view name) {
   const std::string_view bare = Bare(name);
+  if (bare.find_first_of("abcdefghijklmnopqrstuvwxyz") == std::string_view::npos) {
+    return std::string(bare);
+  }
+  std::string out;
+  for (size_t i = 0; i < bare.size(); ++i) {
+    const char c = bare[i];
+    if (c >= 'A' && c <= 'Z' && i > 0) out += '_';
+    out += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  return out;
+}
+
+const NetError* Find(std::string_view name) {
+  const std::string bare = TableForm(name);
   auto it = std::find_if(std::begin(kNetErrors), std::end(kNetErrors),
                          [&](const NetError& e) { return e.name == bare; });
   return it != std::end(kNetErrors) ? it : nullptr;

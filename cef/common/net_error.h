@@ -10,8 +10,9 @@
 namespace cefrt {
 
 // The code of a name in any of the engine's spellings: "net::ERR_NAME_NOT_RESOLVED",
-// "ERR_NAME_NOT_RESOLVED" or "NAME_NOT_RESOLVED". Unknown names give ERR_FAILED (-2), which
-// the engine itself uses for failures it does not name.
+// "ERR_NAME_NOT_RESOLVED", "NAME_NOT_RESOLVED", or the protocol's "NameNotResolved" (a paused
+// response's error reason). Unknown names give ERR_FAILED (-2), which the engine itself uses
+// for failures it does not name.
 int NetErrorCode(std::string_view name);
 // "ERR_NAME_NOT_RESOLVED" for -105; empty for a code the table lacks.
 std::string NetErrorText(int code);

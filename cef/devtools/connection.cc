@@ -54,10 +54,7 @@ void AppendQuoted(std::string& out, std::string_view text) {
 }
 
 std::string Serialize(int id, std::string_view method, std::string_view session_id,
-                      const json& params) {
-  // Replacing bad UTF-8 (say, in a header value) keeps dump() from throwing.
-  std::string body = params.is_null() ? std::string("{}")
-                                      : params.dump(-1, ' ', false, json::error_handler_t::replace);
+                      std::string_view body) {
   std::string out;
   out.reserve(body.size() + method.size() + session_id.size() + 48);
   out += "{\"id\":";
@@ -73,6 +70,18 @@ std::string Serialize(int id, std::string_view method, std::string_view session_
   out += '}';
   return out;
 }
+
+std::string Serialize(int id, std::string_view method, std::string_view session_id,
+                      const json& params) {
+  // Replacing bad UTF-8 (say, in a header value) keeps dump() from throwing.
+  const std::string body = params.is_null()
+                               ? std::string("{}")
+                               : params.dump(-1, ' ', false, json::error_handler_t::replace);
+  return Serialize(id, method, session_id, std::string_view(body));
+}
+
+// Events as the engine writes them begin with their method.
+constexpr std::string_view kMethodHead = "{\"method\":\"";
 
 // A throwing handler must not take the reader thread down with it.
 template <typename Fn>
@@ -112,6 +121,16 @@ bool Connection::OnClosed(ClosedCallback handler) {
   return true;
 }
 
+bool Connection::OnRaw(std::string method, RawEventCallback handler) {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (started_.load(std::memory_order_relaxed) || !handler) return false;
+  for (const auto& entry : raw_handlers_) {
+    if (entry.first == method) return false;
+  }
+  raw_handlers_.emplace_back(std::move(method), std::move(handler));
+  return true;
+}
+
 bool Connection::Start() {
   std::lock_guard<std::mutex> lock(mu_);
   if (started_.load(std::memory_order_relaxed) || closed_.load(std::memory_order_relaxed)) {
@@ -124,6 +143,18 @@ bool Connection::Start() {
 
 int Connection::Send(std::string_view method, json params, std::string_view session_id,
                      ReplyCallback on_reply) {
+  return SendText(method, session_id, std::move(on_reply),
+                  [&](int id) { return Serialize(id, method, session_id, params); });
+}
+
+int Connection::SendSerialized(std::string_view method, std::string_view params_json,
+                               std::string_view session_id, ReplyCallback on_reply) {
+  return SendText(method, session_id, std::move(on_reply),
+                  [&](int id) { return Serialize(id, method, session_id, params_json); });
+}
+
+int Connection::SendText(std::string_view method, std::string_view session_id,
+                         ReplyCallback on_reply, const std::function<std::string(int)>& text_of) {
   if (closed()) {
     if (on_reply) on_reply(ErrorReply(kClosedMessage));
     return 0;
@@ -132,7 +163,7 @@ int Connection::Send(std::string_view method, json params, std::string_view sess
   int id = static_cast<int>(next_id_.fetch_add(1, std::memory_order_relaxed) %
                             std::numeric_limits<int>::max()) +
            1;
-  std::string text = Serialize(id, method, session_id, params);
+  std::string text = text_of(id);
   if (on_reply) {
     std::unique_lock<std::mutex> lock(mu_);
     if (closed_.load(std::memory_order_relaxed)) {
@@ -195,8 +226,24 @@ ReplyCallback Connection::TakePending(int id) {
   return callback;
 }
 
+const RawEventCallback* Connection::RawHandlerFor(const std::string& text) const {
+  if (raw_handlers_.empty() || text.compare(0, kMethodHead.size(), kMethodHead) != 0) {
+    return nullptr;
+  }
+  const size_t end = text.find('"', kMethodHead.size());
+  if (end == std::string::npos) return nullptr;
+  const std::string_view method(text.data() + kMethodHead.size(), end - kMethodHead.size());
+  for (const auto& entry : raw_handlers_) {
+    if (entry.first == method) return &entry.second;
+  }
+  return nullptr;
+}
+
 // Reader thread.
 void Connection::HandleMessage(std::string text) {
+  if (const RawEventCallback* raw = RawHandlerFor(text)) {
+    return Guarded("raw handler for", "event", [&] { (*raw)(std::move(text)); });
+  }
   json message = json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (message.is_discarded()) return LogSkipped("not valid JSON", text);
   if (!message.is_object()) return LogSkipped("not a JSON object", text);

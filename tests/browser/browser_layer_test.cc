@@ -119,6 +119,7 @@ class BrowserLayerTest : public ::testing::Test {
   ~BrowserLayerTest() override {
     connection_.Close();
     ui_.Stop();
+    io_.Stop();
     layer_.Clear();
   }
 
