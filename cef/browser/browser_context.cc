@@ -10,7 +10,7 @@
 
 #include "cef/browser/browser_impl.h"
 #include "cef/browser/context_menu_hook.h"
-#include "cef/browser/signal_watcher.h"
+#include "cef/engine/signal_watcher.h"
 #include "cef/common/logging_settings.h"
 #include "include/base/cef_logging.h"
 #include "include/cef_command_line.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "cef/browser/browser_impl.h"
-#include "cef/browser/engine.h"
-#include "cef/browser/engine_switches.h"
+#include "cef/engine/engine.h"
+#include "cef/engine/engine_switches.h"
 #include "cef/browser/task_loop.h"
 #include "cef/browser/user_agent.h"
 #include "cef/devtools/connection.h"

@@ -1,4 +1,4 @@
-#include "cef/browser/engine_switches.h"
+#include "cef/engine/engine_switches.h"
 
 #include <algorithm>
 

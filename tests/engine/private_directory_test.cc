@@ -1,4 +1,4 @@
-#include "cef/browser/private_directory.h"
+#include "cef/engine/private_directory.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>

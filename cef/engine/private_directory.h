@@ -1,6 +1,6 @@
 // The engine's private temporary directory: its profile, HOME, XDG and TMPDIR.
-#ifndef CEF_BROWSER_PRIVATE_DIRECTORY_H_
-#define CEF_BROWSER_PRIVATE_DIRECTORY_H_
+#ifndef CEF_ENGINE_PRIVATE_DIRECTORY_H_
+#define CEF_ENGINE_PRIVATE_DIRECTORY_H_
 
 #include <memory>
 #include <string>
@@ -33,4 +33,4 @@ class PrivateDirectory {
 
 }  // namespace cefrt
 
-#endif  // CEF_BROWSER_PRIVATE_DIRECTORY_H_
+#endif  // CEF_ENGINE_PRIVATE_DIRECTORY_H_

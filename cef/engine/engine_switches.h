@@ -1,6 +1,6 @@
 // The engine's command line: the runtime's own switches, and those of the process passed on.
-#ifndef CEF_BROWSER_ENGINE_SWITCHES_H_
-#define CEF_BROWSER_ENGINE_SWITCHES_H_
+#ifndef CEF_ENGINE_ENGINE_SWITCHES_H_
+#define CEF_ENGINE_ENGINE_SWITCHES_H_
 
 #include <map>
 #include <string>
@@ -26,4 +26,4 @@ std::vector<std::string> MakeEngineArgs(const EngineConfig& config,
 
 }  // namespace cefrt
 
-#endif  // CEF_BROWSER_ENGINE_SWITCHES_H_
+#endif  // CEF_ENGINE_ENGINE_SWITCHES_H_

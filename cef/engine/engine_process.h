@@ -1,6 +1,6 @@
 // The engine's browser process: spawned with the DevTools pipe on fds 3 and 4.
-#ifndef CEF_BROWSER_ENGINE_PROCESS_H_
-#define CEF_BROWSER_ENGINE_PROCESS_H_
+#ifndef CEF_ENGINE_ENGINE_PROCESS_H_
+#define CEF_ENGINE_ENGINE_PROCESS_H_
 
 #include <sys/types.h>
 
@@ -60,4 +60,4 @@ class EngineProcess {
 
 }  // namespace cefrt
 
-#endif  // CEF_BROWSER_ENGINE_PROCESS_H_
+#endif  // CEF_ENGINE_ENGINE_PROCESS_H_

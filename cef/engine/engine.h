@@ -1,6 +1,6 @@
 // The running engine: its private directory, its process and the connection on its pipe.
-#ifndef CEF_BROWSER_ENGINE_H_
-#define CEF_BROWSER_ENGINE_H_
+#ifndef CEF_ENGINE_ENGINE_H_
+#define CEF_ENGINE_ENGINE_H_
 
 #include <chrono>
 #include <map>
@@ -8,9 +8,9 @@
 #include <mutex>
 #include <string>
 
-#include "cef/browser/engine_process.h"
-#include "cef/browser/engine_switches.h"
-#include "cef/browser/private_directory.h"
+#include "cef/engine/engine_process.h"
+#include "cef/engine/engine_switches.h"
+#include "cef/engine/private_directory.h"
 #include "cef/devtools/connection.h"
 
 namespace cefrt {
@@ -56,4 +56,4 @@ class Engine {
 
 }  // namespace cefrt
 
-#endif  // CEF_BROWSER_ENGINE_H_
+#endif  // CEF_ENGINE_ENGINE_H_

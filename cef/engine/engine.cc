@@ -1,4 +1,4 @@
-#include "cef/browser/engine.h"
+#include "cef/engine/engine.h"
 
 #include <stdlib.h>
 

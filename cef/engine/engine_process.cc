@@ -1,4 +1,4 @@
-#include "cef/browser/engine_process.h"
+#include "cef/engine/engine_process.h"
 
 #include <errno.h>
 #include <fcntl.h>
