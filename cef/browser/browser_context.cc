@@ -10,8 +10,8 @@
 
 #include "cef/browser/browser_impl.h"
 #include "cef/browser/context_menu_hook.h"
-#include "cef/engine/signal_watcher.h"
 #include "cef/common/logging_settings.h"
+#include "cef/engine/signal_watcher.h"
 #include "include/base/cef_logging.h"
 #include "include/cef_command_line.h"
 
@@ -23,11 +23,9 @@ namespace {
 // loaded once the user agent and the client hints are set, so that no request goes out with
 // the engine's own.
 constexpr char kPlaceholderUrl[] = "data:text/html,<title></title>";
-constexpr int64_t kStartupTimeoutMs = 30000;
+constexpr auto kStartupTimeout = std::chrono::milliseconds(30000);
 constexpr int64_t kWindowGoneGraceMs = 300;
 constexpr auto kEngineStartTimeout = std::chrono::milliseconds(20000);
-constexpr int kExitStatusPolls = 20;
-constexpr int64_t kExitStatusPollMs = 25;
 
 BrowserContext* g_context = nullptr;
 
@@ -183,7 +181,6 @@ CefRefPtr<BrowserImpl> BrowserContext::CreateBrowser(const BrowserCreateParams& 
   // The engine's window and page are there or on their way; the browser takes them over
   // later, as creation is asynchronous.
   ui_.Post([this, browser] { AdoptEngineWindow(browser); });
-  ui_.PostDelayed([this] { OnStartupTimeout(); }, kStartupTimeoutMs);
   return browser;
 }
 
@@ -196,7 +193,14 @@ void BrowserContext::AdoptEngineWindow(CefRefPtr<BrowserImpl> browser) {
   if (spare_window_) {
     browser->SetNativeWindow(std::exchange(spare_window_, 0));
   }
+  FinishCreation(browser.get());
+}
+
+void BrowserContext::FinishCreation(BrowserImpl* browser) {
   browser->MaybeFinishCreation();
+  if (browser->attached() && browser->native_window() != 0 && engine_watch_) {
+    engine_watch_->FirstWindowShown();
+  }
 }
 
 void BrowserContext::BindPage(BrowserImpl* browser, const devtools::Session& session,
@@ -219,6 +223,12 @@ bool BrowserContext::LaunchEngine(std::string* error) {
   if (!engine_) return false;
   devtools::Connection& connection = engine_->connection();
   RegisterEvents(connection);
+  engine_watch_ = std::make_unique<EngineWatch>(
+      *engine_,
+      [this](EngineWatch::Task task, int64_t delay_ms) {
+        ui_.PostDelayed(std::move(task), delay_ms);
+      },
+      [this](const std::string& why) { EngineEndedUnexpectedly(why); }, kStartupTimeout);
   x11_->WatchClientWindowsOf(engine_->pid(), [this](x11::WindowId window) {
     ui_.Post([this, window] { OnEngineWindow(window); });
   });
@@ -244,7 +254,6 @@ void BrowserContext::RegisterEvents(devtools::Connection& connection) {
   RouteToUi(connection, "Page.frameNavigated", &BrowserContext::OnFrameNavigated);
   RouteToUi(connection, "Page.lifecycleEvent", &BrowserContext::OnLifecycleEvent);
   RouteToUi(connection, "Runtime.bindingCalled", &BrowserContext::OnBindingCalled);
-  connection.OnClosed([this] { ui_.Post([this] { OnConnectionClosed(); }); });
 }
 
 void BrowserContext::StartSession(const devtools::Session& session, const std::string& type,
@@ -286,7 +295,7 @@ void BrowserContext::OnAttachedToTarget(const devtools::Event& event) {
   });
   if (it != browsers_.end()) {
     BindPage(it->get(), session, target_id);
-    (*it)->MaybeFinishCreation();
+    FinishCreation(it->get());
   } else if (!spare_page_ && !first_browser_made_) {
     // The engine's first page, before the client has asked for its browser.
     spare_page_ = session;
@@ -356,7 +365,7 @@ void BrowserContext::OnEngineWindow(x11::WindowId window) {
   });
   if (it != browsers_.end()) {
     (*it)->SetNativeWindow(window);
-    (*it)->MaybeFinishCreation();
+    FinishCreation(it->get());
   } else if (!spare_window_ && !first_browser_made_) {
     spare_window_ = window;
   }
@@ -386,38 +395,6 @@ void BrowserContext::OnNativeFocus(x11::WindowId window) {
   if (BrowserImpl* browser = FindByWindow(window)) browser->OnNativeFocus();
 }
 
-void BrowserContext::OnConnectionClosed() {
-  if (shutting_down_) return;
-  const bool any_open = std::any_of(browsers_.begin(), browsers_.end(),
-                                    [](const auto& browser) { return !browser->closing(); });
-  // Before the first browser, an ending engine is no close either.
-  if (any_open || !first_browser_made_) ReportEngineEnd(kExitStatusPolls);
-}
-
-void BrowserContext::ReportEngineEnd(int polls_left) {
-  // The pipe closes a moment before the engine is reaped; ask again rather than block.
-  std::string how;
-  if (engine_ && engine_->HasExited(&how)) {
-    EngineEndedUnexpectedly("the engine (pid " + std::to_string(engine_->pid()) +
-                            ") ended unexpectedly: " + how);
-  } else if (polls_left > 0) {
-    ui_.PostDelayed([this, polls_left] { ReportEngineEnd(polls_left - 1); }, kExitStatusPollMs);
-  } else {
-    EngineEndedUnexpectedly("the engine closed its control pipe unexpectedly");
-    if (engine_) engine_->Kill();
-  }
-}
-
-void BrowserContext::OnStartupTimeout() {
-  const bool stuck = std::any_of(browsers_.begin(), browsers_.end(), [](const auto& browser) {
-    return !browser->closing() && (!browser->attached() || browser->native_window() == 0);
-  });
-  if (!stuck) return;
-  EngineEndedUnexpectedly("the engine showed no window within " +
-                          std::to_string(kStartupTimeoutMs / 1000) + " s");
-  engine_->Kill();
-}
-
 void BrowserContext::EngineEndedUnexpectedly(const std::string& why) {
   if (engine_ended_unexpectedly_) return;
   engine_ended_unexpectedly_ = true;
@@ -438,6 +415,8 @@ void BrowserContext::ForgetBrowser(BrowserImpl* browser) {
   browsers_.erase(std::remove_if(browsers_.begin(), browsers_.end(),
                                  [browser](const auto& b) { return b.get() == browser; }),
                   browsers_.end());
+  // With the last browser gone, the engine's end is the close that follows, not a failure.
+  if (browsers_.empty() && first_browser_made_ && engine_watch_) engine_watch_->ShuttingDown();
 }
 
 void BrowserContext::KeepAlive(CefRefPtr<CefBaseRefCounted> object) {
@@ -488,6 +467,7 @@ BrowserImpl* BrowserContext::FindByWindow(x11::WindowId window) {
 
 int BrowserContext::Shutdown() {
   shutting_down_ = true;
+  if (engine_watch_) engine_watch_->ShuttingDown();
   // Nothing of the client runs after the loop has ended.
   ui_.Stop();
   if (engine_) engine_->Close();
@@ -500,6 +480,7 @@ int BrowserContext::Shutdown() {
   std::vector<CefRefPtr<CefBaseRefCounted>> kept;
   kept.swap(kept_alive_);
   kept.clear();
+  engine_watch_.reset();
   {
     std::lock_guard<std::mutex> lock(engine_mu_);
     engine_.reset();

@@ -12,12 +12,13 @@
 #include <vector>
 
 #include "cef/browser/browser_impl.h"
-#include "cef/engine/engine.h"
-#include "cef/engine/engine_switches.h"
 #include "cef/browser/task_loop.h"
 #include "cef/browser/user_agent.h"
 #include "cef/devtools/connection.h"
 #include "cef/devtools/session.h"
+#include "cef/engine/engine.h"
+#include "cef/engine/engine_switches.h"
+#include "cef/engine/engine_watch.h"
 #include "cef/x11/x11_services.h"
 #include "include/cef_app.h"
 
@@ -97,9 +98,9 @@ class BrowserContext {
   void OnNativeWindowDestroyed(x11::WindowId window);
   void OnWindowDestroyedFromOutside(CefRefPtr<BrowserImpl> browser);
   void OnNativeFocus(x11::WindowId window);
-  void OnConnectionClosed();
-  void ReportEngineEnd(int polls_left);
-  void OnStartupTimeout();
+  // Runs OnAfterCreated once the browser has its page and window; the first such window
+  // ends the engine's start-up timeout.
+  void FinishCreation(BrowserImpl* browser);
 
   BrowserImpl* FindBySession(const std::string& session_id);
   // The browser whose page or frame the session belongs to.
@@ -124,6 +125,7 @@ class BrowserContext {
   // Guards |engine_| against the signal thread while it is made and let go.
   std::mutex engine_mu_;
   std::unique_ptr<Engine> engine_;
+  std::unique_ptr<EngineWatch> engine_watch_;
 
   int next_browser_id_ = 1;
   bool first_browser_made_ = false;

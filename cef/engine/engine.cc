@@ -37,16 +37,24 @@ std::unique_ptr<Engine> Engine::Spawn(const std::string& binary, EngineConfig co
                          {"XDG_RUNTIME_DIR", dir.Sub("run")},
                          {"TMPDIR", dir.path()}};
   options.keep_output = KeepEngineOutput();
+  options.directory = dir.path();
+  options.directory_fd = dir.fd();
 
   int read_fd = -1, write_fd = -1;
   engine->process_ = EngineProcess::Spawn(options, &read_fd, &write_fd, error);
   if (!engine->process_) return nullptr;  // the directory goes with |engine|
   engine->connection_ = std::make_unique<devtools::Connection>(read_fd, write_fd);
+  SetFatalHook(&engine->fatal_hook_);
   return engine;
 }
 
 Engine::~Engine() {
+  ClearFatalHook(&fatal_hook_);
   Kill();
+}
+
+void Engine::OnFatal(void* engine) {
+  static_cast<Engine*>(engine)->process_->FinishNow();
 }
 
 bool Engine::Start(std::chrono::milliseconds timeout, std::string* error) {

@@ -2,19 +2,17 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <signal.h>
+#include <poll.h>
 #include <string.h>
-#include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <dirent.h>
-
+#include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <thread>
+
+#include "cef/engine/guardian.h"
 
 extern char** environ;
 
@@ -24,6 +22,8 @@ namespace {
 
 constexpr char kEnginePathVariable[] = "CEF_ENGINE_PATH";
 constexpr char kDebianEngine[] = "/usr/lib/chromium/chromium";
+// The guardian's own wait for the group is bounded at 2 s; this covers it.
+constexpr auto kKillTimeout = std::chrono::milliseconds(5000);
 
 bool IsExecutableFile(const std::string& path) {
   struct stat st;
@@ -67,64 +67,13 @@ std::vector<char*> CStrings(std::vector<std::string>& strings) {
   return out;
 }
 
-// Runs in the forked child: only async-signal-safe calls until exec.
-[[noreturn]] void ExecChild(pid_t parent, int to_engine, int from_engine, int status_fd,
-                            int null_fd, const char* binary, char* const* argv, char* const* envp) {
-  // The engine must never outlive us: our death kills it.
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (getppid() != parent) _exit(127);
-  setpgid(0, 0);
-
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-  signal(SIGPIPE, SIG_DFL);
-
-  // Move both ends above 4 first, so the dup2 calls below cannot clobber each other.
-  int in = fcntl(to_engine, F_DUPFD, 10);
-  int out = fcntl(from_engine, F_DUPFD, 10);
-  if (in < 0 || out < 0 || dup2(in, 3) < 0 || dup2(out, 4) < 0) {
-    int err = errno;
-    (void)!write(status_fd, &err, sizeof(err));
-    _exit(127);
-  }
-  close(in);
-  close(out);
-  if (null_fd >= 0) {
-    dup2(null_fd, STDOUT_FILENO);
-    dup2(null_fd, STDERR_FILENO);
-  }
-
-  execve(binary, argv, envp);
-  int err = errno;
-  (void)!write(status_fd, &err, sizeof(err));
-  _exit(127);
-}
-
-// True while a live (not zombie) process is in the process group |pgid|.
-bool GroupHasLiveMembers(pid_t pgid) {
-  DIR* proc = opendir("/proc");
-  if (!proc) return false;
-  bool live = false;
-  while (struct dirent* entry = readdir(proc)) {
-    if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
-    std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;
-    // "pid (comm) state ppid pgrp ...": comm may hold spaces, so read after the last ')'.
-    const size_t close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream fields(line.substr(close + 1));
-    char state = 0;
-    long ppid = 0, pgrp = 0;
-    fields >> state >> ppid >> pgrp;
-    if (pgrp == pgid && state != 'Z' && state != 'X') {
-      live = true;
-      break;
-    }
-  }
-  closedir(proc);
-  return live;
+// Reads one whole report, blocking; false when the guardian has gone.
+bool ReadReport(int fd, GuardianReport* report) {
+  ssize_t n;
+  do {
+    n = read(fd, report, sizeof(*report));
+  } while (n < 0 && errno == EINTR);
+  return n == static_cast<ssize_t>(sizeof(*report));
 }
 
 }  // namespace
@@ -148,9 +97,12 @@ std::string FindEngineBinary(std::string* error) {
 
 std::unique_ptr<EngineProcess> EngineProcess::Spawn(const Options& options, int* read_fd,
                                                     int* write_fd, std::string* error) {
-  int to_engine[2], from_engine[2], status[2];
+  // The control channel is a socket so that a command to a guardian that has gone fails
+  // with EPIPE rather than raising SIGPIPE.
+  int to_engine[2], from_engine[2], control[2], report[2];
   if (pipe2(to_engine, O_CLOEXEC) != 0 || pipe2(from_engine, O_CLOEXEC) != 0 ||
-      pipe2(status, O_CLOEXEC) != 0) {
+      socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, control) != 0 ||
+      pipe2(report, O_CLOEXEC) != 0) {
     *error = std::string("cannot create the engine pipe: ") + strerror(errno);
     return nullptr;
   }
@@ -163,41 +115,44 @@ std::unique_ptr<EngineProcess> EngineProcess::Spawn(const Options& options, int*
 
   // The engine's own log lines are noise on a kiosk's terminal.
   const int null_fd = options.keep_output ? -1 : open("/dev/null", O_WRONLY | O_CLOEXEC);
-  const pid_t parent = getpid();
-  const pid_t pid = fork();
-  if (pid < 0) {
-    *error = std::string("cannot start the engine: ") + strerror(errno);
-    for (int fd :
-         {to_engine[0], to_engine[1], from_engine[0], from_engine[1], status[0], status[1]}) {
-      close(fd);
-    }
+  GuardianPlan plan;
+  plan.control_fd = control[0];
+  plan.report_fd = report[1];
+  plan.directory_fd = options.directory_fd;
+  plan.directory_path = options.directory.c_str();
+  plan.binary = options.binary.c_str();
+  plan.argv = argv.data();
+  plan.envp = envp.data();
+  plan.to_engine = to_engine[0];
+  plan.from_engine = from_engine[1];
+  plan.null_fd = null_fd;
+
+  const pid_t guardian = fork();
+  if (guardian == 0) Guardian(plan).Run();
+  const int fork_errno = errno;
+  for (int fd : {to_engine[0], from_engine[1], control[0], report[1], null_fd}) {
+    if (fd >= 0) close(fd);
+  }
+  if (guardian < 0) {
+    *error = std::string("cannot start the engine: ") + strerror(fork_errno);
+    for (int fd : {to_engine[1], from_engine[0], control[1], report[0]}) close(fd);
     return nullptr;
   }
-  if (pid == 0) {
-    ExecChild(parent, to_engine[0], from_engine[1], status[1], null_fd, options.binary.c_str(),
-              argv.data(), envp.data());
-  }
-  if (null_fd >= 0) close(null_fd);
+  std::unique_ptr<EngineProcess> process(new EngineProcess(guardian, control[1], report[0]));
 
-  close(to_engine[0]);
-  close(from_engine[1]);
-  close(status[1]);
-  std::unique_ptr<EngineProcess> process(new EngineProcess(pid));
-
-  // The status pipe closes on a successful exec; otherwise it carries the child's errno.
-  int child_errno = 0;
-  ssize_t n;
-  do {
-    n = read(status[0], &child_errno, sizeof(child_errno));
-  } while (n < 0 && errno == EINTR);
-  close(status[0]);
-  if (n > 0) {
-    *error = "cannot start the engine " + options.binary + ": " + strerror(child_errno);
+  GuardianReport first;
+  const bool reported = ReadReport(report[0], &first);
+  fcntl(report[0], F_SETFL, O_NONBLOCK);
+  if (!reported || first.kind != GuardianReport::kStarted) {
+    *error =
+        "cannot start the engine " + options.binary + ": " +
+        (reported && first.kind == GuardianReport::kStartFailed ? strerror(first.value)
+                                                                : "its guardian process ended");
     close(to_engine[1]);
     close(from_engine[0]);
-    return nullptr;  // the destructor reaps the child
+    return nullptr;  // the destructor lets the guardian go
   }
-
+  process->pid_ = first.value;
   *write_fd = to_engine[1];
   *read_fd = from_engine[0];
   return process;
@@ -205,69 +160,111 @@ std::unique_ptr<EngineProcess> EngineProcess::Spawn(const Options& options, int*
 
 EngineProcess::~EngineProcess() {
   Kill();
+  // End of file on the control channel: the guardian cleans up what is left and exits.
+  close(control_fd_);
+  ReapGuardian();
+  close(report_fd_);
 }
 
-bool EngineProcess::Reap(bool block) {
-  if (reaped_) return true;
-  int status = 0;
-  pid_t r;
-  do {
-    r = waitpid(pid_, &status, block ? 0 : WNOHANG);
-  } while (r < 0 && errno == EINTR);
-  if (r == pid_ || (r < 0 && errno == ECHILD)) {
-    reaped_ = true;
-    status_ = r == pid_ ? status : 0;
+void EngineProcess::Drain() {
+  for (;;) {
+    GuardianReport report;
+    const ssize_t n = read(report_fd_, &report, sizeof(report));
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) {
+      // The guardian has gone, and the engine with it (its parent-death signal).
+      guardian_gone_ = true;
+      killed_ = true;
+      exited_ = true;
+      return;
+    }
+    if (n != static_cast<ssize_t>(sizeof(report))) return;
+    if (report.kind == GuardianReport::kExited) {
+      exited_ = true;
+      exit_code_ = report.code;
+      exit_value_ = report.value;
+    } else if (report.kind == GuardianReport::kKilled) {
+      killed_ = true;
+    }
   }
-  return reaped_;
 }
 
-bool EngineProcess::WaitForExit(std::chrono::milliseconds timeout) {
+template <typename Predicate>
+bool EngineProcess::WaitFor(Predicate done, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     {
       std::lock_guard<std::mutex> lock(mu_);
-      if (Reap(false)) return true;
+      Drain();
+      if (done() || guardian_gone_) return done();
     }
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    // Short slices: another thread may take the report this poll woke up for.
+    struct pollfd ready = {report_fd_, POLLIN, 0};
+    poll(&ready, 1, static_cast<int>(std::min<int64_t>(left.count(), 50)));
   }
 }
 
+void EngineProcess::Command(char command) {
+  while (send(control_fd_, &command, 1, MSG_NOSIGNAL) < 0 && errno == EINTR) {
+  }
+}
+
+bool EngineProcess::WaitForExit(std::chrono::milliseconds timeout) {
+  return WaitFor([this] { return exited_; }, timeout);
+}
+
 void EngineProcess::Kill() {
-  std::lock_guard<std::mutex> lock(mu_);
-  if (group_killed_) return;
-  group_killed_ = true;
-  // The group outlives the leader until its helpers exit, so kill it whether or not the leader
-  // has been reaped; only once, so a recycled id is never hit.
-  kill(-pid_, SIGKILL);
-  if (!reaped_) {
-    kill(pid_, SIGKILL);
-    Reap(true);
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    Drain();
+    if (killed_) return;
+    if (!kill_sent_) {
+      kill_sent_ = true;
+      Command(kGuardianKillEngine);
+    }
   }
-  // Helpers that are still running could write into a directory removed after this returns.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (GroupHasLiveMembers(pid_) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  WaitFor([this] { return killed_; }, kKillTimeout);
 }
 
 bool EngineProcess::HasExited(std::string* description) {
   std::lock_guard<std::mutex> lock(mu_);
-  if (!Reap(false)) return false;
-  if (description) {
-    if (WIFSIGNALED(status_)) {
-      *description = std::string("killed by signal ") + std::to_string(WTERMSIG(status_)) + " (" +
-                     strsignal(WTERMSIG(status_)) + ")";
-    } else {
-      *description = "exit code " + std::to_string(WEXITSTATUS(status_));
-    }
-  }
+  Drain();
+  if (!exited_) return false;
+  if (description) *description = DescribeExit();
   return true;
 }
 
-bool EngineProcess::ExitedCleanly() {
-  std::lock_guard<std::mutex> lock(mu_);
-  return Reap(false) && WIFEXITED(status_) && WEXITSTATUS(status_) == 0;
+std::string EngineProcess::DescribeExit() const {
+  if (exit_code_ == CLD_EXITED) return "exit code " + std::to_string(exit_value_);
+  if (exit_code_ == CLD_KILLED || exit_code_ == CLD_DUMPED) {
+    return "killed by signal " + std::to_string(exit_value_) + " (" + strsignal(exit_value_) + ")";
+  }
+  return "ended with its guardian process";
+}
+
+void EngineProcess::FinishNow() {
+  Command(kGuardianFinish);
+  // The report pipe hangs up once the guardian has exited, its work done.
+  const auto deadline = std::chrono::steady_clock::now() + kKillTimeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    struct pollfd ready = {report_fd_, POLLIN, 0};
+    if (poll(&ready, 1, 50) < 0 && errno != EINTR) return;
+    if (ready.revents & (POLLHUP | POLLERR)) return;
+    if (ready.revents & POLLIN) {
+      char discard[64];
+      (void)!read(report_fd_, discard, sizeof(discard));
+    }
+  }
+}
+
+void EngineProcess::ReapGuardian() {
+  const bool gone = WaitFor([this] { return guardian_gone_; }, kKillTimeout);
+  int status = 0;
+  while (waitpid(guardian_, &status, gone ? 0 : WNOHANG) < 0 && errno == EINTR) {
+  }
 }
 
 }  // namespace cefrt
