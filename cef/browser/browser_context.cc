@@ -221,6 +221,13 @@ bool BrowserContext::LaunchEngine(std::string* error) {
     engine_ = Engine::Spawn(engine_binary_, config, passed_on_switches_, error);
   }
   if (!engine_) return false;
+  if (!engine_->dropped_switches().empty()) {
+    std::string names;
+    for (const std::string& name : engine_->dropped_switches()) {
+      names += (names.empty() ? "" : " ") + name;
+    }
+    Complain("switches kept from the engine: " + names);
+  }
   devtools::Connection& connection = engine_->connection();
   RegisterEvents(connection);
   engine_watch_ = std::make_unique<EngineWatch>(

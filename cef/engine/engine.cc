@@ -27,7 +27,7 @@ std::unique_ptr<Engine> Engine::Spawn(const std::string& binary, EngineConfig co
   config.profile_dir = dir.Sub("profile");
   EngineProcess::Options options;
   options.binary = binary;
-  options.args = MakeEngineArgs(config, passed_on);
+  options.args = MakeEngineArgs(config, passed_on, &engine->dropped_switches_);
   // The engine writes under HOME, the XDG directories and TMPDIR whatever its profile says:
   // keep all of it inside the private directory.
   options.environment = {{"HOME", dir.path()},

@@ -34,6 +34,8 @@ class Engine {
   devtools::Connection& connection() { return *connection_; }
   pid_t pid() const { return process_->pid(); }
   const std::string& directory() const { return directory_->path(); }
+  // Switches of the process kept from the engine, as "--name", for the caller to name.
+  const std::vector<std::string>& dropped_switches() const { return dropped_switches_; }
 
   // Starts reading the pipe and waits until the engine answers a first command. On failure
   // *error says how the engine ended or that it did not answer. Main thread.
@@ -61,6 +63,7 @@ class Engine {
   const std::string binary_;
   std::unique_ptr<EngineProcess> process_;
   std::unique_ptr<devtools::Connection> connection_;
+  std::vector<std::string> dropped_switches_;
   FatalHook fatal_hook_{&Engine::OnFatal, this};
   std::mutex kill_mu_;  // Kill and Close's final steps
 };

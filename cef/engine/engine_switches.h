@@ -18,11 +18,14 @@ struct EngineConfig {
 };
 
 // Builds the engine's arguments (without argv[0]). |passed_on| are the process's own switches
-// (name to value, empty value for a bare switch); the runtime's switches win over them, and
-// switches that would open the engine to other processes or break the runtime's hold on it
-// are dropped.
+// (name to value, empty value for a bare switch). Kept from the engine, by class rather than
+// by a list of names: the runtime's own switches, and every switch that opens the engine to
+// other processes, weakens or replaces its sandbox or launchers, loads code into it, weakens
+// the web's security model, or puts its files outside the private directory. |dropped|, when
+// given, receives those as "--name".
 std::vector<std::string> MakeEngineArgs(const EngineConfig& config,
-                                        const std::map<std::string, std::string>& passed_on);
+                                        const std::map<std::string, std::string>& passed_on,
+                                        std::vector<std::string>* dropped = nullptr);
 
 }  // namespace cefrt
 
