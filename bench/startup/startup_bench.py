@@ -81,13 +81,13 @@ def one_run(kind, args, display, test_site):
                 for p in processes.descendants(proc.pid)}
         if kind == "quintar":
             def window():
-                kids = processes.children(proc.pid)
+                kids = processes.descendants(proc.pid)
                 for wid in display.client_list():
                     if display.window_pid(wid) in kids:
                         return wid
             wid = processes.wait_until(window, 10)
             if not wid:
-                raise RuntimeError("quintar: no window of its engine child to close")
+                raise RuntimeError("quintar: no window of its engine to close")
             display.x("wmctrl", "-ic", hex(wid))
         else:
             os.kill(proc.pid, signal.SIGTERM)

@@ -145,6 +145,7 @@ void BrowserImpl::MaybeFinishCreation() {
     handler->OnAfterCreated(self);
   }
   if (owner_) owner_->OnBrowserCreated(self);
+  if (services_.on_created) services_.on_created();
   if (engine_closed_) return;
   if (close_pending_) {
     RequestClose(/*force=*/true);
@@ -275,6 +276,7 @@ void BrowserImpl::FinishClose(bool before_close) {
     owner->OnBrowserDestroyed(self);
   }
   services_.browsers.Forget(this);
+  if (created_ && services_.browsers.empty() && services_.on_all_gone) services_.on_all_gone();
 }
 
 void BrowserImpl::DropFrames() {

@@ -18,6 +18,7 @@ namespace {
 using namespace cef::logging;
 
 std::atomic<int> g_min_log_level{LOG_INFO};
+std::atomic<const cefrt::FatalHook*> g_fatal_hook{nullptr};
 
 const char* Basename(const char* path) {
   if (!path) return "";
@@ -74,13 +75,25 @@ extern "C" void cef_log(const char* file, int line, int severity, const char* me
   if (out.back() != '\n') out += '\n';
   cefrt::WriteToStderr(out);
 
-  if (severity == LOG_FATAL) std::abort();
+  if (severity == LOG_FATAL) {
+    // Taken out first, so that a failure inside the hook cannot run it again.
+    if (const cefrt::FatalHook* hook = g_fatal_hook.exchange(nullptr)) hook->run(hook->data);
+    std::abort();
+  }
 }
 
 namespace cefrt {
 
 void SetMinLogLevel(int level) {
   g_min_log_level.store(level, std::memory_order_relaxed);
+}
+
+void SetFatalHook(const FatalHook* hook) {
+  g_fatal_hook.store(hook);
+}
+
+void ClearFatalHook(const FatalHook* hook) {
+  g_fatal_hook.compare_exchange_strong(hook, nullptr);
 }
 
 }  // namespace cefrt

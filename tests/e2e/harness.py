@@ -320,11 +320,12 @@ class E2ETestCase(unittest.TestCase):
         return run
 
     def wait_for_window(self, run, timeout=WINDOW_TIMEOUT):
-        """The managed window whose _NET_WM_PID is a child of the binary: (wid, engine pid)."""
+        """The managed window whose _NET_WM_PID is a descendant of the binary (the engine runs
+        under the shell's guardian process): (wid, engine pid)."""
         def find():
             if run.poll() is not None:
                 return ("exited",)
-            kids = run.children()
+            kids = run.tree()
             for wid in self.display.client_list():
                 pid = self.display.window_pid(wid)
                 if pid is not None and pid in kids:
@@ -335,7 +336,7 @@ class E2ETestCase(unittest.TestCase):
             self.fail("%s exited with %s before a window appeared; stderr:\n%s"
                       % (run.argv[0], run.poll(), run.stderr()[-3000:]))
         if not found:
-            self.fail("no window of a child of %s within %.0fs; windows:\n%s\nchildren: %s\n"
+            self.fail("no window of a descendant of %s within %.0fs; windows:\n%s\nchildren: %s\n"
                       "stderr:\n%s" % (run.argv[0], timeout, self.display.describe_windows(),
                                        [describe_process(p) for p in run.children()],
                                        run.stderr()[-3000:]))
