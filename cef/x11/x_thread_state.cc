@@ -20,6 +20,7 @@ XThreadState::XThreadState(Display* display, XErrorTrap* trap)
       finder_(display, root_, atoms_),
       watcher_(display),
       duties_(display, root_, atoms_),
+      titles_(display, atoms_, duties_),
       keys_(display, root_) {
   // _NET_CLIENT_LIST changes, and top-level windows coming and going when no manager runs.
   XSelectInput(display_, root_, PropertyChangeMask | SubstructureNotifyMask);
@@ -46,6 +47,7 @@ void XThreadState::OnXEvent(XEvent& event) {
     if (filter(event)) return;
   finder_.OnEvent(event);
   watcher_.OnEvent(event);
+  titles_.OnEvent(event);
 }
 
 bool XThreadState::OnBatchDone() {
