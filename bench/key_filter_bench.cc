@@ -120,7 +120,7 @@ int main() {
   std::mutex mutex;
   std::vector<double> decision_us;
   cefrt::x11::KeyFilterHandlers handlers;
-  handlers.decide = [&](cefrt::x11::WindowId, std::vector<CefKeyEvent> events,
+  handlers.decide = [&](cefrt::x11::WindowId, std::vector<cefrt::x11::KeyEvent> events,
                         cefrt::x11::KeyAnswer answer) {
     const auto offered = Clock::now();
     ui.Post([&, offered, answer, events] {

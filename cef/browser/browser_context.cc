@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "cef/browser/key_hook.h"
 #include "cef/browser/settings_check.h"
 #include "cef/browser/thread_check.h"
 #include "cef/common/complain.h"
@@ -118,7 +119,7 @@ bool BrowserContext::LaunchEngine(std::string* error) {
 
 void BrowserContext::StartKeyFilter() {
   x11::KeyFilterHandlers handlers;
-  handlers.decide = [this](x11::WindowId window, std::vector<CefKeyEvent> events,
+  handlers.decide = [this](x11::WindowId window, std::vector<x11::KeyEvent> events,
                            x11::KeyAnswer answer) {
     DecideKey(window, std::move(events), std::move(answer));
   };
@@ -136,8 +137,10 @@ void BrowserContext::StartKeyFilter() {
   x11_->SetKeyFilterHandlers(std::move(handlers));
 }
 
-void BrowserContext::DecideKey(x11::WindowId window, std::vector<CefKeyEvent> events,
+void BrowserContext::DecideKey(x11::WindowId window, std::vector<x11::KeyEvent> native,
                                x11::KeyAnswer answer) {
+  std::vector<CefKeyEvent> events;
+  for (const x11::KeyEvent& event : native) events.push_back(ToCefKeyEvent(event));
   // A UI thread that no longer takes tasks cannot decide: the key goes nowhere.
   const bool posted = ui_.Post([this, window, events = std::move(events), answer] {
     answer(shutting_down_ || layer_->DecideKey(window, events));

@@ -67,7 +67,7 @@ class BrowserContext {
 
   // The native key filter's handlers, on the X thread.
   void StartKeyFilter();
-  void DecideKey(x11::WindowId window, std::vector<CefKeyEvent> events, x11::KeyAnswer answer);
+  void DecideKey(x11::WindowId window, std::vector<x11::KeyEvent> events, x11::KeyAnswer answer);
 
   void EngineEndedUnexpectedly(const std::string& why);
 

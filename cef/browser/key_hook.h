@@ -10,10 +10,14 @@
 
 #include "cef/devtools/protocol.h"
 #include "cef/devtools/session.h"
+#include "cef/x11/x11_types.h"
 #include "include/cef_browser.h"
 #include "include/cef_client.h"
 
 namespace cefrt {
+
+// The framework's key event for a native one.
+CefKeyEvent ToCefKeyEvent(const x11::KeyEvent& event);
 
 // True when |client| has a keyboard handler, and so wants the engine's shortcuts stopped.
 bool WantsKeys(CefRefPtr<CefClient> client);

@@ -77,30 +77,30 @@ struct ModifierKey {
 
 ModifierKey ModifierKeyOf(unsigned long keysym) {
   switch (keysym) {
-    case XK_Shift_L: return {EVENTFLAG_SHIFT_DOWN, EVENTFLAG_IS_LEFT};
-    case XK_Shift_R: return {EVENTFLAG_SHIFT_DOWN, EVENTFLAG_IS_RIGHT};
-    case XK_Control_L: return {EVENTFLAG_CONTROL_DOWN, EVENTFLAG_IS_LEFT};
-    case XK_Control_R: return {EVENTFLAG_CONTROL_DOWN, EVENTFLAG_IS_RIGHT};
-    case XK_Alt_L: case XK_Meta_L: return {EVENTFLAG_ALT_DOWN, EVENTFLAG_IS_LEFT};
-    case XK_Alt_R: case XK_Meta_R: return {EVENTFLAG_ALT_DOWN, EVENTFLAG_IS_RIGHT};
-    case XK_Super_L: case XK_Hyper_L: return {EVENTFLAG_COMMAND_DOWN, EVENTFLAG_IS_LEFT};
-    case XK_Super_R: case XK_Hyper_R: return {EVENTFLAG_COMMAND_DOWN, EVENTFLAG_IS_RIGHT};
-    case XK_ISO_Level3_Shift: case XK_Mode_switch: return {EVENTFLAG_ALTGR_DOWN, 0};
-    case XK_Caps_Lock: return {EVENTFLAG_CAPS_LOCK_ON, 0, true};
-    case XK_Num_Lock: return {EVENTFLAG_NUM_LOCK_ON, 0, true};
+    case XK_Shift_L: return {key_flags::kShift, key_flags::kLeft};
+    case XK_Shift_R: return {key_flags::kShift, key_flags::kRight};
+    case XK_Control_L: return {key_flags::kControl, key_flags::kLeft};
+    case XK_Control_R: return {key_flags::kControl, key_flags::kRight};
+    case XK_Alt_L: case XK_Meta_L: return {key_flags::kAlt, key_flags::kLeft};
+    case XK_Alt_R: case XK_Meta_R: return {key_flags::kAlt, key_flags::kRight};
+    case XK_Super_L: case XK_Hyper_L: return {key_flags::kCommand, key_flags::kLeft};
+    case XK_Super_R: case XK_Hyper_R: return {key_flags::kCommand, key_flags::kRight};
+    case XK_ISO_Level3_Shift: case XK_Mode_switch: return {key_flags::kAltGr, 0};
+    case XK_Caps_Lock: return {key_flags::kCapsLock, 0, true};
+    case XK_Num_Lock: return {key_flags::kNumLock, 0, true};
     default: return {};
   }
 }
 
 uint32_t FlagsOfState(unsigned state, const ModifierMasks& masks) {
   uint32_t flags = 0;
-  if (state & kShiftMask) flags |= EVENTFLAG_SHIFT_DOWN;
-  if (state & kLockMask) flags |= EVENTFLAG_CAPS_LOCK_ON;
-  if (state & kControlMask) flags |= EVENTFLAG_CONTROL_DOWN;
-  if (state & masks.alt) flags |= EVENTFLAG_ALT_DOWN;
-  if (state & masks.super) flags |= EVENTFLAG_COMMAND_DOWN;
-  if (state & masks.num_lock) flags |= EVENTFLAG_NUM_LOCK_ON;
-  if (state & masks.altgr) flags |= EVENTFLAG_ALTGR_DOWN;
+  if (state & kShiftMask) flags |= key_flags::kShift;
+  if (state & kLockMask) flags |= key_flags::kCapsLock;
+  if (state & kControlMask) flags |= key_flags::kControl;
+  if (state & masks.alt) flags |= key_flags::kAlt;
+  if (state & masks.super) flags |= key_flags::kCommand;
+  if (state & masks.num_lock) flags |= key_flags::kNumLock;
+  if (state & masks.altgr) flags |= key_flags::kAltGr;
   return flags;
 }
 
@@ -163,13 +163,13 @@ uint32_t ModifiersOf(const NativeKey& key, const ModifierMasks& masks) {
     flags = key.press ? (flags | modifier.flag) : (flags & ~modifier.flag);
   }
   flags |= modifier.side;
-  if (IsKeypad(key.keysym)) flags |= EVENTFLAG_IS_KEY_PAD;
-  if (key.press && key.repeat) flags |= EVENTFLAG_IS_REPEAT;
+  if (IsKeypad(key.keysym)) flags |= key_flags::kKeypad;
+  if (key.press && key.repeat) flags |= key_flags::kRepeat;
   return flags;
 }
 
-std::vector<CefKeyEvent> KeyEventsOf(const NativeKey& key, const ModifierMasks& masks) {
-  CefKeyEvent event;
+std::vector<KeyEvent> KeyEventsOf(const NativeKey& key, const ModifierMasks& masks) {
+  KeyEvent event;
   event.modifiers = ModifiersOf(key, masks);
   // Printable keys are named by their unshifted symbol (Shift+S and S are both VK_S); the
   // keypad by what Num Lock makes of it.
@@ -178,18 +178,18 @@ std::vector<CefKeyEvent> KeyEventsOf(const NativeKey& key, const ModifierMasks& 
   if (event.windows_key_code == 0) event.windows_key_code = WindowsKeyCodeFromKeysym(key.keysym);
   event.native_key_code = static_cast<int>(key.keysym);
   event.unmodified_character = CharacterFromKeysym(key.keysym);
-  event.character = (event.modifiers & EVENTFLAG_CONTROL_DOWN)
+  event.character = (event.modifiers & key_flags::kControl)
                         ? WithControl(event.unmodified_character)
                         : event.unmodified_character;
-  event.is_system_key = (event.modifiers & EVENTFLAG_ALT_DOWN) ? 1 : 0;
+  event.is_system_key = (event.modifiers & key_flags::kAlt) != 0;
   if (!key.press) {
-    event.type = KEYEVENT_KEYUP;
+    event.type = KeyEventType::kKeyUp;
     return {event};
   }
-  event.type = KEYEVENT_RAWKEYDOWN;
-  std::vector<CefKeyEvent> events = {event};
+  event.type = KeyEventType::kRawKeyDown;
+  std::vector<KeyEvent> events = {event};
   if (event.character != 0) {
-    event.type = KEYEVENT_CHAR;
+    event.type = KeyEventType::kChar;
     events.push_back(event);
   }
   return events;

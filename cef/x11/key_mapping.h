@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "include/internal/cef_types_wrappers.h"
+#include "cef/x11/x11_types.h"
 
 namespace cefrt::x11 {
 
@@ -35,9 +35,9 @@ char16_t CharacterFromKeysym(unsigned long keysym);
 // pressed or released, the lock keys toggled, keypad and left/right keys, repeats.
 uint32_t ModifiersOf(const NativeKey& key, const ModifierMasks& masks);
 
-// A press gives KEYEVENT_RAWKEYDOWN and, when the key types a character, KEYEVENT_CHAR, as the
-// framework reports them on Linux; a release gives KEYEVENT_KEYUP.
-std::vector<CefKeyEvent> KeyEventsOf(const NativeKey& key, const ModifierMasks& masks);
+// A press gives KeyEventType::kRawKeyDown and, when the key types a character, KeyEventType::kChar, as the
+// framework reports them on Linux; a release gives KeyEventType::kKeyUp.
+std::vector<KeyEvent> KeyEventsOf(const NativeKey& key, const ModifierMasks& masks);
 
 }  // namespace cefrt::x11
 

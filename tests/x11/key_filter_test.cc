@@ -59,11 +59,11 @@ class KeyFilterTest : public XServerTest<WithoutWindowManager> {
   }
 
   // Swallows F12, passes everything else; records what it was asked.
-  KeyFilterHandlers SwallowF12(Recorder<CefKeyEvent>& asked) {
+  KeyFilterHandlers SwallowF12(Recorder<KeyEvent>& asked) {
     KeyFilterHandlers handlers;
-    handlers.decide = [add = asked.Callback()](WindowId, std::vector<CefKeyEvent> events,
+    handlers.decide = [add = asked.Callback()](WindowId, std::vector<KeyEvent> events,
                                                KeyAnswer answer) {
-      for (const CefKeyEvent& event : events) add(event);
+      for (const KeyEvent& event : events) add(event);
       answer(events[0].windows_key_code == 0x7B);
     };
     return handlers;
@@ -71,7 +71,7 @@ class KeyFilterTest : public XServerTest<WithoutWindowManager> {
 };
 
 TEST_F(KeyFilterTest, PassedKeysReachTheWindowAndSwallowedOnesNever) {
-  Recorder<CefKeyEvent> asked;
+  Recorder<KeyEvent> asked;
   services().SetKeyFilterHandlers(SwallowF12(asked));
   const Window window = FilteredWindow();
   Type(XK_a);
@@ -81,11 +81,11 @@ TEST_F(KeyFilterTest, PassedKeysReachTheWindowAndSwallowedOnesNever) {
   EXPECT_EQ(Received(window, std::chrono::milliseconds(500)), expected);
   // a and b went to the engine with their presses, so their releases were not held; the
   // release of F12 was, and was asked about.
-  std::vector<cef_key_event_type_t> types;
-  for (const CefKeyEvent& event : asked.values()) types.push_back(event.type);
-  const std::vector<cef_key_event_type_t> expected_types = {
-      KEYEVENT_RAWKEYDOWN, KEYEVENT_CHAR, KEYEVENT_RAWKEYDOWN, KEYEVENT_KEYUP,
-      KEYEVENT_RAWKEYDOWN, KEYEVENT_CHAR};
+  std::vector<KeyEventType> types;
+  for (const KeyEvent& event : asked.values()) types.push_back(event.type);
+  const std::vector<KeyEventType> expected_types = {
+      KeyEventType::kRawKeyDown, KeyEventType::kChar, KeyEventType::kRawKeyDown, KeyEventType::kKeyUp,
+      KeyEventType::kRawKeyDown, KeyEventType::kChar};
   EXPECT_EQ(types, expected_types);
   EXPECT_EQ(asked.values()[2].native_key_code, XK_F12);
 }
@@ -95,7 +95,7 @@ TEST_F(KeyFilterTest, AnAnswerPastTheDeadlineFindsTheKeySwallowed) {
   std::vector<KeyAnswer> late;
   CallCounter stalls;
   KeyFilterHandlers handlers;
-  handlers.decide = [&](WindowId, std::vector<CefKeyEvent> events, KeyAnswer answer) {
+  handlers.decide = [&](WindowId, std::vector<KeyEvent> events, KeyAnswer answer) {
     std::lock_guard<std::mutex> lock(mutex);
     late.push_back(answer);  // never answered in time
   };
@@ -120,7 +120,7 @@ TEST_F(KeyFilterTest, WithoutADeciderNoKeyGetsThrough) {
 }
 
 TEST_F(KeyFilterTest, AHeldKeyRepeatsAsPressesMarkedRepeat) {
-  Recorder<CefKeyEvent> asked;
+  Recorder<KeyEvent> asked;
   services().SetKeyFilterHandlers(SwallowF12(asked));
   const Window window = FilteredWindow();
   Display* display = client().display();
@@ -135,8 +135,8 @@ TEST_F(KeyFilterTest, AHeldKeyRepeatsAsPressesMarkedRepeat) {
   EXPECT_EQ(got.back(), "-x");
   EXPECT_EQ(std::count(got.begin(), got.end(), "-x"), 1) << "a repeat came with a release";
   std::vector<bool> repeats;
-  for (const CefKeyEvent& event : asked.values()) {
-    if (event.type == KEYEVENT_RAWKEYDOWN) repeats.push_back(event.modifiers & EVENTFLAG_IS_REPEAT);
+  for (const KeyEvent& event : asked.values()) {
+    if (event.type == KeyEventType::kRawKeyDown) repeats.push_back(event.modifiers & key_flags::kRepeat);
   }
   ASSERT_GT(repeats.size(), 2u);
   EXPECT_FALSE(repeats.front());
@@ -144,8 +144,8 @@ TEST_F(KeyFilterTest, AHeldKeyRepeatsAsPressesMarkedRepeat) {
   // Pressed again after its release: no repeat.
   Type(XK_x);
   Received(window, std::chrono::milliseconds(200));
-  const std::vector<CefKeyEvent> all = asked.values();
-  EXPECT_FALSE(all[all.size() - 2].modifiers & EVENTFLAG_IS_REPEAT);
+  const std::vector<KeyEvent> all = asked.values();
+  EXPECT_FALSE(all[all.size() - 2].modifiers & key_flags::kRepeat);
 }
 
 }  // namespace
