@@ -219,7 +219,9 @@ void BrowserImpl::SetFocus(bool focus) {
 bool BrowserImpl::PreKeyEvent(const std::vector<CefKeyEvent>& events) {
   CEFRT_REQUIRE_UI(services_.ui);
   if (!created_ || engine_closed_) return true;
-  if (RunPreKeyEvent(this, events) || RunKeyEventBeforePage(this, events)) return true;
+  if (RunPreKeyEvent(this, events) || RunKeyEventBeforePage(this, events, dialogs_open_ > 0)) {
+    return true;
+  }
   for (const CefKeyEvent& event : events) {
     if (event.type == KEYEVENT_RAWKEYDOWN) passed_keys_.Add(event);
   }
@@ -365,12 +367,15 @@ void BrowserImpl::ReportLoadingState(bool loading) {
 }
 
 void BrowserImpl::OnDialogOpening(const devtools::Event& event) {
+  // The page's scripts wait for the dialog: the key hook cannot run meanwhile.
+  if (!engine_closed_) ++dialogs_open_;
   if (FromPage(event) && devtools::StringField(event.params, "type") == "beforeunload") {
     unload_dialog_open_ = true;
   }
 }
 
 void BrowserImpl::OnDialogClosed(const devtools::Event& event) {
+  if (dialogs_open_ > 0) --dialogs_open_;
   if (!FromPage(event) || !unload_dialog_open_) return;
   unload_dialog_open_ = false;
   const auto result = event.params.is_object() ? event.params.find("result") : event.params.end();

@@ -160,6 +160,7 @@ class BrowserImpl : public CefBrowser {
   bool history_reset_pending_ = false;
   PassedKeys passed_keys_;
   bool window_focused_ = false;
+  int dialogs_open_ = 0;  // JavaScript dialogs of any frame
 
   IMPLEMENT_REFCOUNTING(BrowserImpl);
 };

@@ -1,5 +1,9 @@
 #include "cef/browser/key_hook.h"
 
+#include <cstring>
+#include <set>
+#include <string>
+
 #include "cef/devtools/commands.h"
 
 namespace cefrt {
@@ -11,29 +15,74 @@ constexpr char kBinding[] = "cefrtKey";
 constexpr size_t kMaxPassedKeys = 32;
 constexpr size_t kMaxReportBytes = 1024;
 
+// The engine's shortcuts on Linux, as in its accelerator tables: key codes with the exact
+// shift (S), control (C) and alt (A) modifiers they need.
+struct ShortcutGroup {
+  std::vector<int> codes;
+  std::vector<const char*> modifiers;
+};
+
+std::vector<int> Range(int from, int to) {
+  std::vector<int> codes;
+  for (int code = from; code <= to; ++code) codes.push_back(code);
+  return codes;
+}
+
+std::vector<int> Join(std::vector<int> a, const std::vector<int>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+const std::set<std::string>& Shortcuts() {
+  static const auto* shortcuts = [] {
+    const std::vector<ShortcutGroup> groups = {
+        // F1 F3 F5 F6 F7 F10 F11 F12, with any modifiers.
+        {{0x70, 0x72, 0x74, 0x75, 0x76, 0x79, 0x7A, 0x7B},
+         {"", "S", "C", "A", "SC", "SA", "CA", "SCA"}},
+        // The browser keys: back, forward, refresh, stop, search, favorites, home.
+        {Range(0xA6, 0xAC), {"", "S", "C", "A"}},
+        {{0x1B}, {"S"}},  // task manager
+        // New window and tab, close, quit, find, history, downloads, source, save, print,
+        // open, location, search, bookmarks, reload, tabs, zoom.
+        {Join({'D', 'E', 'F', 'G', 'H', 'J', 'K', 'L', 'N', 'O', 'P', 'Q', 'R', 'S', 'T', 'U',
+               'W', 0x73, 0x74, 0x09, 0x21, 0x22, 0xBB, 0xBD, 0x6B, 0x6D, 0x60},
+              Range('0', '9')),
+         {"C"}},
+        {{'A', 'B', 'C', 'D', 'G', 'I', 'J', 'M', 'N', 'O', 'P', 'Q', 'R', 'T', 'W', 0x2E, 0x09,
+          0x21, 0x22, 0xBB},
+         {"SC"}},
+        // History steps, home, app menu, location, close, tabs.
+        {Join({0x25, 0x27, 0x24, 'D', 'E', 'F', 0x73}, Range('1', '9')), {"A"}},
+        {{'A', 'B', 'I', 'T'}, {"SA"}},
+    };
+    auto* set = new std::set<std::string>;
+    for (const ShortcutGroup& group : groups) {
+      for (int code : group.codes) {
+        for (const char* modifiers : group.modifiers) {
+          set->insert(std::to_string(code) + ":" + modifiers);
+        }
+      }
+    }
+    return set;
+  }();
+  return *shortcuts;
+}
+
+std::string ModifiersKey(uint32_t modifiers) {
+  std::string key;
+  if (modifiers & EVENTFLAG_SHIFT_DOWN) key += 'S';
+  if (modifiers & EVENTFLAG_CONTROL_DOWN) key += 'C';
+  if (modifiers & EVENTFLAG_ALT_DOWN) key += 'A';
+  return key;
+}
+
 // Runs in the isolated world, registered before any page script. The engine acts on its
 // shortcuts only when the page did not consume the key-down, so the listener consumes the
 // engine's shortcuts (capture phase at the window: first, whatever the page does with the
 // event afterwards). Once the event has been through the page, a key-down the page did not
-// consume (and every shortcut) is reported. The table is the engine's shortcuts on Linux, by
-// key code and exact modifiers (S shift, C control, A alt), as in its accelerator tables.
+// consume (and every shortcut) is reported. SHORTCUTS is the table above.
 constexpr char kHookScript[] = R"JS((() => {
-  const any = (codes, mods) => codes.map((code) => [code, mods]);
-  const range = (from, to) => Array.from({length: to - from + 1}, (_, i) => from + i);
-  const fkeys = [112, 114, 116, 117, 118, 121, 122, 123];  // F1 F3 F5 F6 F7 F10 F11 F12
-  const browserKeys = range(0xA6, 0xAC);                    // back, forward ... home
-  const ctrl = [68, 69, 70, 71, 72, 74, 75, 76, 78, 79, 80, 81, 82, 83, 84, 85, 87, 115, 116,
-                9, 33, 34, 187, 189, 107, 109, 96, ...range(48, 57)];
-  const ctrlShift = [65, 66, 67, 68, 71, 73, 74, 77, 78, 79, 80, 81, 82, 84, 87, 46, 9, 33,
-                     34, 187];
-  const alt = [37, 39, 36, 68, 69, 70, 115, ...range(49, 57)];
-  const altShift = [65, 66, 73, 84];
-  const shortcuts = new Set([
-    ...['', 'S', 'C', 'A', 'SC', 'SA', 'CA', 'SCA'].flatMap((m) => any(fkeys, m)),
-    ...['', 'S', 'C', 'A'].flatMap((m) => any(browserKeys, m)),
-    [27, 'S'], ...any(ctrl, 'C'), ...any(ctrlShift, 'SC'), ...any(alt, 'A'),
-    ...any(altShift, 'SA'),
-  ].map(([code, mods]) => code + ':' + mods));
+  const shortcuts = new Set(SHORTCUTS);
   const modsOf = (e) => (e.shiftKey ? 'S' : '') + (e.ctrlKey ? 'C' : '') + (e.altKey ? 'A' : '');
   const report = (e) => {
     const send = globalThis.cefrtKey;
@@ -53,6 +102,13 @@ constexpr char kHookScript[] = R"JS((() => {
     if (event.isTrusted && event.ctrlKey) event.preventDefault();
   }, {capture: true, passive: false});
 })();)JS";
+
+std::string HookScript() {
+  const std::string script = kHookScript;
+  const std::string table = nlohmann::json(Shortcuts()).dump();
+  const size_t at = script.find("SHORTCUTS");
+  return script.substr(0, at) + table + script.substr(at + std::strlen("SHORTCUTS"));
+}
 
 // Runs in the page's own world before its scripts. The Keyboard Lock API would let a page in
 // full screen take the keyboard with a grab of the engine's own, past the native filter (the
@@ -88,8 +144,10 @@ constexpr EngineFirstKey kEngineFirstKeys[] = {
 bool IsEngineFirst(const CefKeyEvent& event) {
   constexpr uint32_t kMask = EVENTFLAG_SHIFT_DOWN | EVENTFLAG_CONTROL_DOWN | EVENTFLAG_ALT_DOWN;
   for (const EngineFirstKey& key : kEngineFirstKeys) {
-    if (event.windows_key_code == key.windows_key_code && (event.modifiers & kMask) == key.modifiers)
+    if (event.windows_key_code == key.windows_key_code &&
+        (event.modifiers & kMask) == key.modifiers) {
       return true;
+    }
   }
   return false;
 }
@@ -136,7 +194,8 @@ void InstallKeyHook(const devtools::Session& session) {
   // The engine delivers no binding call of the session until its runtime domain is on.
   devtools::commands::EnableRuntime(session);
   devtools::commands::AddBinding(session, kBinding, kWorld);
-  devtools::commands::AddScriptToEvaluateOnNewDocument(session, kHookScript, kWorld);
+  static const std::string script = HookScript();
+  devtools::commands::AddScriptToEvaluateOnNewDocument(session, script, kWorld);
 }
 
 void RefuseKeyboardLock(const devtools::Session& session) {
@@ -179,12 +238,18 @@ bool RunPreKeyEvent(CefRefPtr<CefBrowser> browser, const std::vector<CefKeyEvent
   return false;
 }
 
-bool RunKeyEventBeforePage(CefRefPtr<CefBrowser> browser,
-                           const std::vector<CefKeyEvent>& events) {
+bool IsEngineShortcut(const CefKeyEvent& event) {
+  return Shortcuts().count(std::to_string(event.windows_key_code) + ":" +
+                           ModifiersKey(event.modifiers)) > 0;
+}
+
+bool RunKeyEventBeforePage(CefRefPtr<CefBrowser> browser, const std::vector<CefKeyEvent>& events,
+                           bool page_blocked) {
   CefRefPtr<CefKeyboardHandler> handler = KeyboardHandlerOf(browser);
   if (!handler) return false;
   for (const CefKeyEvent& event : events) {
-    if (event.type == KEYEVENT_RAWKEYDOWN && IsEngineFirst(event)) {
+    if (event.type != KEYEVENT_RAWKEYDOWN) continue;
+    if (IsEngineFirst(event) || (page_blocked && IsEngineShortcut(event))) {
       return handler->OnKeyEvent(browser, event, nullptr);
     }
   }

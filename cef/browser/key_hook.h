@@ -49,10 +49,15 @@ class PassedKeys {
 // Without a keyboard handler everything passes. UI thread.
 bool RunPreKeyEvent(CefRefPtr<CefBrowser> browser, const std::vector<CefKeyEvent>& events);
 
-// For the few keys the engine acts on whatever the page does (measured: Ctrl+K, which opens
-// a browser window), the page cannot be asked first: the client's OnKeyEvent is asked at once
-// and true drops the key before the engine sees it. Returns true to drop it. UI thread.
-bool RunKeyEventBeforePage(CefRefPtr<CefBrowser> browser, const std::vector<CefKeyEvent>& events);
+// True for a key-down the engine binds as a shortcut of its own.
+bool IsEngineShortcut(const CefKeyEvent& event);
+
+// For the keys the engine acts on whatever the page does (measured: Ctrl+K, which opens a
+// browser window), and for every shortcut while the page cannot run (a JavaScript dialog is
+// up: |page_blocked|), the page cannot be asked first: the client's OnKeyEvent is asked at
+// once and true drops the key before the engine sees it. Returns true to drop it. UI thread.
+bool RunKeyEventBeforePage(CefRefPtr<CefBrowser> browser, const std::vector<CefKeyEvent>& events,
+                           bool page_blocked);
 
 // Hands a report to the client's OnKeyEvent. UI thread.
 void DispatchKeyReport(CefRefPtr<CefBrowser> browser, const devtools::Event& event,

@@ -35,8 +35,8 @@ char16_t CharacterFromKeysym(unsigned long keysym);
 // pressed or released, the lock keys toggled, keypad and left/right keys, repeats.
 uint32_t ModifiersOf(const NativeKey& key, const ModifierMasks& masks);
 
-// A press gives KeyEventType::kRawKeyDown and, when the key types a character, KeyEventType::kChar, as the
-// framework reports them on Linux; a release gives KeyEventType::kKeyUp.
+// A press gives a raw key-down and, when the key types a character, a char event, as the
+// framework reports them on Linux; a release gives a key-up.
 std::vector<KeyEvent> KeyEventsOf(const NativeKey& key, const ModifierMasks& masks);
 
 }  // namespace cefrt::x11

@@ -631,6 +631,20 @@ TEST_F(KeyDecisionTest, TheClientDecidesEachHeldKeyAndNoBrowserMeansNoKeys) {
   EXPECT_EQ(keys_->after_, (std::vector<int>{'k'}));
 }
 
+TEST_F(KeyDecisionTest, WhileADialogBlocksThePageTheEngineShortcutsGoToOnKeyEventFirst) {
+  CreatedKeyBrowser();
+  const CefKeyEvent f5 = KeyDown(0x74, 0xFFC2), a = KeyDown(0x41, 'a');
+  EXPECT_FALSE(layer_.DecideKey(kWindow, {f5}));  // the page's hook stops it
+  engine_.Event("Page.javascriptDialogOpening", {{"type", "alert"}, {"message", "hi"}}, "S1");
+  Pump();
+  EXPECT_TRUE(layer_.DecideKey(kWindow, {f5}));
+  EXPECT_FALSE(layer_.DecideKey(kWindow, {a}));  // the dialog's own keys pass
+  engine_.Event("Page.javascriptDialogClosed", {{"result", true}}, "S1");
+  Pump();
+  EXPECT_FALSE(layer_.DecideKey(kWindow, {f5}));
+  EXPECT_EQ(keys_->after_, (std::vector<int>{0xFFC2}));
+}
+
 TEST_F(KeyDecisionTest, WithoutAKeyboardHandlerEveryKeyPasses) {
   CreatedBrowser();
   EXPECT_FALSE(layer_.DecideKey(kWindow, {KeyDown(0x7B, 0xFFC9)}));

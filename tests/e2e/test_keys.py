@@ -29,6 +29,10 @@ KEYS_PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>keys</tit
   addEventListener('blur', () => send('/blur', {}));
   addEventListener('resize', () => send('/view', {dpr: devicePixelRatio, w: innerWidth}));
   addEventListener('load', () => send('/loaded', {}));
+  // q opens a native dialog of the engine.
+  addEventListener('keydown', (e) => {
+    if (e.isTrusted && e.key === 'q') setTimeout(() => { alert('hello'); send('/alert', {}); });
+  });
   // Full screen from a key press, then the Keyboard Lock API, as a page must ask for it.
   addEventListener('keydown', async (e) => {
     if (!e.isTrusted || e.key !== 'k') return;
@@ -97,7 +101,7 @@ class KeysPageTest(E2ETestCase):
         self.site.page(site.START_PATH + "keys.html", KEYS_PAGE % {
             "frame": "https://%s/aurelith/keys-frame.html" % other})
         self.site.page("/aurelith/keys-frame.html", FRAME_PAGE % {"host": site.HOST_NAME})
-        for path in ("/key", "/value", "/blur", "/view", "/frame-loaded", "/lock"):
+        for path in ("/key", "/value", "/blur", "/view", "/frame-loaded", "/lock", "/alert"):
             self.site.page(path, "", status=204, content_type="text/plain")
         run = self.launch(binary=binary, env=env)
         self.wait_for_request("/loaded", run=run, what="the keys page")
@@ -228,6 +232,23 @@ class ShellKeysTest(KeysPageTest):
         lines = run.stdout().splitlines(keepends=True)
         self.assertEqual(set(lines), {"FOCUS GOTTEN\n"}, lines)
         self.assertGreaterEqual(len(lines), first + 3, lines)
+
+    def test_keys_typed_while_an_alert_is_up_pass_the_same_filter(self):
+        run = self.open_shell()
+        d = self.display
+        self.type("q", delay=1.0)
+        # The engine draws the dialog inside its window; the page waits for it to close.
+        self.assertEqual(self.site.requests("/alert"), [], "no dialog came up")
+        shown = top_level_windows(d)
+        for name in ("F12", "ctrl+n", "shift+Escape", "F1", "F7", "F11", "alt+Left"):
+            self.type(name, delay=0.5)
+        new = [w for w in top_level_windows(d) - shown if viewable(d, w)]
+        self.assertEqual(new, [], "a key opened a window while the dialog was up")
+        self.assertNotIn("_NET_WM_STATE_FULLSCREEN", d.window_state(run.window))
+        self.type("Return")  # the dialog's own default: it closes
+        self.wait_for_request("/alert", run=run)
+        self.assertEqual(len(self.site.requests(site.START_PATH)), 1, "the history stepped")
+        self.assertIsNone(run.poll())
 
     def test_a_page_cannot_take_the_keyboard_past_the_filter(self):
         run = self.open_shell()

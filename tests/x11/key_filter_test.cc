@@ -84,7 +84,8 @@ TEST_F(KeyFilterTest, PassedKeysReachTheWindowAndSwallowedOnesNever) {
   std::vector<KeyEventType> types;
   for (const KeyEvent& event : asked.values()) types.push_back(event.type);
   const std::vector<KeyEventType> expected_types = {
-      KeyEventType::kRawKeyDown, KeyEventType::kChar, KeyEventType::kRawKeyDown, KeyEventType::kKeyUp,
+      KeyEventType::kRawKeyDown, KeyEventType::kChar,  KeyEventType::kRawKeyDown,
+      KeyEventType::kKeyUp,
       KeyEventType::kRawKeyDown, KeyEventType::kChar};
   EXPECT_EQ(types, expected_types);
   EXPECT_EQ(asked.values()[2].native_key_code, XK_F12);
@@ -136,7 +137,9 @@ TEST_F(KeyFilterTest, AHeldKeyRepeatsAsPressesMarkedRepeat) {
   EXPECT_EQ(std::count(got.begin(), got.end(), "-x"), 1) << "a repeat came with a release";
   std::vector<bool> repeats;
   for (const KeyEvent& event : asked.values()) {
-    if (event.type == KeyEventType::kRawKeyDown) repeats.push_back(event.modifiers & key_flags::kRepeat);
+    if (event.type == KeyEventType::kRawKeyDown) {
+      repeats.push_back(event.modifiers & key_flags::kRepeat);
+    }
   }
   ASSERT_GT(repeats.size(), 2u);
   EXPECT_FALSE(repeats.front());
@@ -146,6 +149,20 @@ TEST_F(KeyFilterTest, AHeldKeyRepeatsAsPressesMarkedRepeat) {
   Received(window, std::chrono::milliseconds(200));
   const std::vector<KeyEvent> all = asked.values();
   EXPECT_FALSE(all[all.size() - 2].modifiers & key_flags::kRepeat);
+}
+
+TEST_F(KeyFilterTest, AWindowThatCannotBeGrabbedIsReported) {
+  const Window window = CreateManagedWindow(kPid);
+  // Another client holds every key of the window already: our grab fails.
+  XGrabKey(client().display(), AnyKey, AnyModifier, window, False, GrabModeAsync, GrabModeAsync);
+  client().Sync();
+  Recorder<WindowId> failed;
+  KeyFilterHandlers handlers;
+  handlers.on_failure = [add = failed.Callback()](WindowId window, std::string) { add(window); };
+  services().SetKeyFilterHandlers(std::move(handlers));
+  services().FilterKeysOf(window);
+  ASSERT_TRUE(failed.WaitForCount(1));
+  EXPECT_EQ(failed.values()[0], window);
 }
 
 }  // namespace
