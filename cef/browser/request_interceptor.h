@@ -78,8 +78,7 @@ class RequestInterceptor : public std::enable_shared_from_this<RequestIntercepto
   // IO thread only.
   std::unordered_map<std::string, std::unique_ptr<Tracked>> tracked_;
   std::deque<std::string> tracked_order_;  // oldest first, for the bound
-  // Headers a handler set on a request it restarted, for the request that follows.
-  std::unordered_map<std::string, devtools::HeaderList> restarts_;
+  bool told_no_restart_ = false;
 };
 
 }  // namespace cefrt
