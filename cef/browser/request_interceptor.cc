@@ -96,7 +96,7 @@ void RequestInterceptor::OnRequestStage(devtools::FetchPause& pause) {
     return;
   }
 
-  const uint32_t changes_before = request->changes();
+  Before before{request->changes()};
   CefRefPtr<RequestCallbackImpl> callback(
       new RequestCallbackImpl(weak_from_this(), io_, pause.request_id));
   const cef_return_value_t answer =
@@ -104,8 +104,10 @@ void RequestInterceptor::OnRequestStage(devtools::FetchPause& pause) {
   Tracked tracked{handler, origin.browser, origin.frame, request};
   if (answer == RV_CONTINUE_ASYNC) {
     tracked.waiting = true;
-    tracked.changes_before = changes_before;
-    tracked.headers_before = std::move(pause.request_headers);
+    tracked.before = std::move(before);
+    tracked.before.headers = std::move(pause.request_headers);
+    tracked.before.url = std::move(pause.url);
+    tracked.before.method = std::move(pause.method);
     Track(pause.request_id, std::move(tracked));
     return;
   }
@@ -114,26 +116,26 @@ void RequestInterceptor::OnRequestStage(devtools::FetchPause& pause) {
     commands::FailRequest(connection_, devtools::FailRequestParams(pause.request_id, kAborted));
     return;
   }
-  Finish(pause.request_id, *request, changes_before, pause.request_headers);
+  before.headers = std::move(pause.request_headers);
+  before.url = std::move(pause.url);
+  before.method = std::move(pause.method);
+  Finish(pause.request_id, *request, before);
   Track(pause.request_id, std::move(tracked));
 }
 
 void RequestInterceptor::Finish(const std::string& request_id, RequestImpl& request,
-                                uint32_t changes_before,
-                                const devtools::HeaderList& headers_before) {
-  const bool touched = request.changes() != changes_before;
+                                const Before& before) {
+  // The common case costs one round trip and no rewrite.
+  const bool touched = request.changes() != before.changes;
   CefRequest::HeaderMap headers;
   if (touched) request.GetHeaderMap(headers);
-  // The common case costs one round trip and no rewrite.
-  const bool same_headers = !touched || SameHeaders(headers, headers_before);
+  const bool same_headers = !touched || SameHeaders(headers, before.headers);
   devtools::HeaderList written;
   if (!same_headers) written = HeaderListOf(headers);
-  std::string url;
-  std::string method;
-  if (touched) {
-    url = request.GetURL().ToString();
-    method = request.GetMethod().ToString();
-  }
+  std::string url = touched ? request.GetURL().ToString() : std::string();
+  std::string method = touched ? request.GetMethod().ToString() : std::string();
+  if (url == before.url) url.clear();
+  if (method == before.method || (before.method.empty() && method == "GET")) method.clear();
   commands::ContinueRequest(connection_,
                             devtools::ContinueRequestParams(request_id, same_headers ? nullptr : &written,
                                                             url, method));
@@ -150,8 +152,8 @@ void RequestInterceptor::Resume(const std::string& request_id, bool allow) {
     tracked_.erase(it);
     return;
   }
-  Finish(request_id, *tracked.request, tracked.changes_before, tracked.headers_before);
-  tracked.headers_before.clear();
+  Finish(request_id, *tracked.request, tracked.before);
+  tracked.before = Before();
 }
 
 void RequestInterceptor::OnResponseStage(devtools::FetchPause& pause) {
