@@ -186,8 +186,8 @@ void RequestInterceptor::OnLoadError(const devtools::FetchPause& pause) {
     // A frame's document failed to load: its browser decides, on the UI thread.
     CefRefPtr<BrowserImpl> browser = origin.owner;
     ui_.Post([browser, frame_id = pause.frame_id, request_id = pause.request_id,
-              reason = pause.response_error_reason] {
-      browser->OnNavigationError(frame_id, request_id, reason);
+              reason = pause.response_error_reason, url = pause.url] {
+      browser->OnNavigationError(frame_id, request_id, reason, url);
     });
     return;
   }

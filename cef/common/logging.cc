@@ -4,12 +4,12 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "cef/common/complain.h"
 #include "cef/common/logging_settings.h"
 #include "include/base/cef_logging.h"
 
@@ -18,6 +18,7 @@ namespace {
 using namespace cef::logging;
 
 std::atomic<int> g_min_log_level{LOG_INFO};
+std::atomic<const cefrt::FatalHook*> g_fatal_hook{nullptr};
 
 const char* Basename(const char* path) {
   if (!path) return "";
@@ -39,21 +40,6 @@ std::string SeverityName(int severity) {
       // Verbose levels are shown as Chromium does, VLOG(2) as VERBOSE2.
       return severity < 0 ? "VERBOSE" + std::to_string(-static_cast<long long>(severity))
                           : "UNKNOWN";
-  }
-}
-
-// Writes all of |data|; one write() unless the kernel takes only part of it.
-void WriteAll(const std::string& data) {
-  const char* p = data.data();
-  size_t left = data.size();
-  while (left) {
-    const ssize_t n = write(STDERR_FILENO, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
   }
 }
 
@@ -87,15 +73,27 @@ extern "C" void cef_log(const char* file, int line, int severity, const char* me
   if (message) out += message;
   // One line per message: do not double a newline the caller already ended with.
   if (out.back() != '\n') out += '\n';
-  WriteAll(out);
+  cefrt::WriteToStderr(out);
 
-  if (severity == LOG_FATAL) std::abort();
+  if (severity == LOG_FATAL) {
+    // Taken out first, so that a failure inside the hook cannot run it again.
+    if (const cefrt::FatalHook* hook = g_fatal_hook.exchange(nullptr)) hook->run(hook->data);
+    std::abort();
+  }
 }
 
 namespace cefrt {
 
 void SetMinLogLevel(int level) {
   g_min_log_level.store(level, std::memory_order_relaxed);
+}
+
+void SetFatalHook(const FatalHook* hook) {
+  g_fatal_hook.store(hook);
+}
+
+void ClearFatalHook(const FatalHook* hook) {
+  g_fatal_hook.compare_exchange_strong(hook, nullptr);
 }
 
 }  // namespace cefrt

@@ -1,6 +1,7 @@
 #include "cef/devtools/commands.h"
 
-#include <cstdio>
+#include "cef/common/complain.h"
+
 #include <mutex>
 #include <set>
 #include <utility>
@@ -32,8 +33,8 @@ void SayOnce(const std::string& method, const Reply& reply) {
     std::lock_guard<std::mutex> lock(mu);
     if (!said.insert(method).second) return;
   }
-  std::fprintf(stderr, "devtools: %s failed (%d): %s\n", method.c_str(), reply.error_code,
-               reply.error.c_str());
+  Complain("devtools: " + method + " failed (" + std::to_string(reply.error_code) +
+           "): " + reply.error);
 }
 
 void Send(const Session& session, const char* method, nlohmann::json params = {}) {

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <cstdio>
 #include <exception>
 #include <limits>
 #include <memory>
 #include <utility>
+
+#include "cef/common/complain.h"
 
 namespace cefrt::devtools {
 namespace {
@@ -28,8 +29,9 @@ void LogSkipped(const char* reason, const std::string& text) {
   for (char& c : excerpt) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
   }
-  std::fprintf(stderr, "devtools: skipped malformed message (%s, %zu bytes): %s%s\n", reason,
-               text.size(), excerpt.c_str(), text.size() > kExcerpt ? "..." : "");
+  Complain(std::string("devtools: skipped malformed message (") + reason + ", " +
+           std::to_string(text.size()) + " bytes): " + excerpt +
+           (text.size() > kExcerpt ? "..." : ""));
 }
 
 void AppendQuoted(std::string& out, std::string_view text) {
@@ -87,15 +89,16 @@ void Guarded(const char* what, const std::string& name, Fn&& fn) {
   try {
     fn();
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "devtools: %s %s threw: %s\n", what, name.c_str(), e.what());
+    Complain(std::string("devtools: ") + what + " " + name + " threw: " + e.what());
   } catch (...) {
-    std::fprintf(stderr, "devtools: %s %s threw\n", what, name.c_str());
+    Complain(std::string("devtools: ") + what + " " + name + " threw");
   }
 }
 
 }  // namespace
 
-Connection::Connection(int read_fd, int write_fd) : transport_(read_fd, write_fd) {}
+Connection::Connection(int read_fd, int write_fd, TransportLimits limits)
+    : transport_(read_fd, write_fd, limits) {}
 
 Connection::~Connection() {
   Close();
@@ -104,7 +107,7 @@ Connection::~Connection() {
 bool Connection::On(std::string method, EventCallback handler) {
   std::lock_guard<std::mutex> lock(mu_);
   if (started_.load(std::memory_order_relaxed) || !handler) {
-    if (handler) std::fprintf(stderr, "devtools: On(%s) after Start refused\n", method.c_str());
+    if (handler) Complain("devtools: On(" + method + ") after Start refused");
     return false;
   }
   handlers_[std::move(method)].push_back(std::move(handler));
@@ -300,8 +303,8 @@ void Connection::HandleReply(int id, json& message) {
   ReplyCallback callback = TakePending(id);
   if (!callback) {
     if (!reply.ok) {
-      std::fprintf(stderr, "devtools: command %d failed (%d): %s\n", id, reply.error_code,
-                   reply.error.c_str());
+      Complain("devtools: command " + std::to_string(id) + " failed (" +
+               std::to_string(reply.error_code) + "): " + reply.error);
     }
     return;
   }

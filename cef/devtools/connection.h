@@ -27,8 +27,10 @@ namespace cefrt::devtools {
 // registrations are refused.
 class Connection {
  public:
-  // Takes ownership of both descriptors (see Transport).
-  Connection(int read_fd, int write_fd);
+  // Takes ownership of both descriptors (see Transport). When the transport
+  // gives up on the engine (see TransportLimits), the connection closes as
+  // when the engine ends.
+  Connection(int read_fd, int write_fd, TransportLimits limits = TransportLimits());
   // Closes first, so pending replies and close callbacks run before members go.
   // Must not run on the reader thread.
   ~Connection();

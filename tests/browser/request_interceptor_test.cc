@@ -332,7 +332,7 @@ TEST_F(RequestInterceptorTest, RequestsKnowTheirBrowserAndFrameWhereTheEngineDoe
   };
   const Case cases[] = {
       {"T1", true, "main"},
-      {"SUB", true, "none"},      // a subframe: its browser; no frame object in this runtime
+      {"SUB", true, "sub"},
       {"WORKER", false, "none"},  // a worker's own request: the browser's client, no browser
       {"UNKNOWN", false, "none"},
   };

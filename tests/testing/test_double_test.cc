@@ -8,7 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "tests/shell/shell_test.h"
+#include "cef/testing/fake_runtime.h"
 
 namespace {
 
@@ -35,7 +35,14 @@ class ScriptedWindowDelegate : public CefWindowDelegate {
   IMPLEMENT_REFCOUNTING(ScriptedWindowDelegate);
 };
 
-class TestDoubleTest : public ShellTest {};
+// Every test starts and ends with a fresh double, as the shell's tests do.
+class TestDoubleTest : public testing::Test {
+ protected:
+  void SetUp() override { runtime().Reset(); }
+  void TearDown() override { runtime().Reset(); }
+
+  static cef_testing::FakeRuntime& runtime() { return cef_testing::FakeRuntime::Get(); }
+};
 
 TEST_F(TestDoubleTest, WindowCloseAsksTheDelegateAndOnlyThenEndsTheWindow) {
   CefRefPtr<ScriptedWindowDelegate> delegate = new ScriptedWindowDelegate;
@@ -167,7 +174,7 @@ CefString SetThenGet(CefRefPtr<T> object, const HeaderCase& c, size_t* entries) 
   return object->GetHeaderByName(c.lookup);
 }
 
-class HeaderMapTest : public ShellTestWithParam<HeaderCase> {};
+class HeaderMapTest : public TestDoubleTest, public testing::WithParamInterface<HeaderCase> {};
 
 TEST_P(HeaderMapTest, SetThenGetByName) {
   const HeaderCase& c = GetParam();

@@ -1,4 +1,4 @@
-#include "cef/browser/signal_watcher.h"
+#include "cef/engine/signal_watcher.h"
 
 #include <pthread.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "cef/browser/engine.h"
+#include "cef/engine/engine.h"
 
 #include <stdlib.h>
 
@@ -27,7 +27,7 @@ std::unique_ptr<Engine> Engine::Spawn(const std::string& binary, EngineConfig co
   config.profile_dir = dir.Sub("profile");
   EngineProcess::Options options;
   options.binary = binary;
-  options.args = MakeEngineArgs(config, passed_on);
+  options.args = MakeEngineArgs(config, passed_on, &engine->dropped_switches_);
   // The engine writes under HOME, the XDG directories and TMPDIR whatever its profile says:
   // keep all of it inside the private directory.
   options.environment = {{"HOME", dir.path()},
@@ -37,16 +37,24 @@ std::unique_ptr<Engine> Engine::Spawn(const std::string& binary, EngineConfig co
                          {"XDG_RUNTIME_DIR", dir.Sub("run")},
                          {"TMPDIR", dir.path()}};
   options.keep_output = KeepEngineOutput();
+  options.directory = dir.path();
+  options.directory_fd = dir.fd();
 
   int read_fd = -1, write_fd = -1;
   engine->process_ = EngineProcess::Spawn(options, &read_fd, &write_fd, error);
   if (!engine->process_) return nullptr;  // the directory goes with |engine|
   engine->connection_ = std::make_unique<devtools::Connection>(read_fd, write_fd);
+  SetFatalHook(&engine->fatal_hook_);
   return engine;
 }
 
 Engine::~Engine() {
+  ClearFatalHook(&fatal_hook_);
   Kill();
+}
+
+void Engine::OnFatal(void* engine) {
+  static_cast<Engine*>(engine)->process_->FinishNow();
 }
 
 bool Engine::Start(std::chrono::milliseconds timeout, std::string* error) {

@@ -1,6 +1,6 @@
 // Turns SIGINT, SIGTERM and SIGHUP into a call on a thread of its own.
-#ifndef CEF_BROWSER_SIGNAL_WATCHER_H_
-#define CEF_BROWSER_SIGNAL_WATCHER_H_
+#ifndef CEF_ENGINE_SIGNAL_WATCHER_H_
+#define CEF_ENGINE_SIGNAL_WATCHER_H_
 
 #include <signal.h>
 
@@ -31,4 +31,4 @@ class SignalWatcher {
 
 }  // namespace cefrt
 
-#endif  // CEF_BROWSER_SIGNAL_WATCHER_H_
+#endif  // CEF_ENGINE_SIGNAL_WATCHER_H_
