@@ -20,10 +20,12 @@ import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "e2e"))
+# The display, the local site's certificate and the process helpers of the end-to-end tests.
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "support"))
 
-import harness  # noqa: E402
-from harness import site  # noqa: E402
+import local_site as site  # noqa: E402
+import processes  # noqa: E402
+from xdisplay import Display  # noqa: E402
 
 LOAD_TIMEOUT = 60.0
 
@@ -73,7 +75,7 @@ class H2Site:
 
 
 def kill_tree(pid):
-    for p in [pid] + sorted(harness.descendants(pid)):
+    for p in [pid] + sorted(processes.descendants(pid)):
         try:
             os.kill(p, signal.SIGKILL)
         except ProcessLookupError:
@@ -117,9 +119,9 @@ def main():
     parser.add_argument("--runs", type=int, default=9)
     parser.add_argument("--images", type=int, default=200)
     parser.add_argument("--quintar", default=os.path.join(root, "build", "quintar"))
-    parser.add_argument("--chromium", default=harness.CHROMIUM)
+    parser.add_argument("--chromium", default=processes.CHROMIUM)
     args = parser.parse_args()
-    display = harness.Display().start()
+    display = Display().start()
     h2 = H2Site(args.images)
     results = {"quintar": [], "chromium": []}
     try:

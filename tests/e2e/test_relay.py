@@ -1,5 +1,6 @@
 """The Content-Id relay on the wire: the last value a response carried reaches every later
-request of the page, its frames (an out-of-process one included), workers and service worker,
+request of the page, its frames (an out-of-process one included), its dedicated and shared
+workers and its service worker,
 on any host; the first of two response headers counts and an empty value clears."""
 
 from harness import E2ETestCase, descendants, cmdline, site
@@ -31,6 +32,8 @@ async function run() {
   await frameDone;
   const worker = new Worker('/r/worker.js');
   await new Promise(r => { worker.onmessage = r; });
+  const shared = new SharedWorker('/r/shared.js');
+  await new Promise(r => { shared.port.onmessage = r; shared.port.start(); });
   // Out of the page's scope: waited for by its state, not by navigator.serviceWorker.ready.
   const registration = await navigator.serviceWorker.register('/r/sw.js');
   const sw = registration.installing || registration.waiting || registration.active;
@@ -49,6 +52,10 @@ fetch('/r/from-oopif', {mode: 'no-cors'}).then(() => parent.postMessage('frame',
 </script></body></html>"""
 
 WORKER_JS = "fetch('/r/from-worker').then(() => postMessage('worker'));"
+SHARED_JS = """onconnect = e => {
+  const port = e.ports[0];
+  fetch('/r/from-shared').then(() => port.postMessage('shared'));
+};"""
 SW_JS = "self.addEventListener('install', e => e.waitUntil(fetch('/r/from-sw')));"
 
 # After the navigation: two values in one response, the page's own header, then a clear.
@@ -74,6 +81,7 @@ class RelayTest(E2ETestCase):
         s.page(site.START_PATH, RELAY_PAGE % fill, headers=[(HEADER, "abc")])
         s.page("/r/oopif.html", OOPIF_PAGE)
         s.page("/r/worker.js", WORKER_JS, content_type="text/javascript")
+        s.page("/r/shared.js", SHARED_JS, content_type="text/javascript")
         s.page("/r/sw.js", SW_JS, content_type="text/javascript")
         s.page("/r/next.html", NEXT_PAGE)
         s.page("/r/two-values", "", headers=[(HEADER, "first"), (HEADER, "second")])
@@ -105,6 +113,8 @@ class RelayTest(E2ETestCase):
             ("an out-of-process frame's fetch", "/r/from-oopif", ["abc"]),
             ("a dedicated worker's script", "/r/worker.js", ["abc"]),
             ("a dedicated worker's fetch", "/r/from-worker", ["abc"]),
+            ("a shared worker's script", "/r/shared.js", ["abc"]),
+            ("a shared worker's fetch", "/r/from-shared", ["abc"]),
             ("a service worker's script", "/r/sw.js", ["abc"]),
             ("a service worker's own fetch", "/r/from-sw", ["abc"]),
             ("a navigation", "/r/next.html", ["abc"]),
