@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdio>
 #include <exception>
 #include <limits>
 #include <memory>
 #include <utility>
 
 #include "cef/common/complain.h"
+#include "cef/devtools/cut_message.h"
 
 namespace cefrt::devtools {
 namespace {
@@ -32,6 +34,19 @@ void LogSkipped(const char* reason, const std::string& text) {
   Complain(std::string("devtools: skipped malformed message (") + reason + ", " +
            std::to_string(text.size()) + " bytes): " + excerpt +
            (text.size() > kExcerpt ? "..." : ""));
+}
+
+// "46.7 MB".
+std::string DescribeMegabytes(size_t bytes) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%.1f MB", static_cast<double>(bytes) / 1e6);
+  return text;
+}
+
+bool IsCommandId(const json& id) {
+  if (!id.is_number_integer()) return false;
+  int64_t value = id.get<int64_t>();
+  return value > 0 && value <= std::numeric_limits<int>::max();
 }
 
 void AppendQuoted(std::string& out, std::string_view text) {
@@ -119,7 +134,8 @@ bool Connection::Start() {
   }
   started_.store(true, std::memory_order_relaxed);
   return transport_.Start([this](std::string text) { HandleMessage(std::move(text)); },
-                          [this] { HandleClosed(); });
+                          [this] { HandleClosed(); },
+                          [this](OversizedMessage cut) { HandleOversized(std::move(cut)); });
 }
 
 int Connection::Send(std::string_view method, json params, std::string_view session_id,
@@ -228,8 +244,41 @@ void Connection::HandleMessage(std::string text) {
   } else {
     params = json::object();
   }
-  HandleEvent(std::move(method_it->get_ref<std::string&>()), std::move(session_id),
-              std::move(params));
+  HandleEvent(Event{std::move(method_it->get_ref<std::string&>()), std::move(session_id),
+                    std::move(params)});
+}
+
+// Reader thread. The head holds the message's first members (the engine writes "id" or
+// "method" first, then an event's params up to the cut); the tail holds what follows the cut.
+void Connection::HandleOversized(OversizedMessage cut) {
+  const std::string size = DescribeMegabytes(cut.total_bytes);
+  json head = ParseHead(cut.head);
+  if (!head.is_object()) {
+    return Complain("devtools: skipped an oversized message (" + size + ") that is not an object");
+  }
+  auto id_it = head.find("id");
+  if (id_it != head.end()) {
+    if (!IsCommandId(*id_it)) {
+      return Complain("devtools: skipped an oversized reply (" + size + ") with a bad id");
+    }
+    return DeliverReply(id_it->get<int>(),
+                        ErrorReply("the engine's reply was too large (" + size + ") and was dropped"));
+  }
+  std::string method = StringField(head, "method");
+  if (method.empty()) {
+    return Complain("devtools: skipped an oversized message (" + size +
+                    ") that is neither a reply nor an event");
+  }
+  if (cut_methods_said_.insert(method).second) {
+    Complain("devtools: the body of an oversized " + method + " (" + size + ") was cut");
+  }
+  TailMembers after = ScanTail(cut.tail);
+  Event event{std::move(method), StringField(head, "sessionId"), ObjectField(head, "params"), true};
+  if (event.session_id.empty()) event.session_id = after.top["sessionId"];
+  for (auto& [key, value] : after.params) {
+    if (!event.params.contains(key)) event.params[key] = std::move(value);
+  }
+  HandleEvent(std::move(event));
 }
 
 // Reader thread.
@@ -252,7 +301,11 @@ void Connection::HandleReply(int id, json& message) {
     auto result_it = message.find("result");
     reply.result = result_it != message.end() ? std::move(*result_it) : json::object();
   }
+  DeliverReply(id, std::move(reply));
+}
 
+// Reader thread.
+void Connection::DeliverReply(int id, Reply reply) {
   ReplyCallback callback = TakePending(id);
   if (!callback) {
     if (!reply.ok) {
@@ -265,10 +318,9 @@ void Connection::HandleReply(int id, json& message) {
 }
 
 // Reader thread.
-void Connection::HandleEvent(std::string method, std::string session_id, json params) {
-  auto it = handlers_.find(method);
+void Connection::HandleEvent(Event event) {
+  auto it = handlers_.find(event.method);
   if (it == handlers_.end()) return;
-  Event event{std::move(method), std::move(session_id), std::move(params)};
   for (const EventCallback& handler : it->second) {
     Guarded("handler for", event.method, [&] { handler(event); });
   }

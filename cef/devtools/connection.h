@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -27,8 +28,10 @@ namespace cefrt::devtools {
 class Connection {
  public:
   // Takes ownership of both descriptors (see Transport). When the transport
-  // gives up on the engine (see TransportLimits), the connection closes as
-  // when the engine ends.
+  // gives up on the engine (a write past its deadline), the connection closes
+  // as when the engine ends. A message over the transport's bound does not
+  // close it: a reply fails its one command with an error; an event reaches
+  // its handlers cut (see Event::oversized), said once per method on stderr.
   Connection(int read_fd, int write_fd, TransportLimits limits = TransportLimits());
   // Closes first, so pending replies and close callbacks run before members go.
   // Must not run on the reader thread.
@@ -66,8 +69,10 @@ class Connection {
 
  private:
   void HandleMessage(std::string text);
+  void HandleOversized(OversizedMessage cut);
   void HandleReply(int id, nlohmann::json& message);
-  void HandleEvent(std::string method, std::string session_id, nlohmann::json params);
+  void DeliverReply(int id, Reply reply);
+  void HandleEvent(Event event);
   void HandleClosed();
   ReplyCallback TakePending(int id);
 
@@ -84,6 +89,9 @@ class Connection {
   // Written only before Start; read by the reader thread without a lock.
   std::unordered_map<std::string, std::vector<EventCallback>> handlers_;
   std::vector<ClosedCallback> closed_handlers_;
+
+  // Reader thread only: the methods whose cut events were already said on stderr.
+  std::unordered_set<std::string> cut_methods_said_;
 };
 
 }  // namespace cefrt::devtools
