@@ -11,6 +11,8 @@
 #include "cef/browser/browser_owner.h"
 #include "cef/browser/browser_services.h"
 #include "cef/browser/event_router.h"
+#include "cef/browser/frame_events.h"
+#include "cef/browser/frame_table.h"
 #include "cef/devtools/session.h"
 #include "cef/x11/x11_types.h"
 #include "include/cef_browser.h"
@@ -51,7 +53,19 @@ class BrowserImpl : public CefBrowser {
   BrowserOwner* owner() const { return owner_; }
   x11::WindowId native_window() const { return native_window_.load(); }
 
+  // IO thread: the frame of a paused request by the engine's frame id; null for a frame this
+  // browser has not seen attach or commit yet.
+  CefRefPtr<CefFrame> FrameForRequest(const std::string& frame_id);
+
   // UI thread from here on.
+  // A frame's document failed to load in the network (a paused response with an error name
+  // such as "ConnectionRefused" instead of a response); |request_id| is still paused and must be
+  // answered. The client's OnLoadError runs while it is held: when the client loads something
+  // into that frame meanwhile, the request is aborted (no error page of the engine's shows) and
+  // the client's load follows; otherwise the engine's own error goes on.
+  void OnNavigationError(const std::string& frame_id, const std::string& request_id,
+                         const std::string& error_name, const std::string& url);
+
   const std::string& target_id() const { return target_id_; }
   bool attached() const { return session_.has_value(); }
   bool IsPageSession(const std::string& session_id) const;
@@ -69,6 +83,12 @@ class BrowserImpl : public CefBrowser {
 
   // Navigates the frame |frame_id| (the main frame when empty) to |url|.
   void Navigate(const std::string& frame_id, const std::string& url);
+  // Navigates |frame| to |url|, in the session that holds the frame now.
+  void NavigateFrame(CefRefPtr<FrameImpl> frame, const std::string& url);
+  // The engine's news of the page target: its title (the address for an untitled page).
+  void OnTargetInfo(const std::string& title, const std::string& url);
+  // A session of this browser other than its page's went (an out-of-process frame's).
+  void OnSessionGone(const std::string& session_id);
   // Host operations.
   void RequestClose(bool force);
   // True once the close may go on: the engine has closed the page.
@@ -90,7 +110,12 @@ class BrowserImpl : public CefBrowser {
  private:
   // Engine events, UI thread.
   void OnFrameNavigated(const devtools::Event& event);
+  void OnFrameAttached(const devtools::Event& event);
+  void OnFrameDetached(const devtools::Event& event);
   void OnLifecycleEvent(const devtools::Event& event);
+  void OnContextCreated(const devtools::Event& event);
+  void OnContextDestroyed(const devtools::Event& event);
+  void OnContextsCleared(const devtools::Event& event);
   void OnBindingCalled(const devtools::Event& event);
   void OnDialogOpening(const devtools::Event& event);
   void OnDialogClosed(const devtools::Event& event);
@@ -100,6 +125,7 @@ class BrowserImpl : public CefBrowser {
   bool RunDoClose();
   void FinishClose(bool before_close);
   void WindowDestroyedFromOutside();
+  void ReportLoadingState(bool loading);
 
   BrowserServices& services_;
   const int identifier_;
@@ -111,8 +137,8 @@ class BrowserImpl : public CefBrowser {
   std::optional<devtools::Session> session_;
   std::string target_id_;
   std::string main_frame_id_;
-  std::mutex frame_mu_;
-  CefRefPtr<FrameImpl> main_frame_;
+  FrameTable frames_;
+  FrameEvents frame_events_;
   std::atomic<x11::WindowId> native_window_{0};
   std::atomic<bool> loading_{false};
   std::atomic<bool> has_document_{false};

@@ -13,9 +13,16 @@ BrowserLayer::BrowserLayer(TaskLoop& ui, TaskLoop& io, WindowSystem& windows,
       services_{ui, windows, connection, sessions_, browsers_, std::move(placeholder_url)},
       handover_(sessions_),
       targets_(connection, sessions_, handover_, ui, std::move(user_agent)),
-      router_(connection, sessions_, ui, io) {
+      router_(connection, sessions_, ui, io),
+      requests_(std::make_shared<RequestInterceptor>(connection, sessions_, ui, io)) {
   targets_.Register();
   router_.Register(BrowserImpl::Routes());
+  requests_->Register();
+}
+
+void BrowserLayer::Start() {
+  requests_->Start();
+  targets_.StartDiscovery();
 }
 
 CefRefPtr<BrowserImpl> BrowserLayer::CreateBrowser(const BrowserCreateParams& params,

@@ -3,6 +3,7 @@
 #ifndef CEF_BROWSER_BROWSER_LAYER_H_
 #define CEF_BROWSER_BROWSER_LAYER_H_
 
+#include <memory>
 #include <string>
 
 #include "cef/browser/browser_impl.h"
@@ -10,6 +11,7 @@
 #include "cef/browser/browser_services.h"
 #include "cef/browser/engine_handover.h"
 #include "cef/browser/event_router.h"
+#include "cef/browser/request_interceptor.h"
 #include "cef/browser/session_table.h"
 #include "cef/browser/target_registry.h"
 #include "cef/browser/user_agent.h"
@@ -23,6 +25,7 @@ struct BrowserCreateParams {
 };
 
 // Made before the connection starts (it registers its handlers then); UI thread unless noted.
+// The IO loop stops before the layer goes.
 class BrowserLayer {
  public:
   BrowserLayer(TaskLoop& ui, TaskLoop& io, WindowSystem& windows,
@@ -31,8 +34,9 @@ class BrowserLayer {
   BrowserLayer(const BrowserLayer&) = delete;
   BrowserLayer& operator=(const BrowserLayer&) = delete;
 
-  // After the connection started: the engine reports and attaches its targets.
-  void Start() { targets_.StartDiscovery(); }
+  // After the connection started: the engine pauses every request, and reports and attaches
+  // its targets.
+  void Start();
 
   // Creates a browser shown by |owner|. The first takes the engine's page and window; this
   // runtime shows one browser window per process, so a later one is refused: it closes
@@ -64,6 +68,8 @@ class BrowserLayer {
   EngineHandover handover_;
   TargetRegistry targets_;
   EventRouter router_;
+  // Shared with the callbacks of requests that wait for their handler.
+  std::shared_ptr<RequestInterceptor> requests_;
 };
 
 }  // namespace cefrt

@@ -15,6 +15,7 @@ namespace cefrt::devtools {
 namespace {
 
 using nlohmann::json;
+using nlohmann::ordered_json;
 
 constexpr char kClosedMessage[] = "connection closed";
 
@@ -43,7 +44,12 @@ std::string DescribeMegabytes(size_t bytes) {
   return text;
 }
 
-bool IsCommandId(const json& id) {
+std::string StringMember(const ordered_json& object, const char* key) {
+  auto it = object.find(key);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+bool IsCommandId(const ordered_json& id) {
   if (!id.is_number_integer()) return false;
   int64_t value = id.get<int64_t>();
   return value > 0 && value <= std::numeric_limits<int>::max();
@@ -69,10 +75,7 @@ void AppendQuoted(std::string& out, std::string_view text) {
 }
 
 std::string Serialize(int id, std::string_view method, std::string_view session_id,
-                      const json& params) {
-  // Replacing bad UTF-8 (say, in a header value) keeps dump() from throwing.
-  std::string body = params.is_null() ? std::string("{}")
-                                      : params.dump(-1, ' ', false, json::error_handler_t::replace);
+                      std::string_view body) {
   std::string out;
   out.reserve(body.size() + method.size() + session_id.size() + 48);
   out += "{\"id\":";
@@ -88,6 +91,18 @@ std::string Serialize(int id, std::string_view method, std::string_view session_
   out += '}';
   return out;
 }
+
+std::string Serialize(int id, std::string_view method, std::string_view session_id,
+                      const json& params) {
+  // Replacing bad UTF-8 (say, in a header value) keeps dump() from throwing.
+  const std::string body = params.is_null()
+                               ? std::string("{}")
+                               : params.dump(-1, ' ', false, json::error_handler_t::replace);
+  return Serialize(id, method, session_id, std::string_view(body));
+}
+
+// Events as the engine writes them begin with their method.
+constexpr std::string_view kMethodHead = "{\"method\":\"";
 
 // A throwing handler must not take the reader thread down with it.
 template <typename Fn>
@@ -127,6 +142,16 @@ bool Connection::OnClosed(ClosedCallback handler) {
   return true;
 }
 
+bool Connection::OnRaw(std::string method, RawEventCallback handler) {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (started_.load(std::memory_order_relaxed) || !handler) return false;
+  for (const auto& entry : raw_handlers_) {
+    if (entry.first == method) return false;
+  }
+  raw_handlers_.emplace_back(std::move(method), std::move(handler));
+  return true;
+}
+
 bool Connection::Start() {
   std::lock_guard<std::mutex> lock(mu_);
   if (started_.load(std::memory_order_relaxed) || closed_.load(std::memory_order_relaxed)) {
@@ -140,6 +165,18 @@ bool Connection::Start() {
 
 int Connection::Send(std::string_view method, json params, std::string_view session_id,
                      ReplyCallback on_reply) {
+  return SendText(method, session_id, std::move(on_reply),
+                  [&](int id) { return Serialize(id, method, session_id, params); });
+}
+
+int Connection::SendSerialized(std::string_view method, std::string_view params_json,
+                               std::string_view session_id, ReplyCallback on_reply) {
+  return SendText(method, session_id, std::move(on_reply),
+                  [&](int id) { return Serialize(id, method, session_id, params_json); });
+}
+
+int Connection::SendText(std::string_view method, std::string_view session_id,
+                         ReplyCallback on_reply, const std::function<std::string(int)>& text_of) {
   if (closed()) {
     if (on_reply) on_reply(ErrorReply(kClosedMessage));
     return 0;
@@ -148,7 +185,7 @@ int Connection::Send(std::string_view method, json params, std::string_view sess
   int id = static_cast<int>(next_id_.fetch_add(1, std::memory_order_relaxed) %
                             std::numeric_limits<int>::max()) +
            1;
-  std::string text = Serialize(id, method, session_id, params);
+  std::string text = text_of(id);
   if (on_reply) {
     std::unique_lock<std::mutex> lock(mu_);
     if (closed_.load(std::memory_order_relaxed)) {
@@ -211,8 +248,28 @@ ReplyCallback Connection::TakePending(int id) {
   return callback;
 }
 
+const RawEventCallback* Connection::RawHandlerFor(const std::string& text) const {
+  if (raw_handlers_.empty() || text.compare(0, kMethodHead.size(), kMethodHead) != 0) {
+    return nullptr;
+  }
+  const size_t end = text.find('"', kMethodHead.size());
+  if (end == std::string::npos) return nullptr;
+  return RawHandlerForMethod(
+      std::string_view(text.data() + kMethodHead.size(), end - kMethodHead.size()));
+}
+
+const RawEventCallback* Connection::RawHandlerForMethod(std::string_view method) const {
+  for (const auto& entry : raw_handlers_) {
+    if (entry.first == method) return &entry.second;
+  }
+  return nullptr;
+}
+
 // Reader thread.
 void Connection::HandleMessage(std::string text) {
+  if (const RawEventCallback* raw = RawHandlerFor(text)) {
+    return Guarded("raw handler for", "event", [&] { (*raw)(std::move(text)); });
+  }
   json message = json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (message.is_discarded()) return LogSkipped("not valid JSON", text);
   if (!message.is_object()) return LogSkipped("not a JSON object", text);
@@ -252,7 +309,7 @@ void Connection::HandleMessage(std::string text) {
 // "method" first, then an event's params up to the cut); the tail holds what follows the cut.
 void Connection::HandleOversized(OversizedMessage cut) {
   const std::string size = DescribeMegabytes(cut.total_bytes);
-  json head = ParseHead(cut.head);
+  ordered_json head = ParseHead(cut.head);
   if (!head.is_object()) {
     return Complain("devtools: skipped an oversized message (" + size + ") that is not an object");
   }
@@ -261,10 +318,10 @@ void Connection::HandleOversized(OversizedMessage cut) {
     if (!IsCommandId(*id_it)) {
       return Complain("devtools: skipped an oversized reply (" + size + ") with a bad id");
     }
-    return DeliverReply(id_it->get<int>(),
-                        ErrorReply("the engine's reply was too large (" + size + ") and was dropped"));
+    return DeliverReply(id_it->get<int>(), ErrorReply("the engine's reply was too large (" + size +
+                                                      ") and was dropped"));
   }
-  std::string method = StringField(head, "method");
+  const std::string method = StringMember(head, "method");
   if (method.empty()) {
     return Complain("devtools: skipped an oversized message (" + size +
                     ") that is neither a reply nor an event");
@@ -273,12 +330,23 @@ void Connection::HandleOversized(OversizedMessage cut) {
     Complain("devtools: the body of an oversized " + method + " (" + size + ") was cut");
   }
   TailMembers after = ScanTail(cut.tail);
-  Event event{std::move(method), StringField(head, "sessionId"), ObjectField(head, "params"), true};
-  if (event.session_id.empty()) event.session_id = after.top["sessionId"];
+  std::string session_id = StringMember(head, "sessionId");
+  if (session_id.empty()) session_id = after.top["sessionId"];
+  auto params_it = head.find("params");
+  ordered_json params = params_it != head.end() && params_it->is_object()
+                            ? std::move(*params_it)
+                            : ordered_json::object();
   for (auto& [key, value] : after.params) {
-    if (!event.params.contains(key)) event.params[key] = std::move(value);
+    if (!params.contains(key)) params[key] = std::move(value);
   }
-  HandleEvent(std::move(event));
+  // A raw handler gets the event rebuilt as text, its members in the engine's order.
+  if (const RawEventCallback* raw = RawHandlerForMethod(method)) {
+    ordered_json message = {{"method", method}, {"params", std::move(params)}};
+    if (!session_id.empty()) message["sessionId"] = session_id;
+    std::string text = message.dump(-1, ' ', false, json::error_handler_t::replace);
+    return Guarded("raw handler for", method, [&] { (*raw)(std::move(text)); });
+  }
+  HandleEvent(Event{method, std::move(session_id), json(std::move(params)), /*oversized=*/true});
 }
 
 // Reader thread.

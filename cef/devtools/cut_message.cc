@@ -8,6 +8,7 @@ namespace cefrt::devtools {
 namespace {
 
 using nlohmann::json;
+using nlohmann::ordered_json;
 
 bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -38,20 +39,20 @@ bool EndsInsideString(std::string_view head) {
 // stays when the input ends early.
 class PrefixBuilder {
  public:
-  json Take() { return std::move(root_); }
+  ordered_json Take() { return std::move(root_); }
 
   bool null() { return Add(nullptr) != nullptr; }
   bool boolean(bool value) { return Add(value) != nullptr; }
-  bool number_integer(json::number_integer_t value) { return Add(value) != nullptr; }
-  bool number_unsigned(json::number_unsigned_t value) { return Add(value) != nullptr; }
-  bool number_float(json::number_float_t value, const json::string_t&) {
+  bool number_integer(ordered_json::number_integer_t value) { return Add(value) != nullptr; }
+  bool number_unsigned(ordered_json::number_unsigned_t value) { return Add(value) != nullptr; }
+  bool number_float(ordered_json::number_float_t value, const ordered_json::string_t&) {
     return Add(value) != nullptr;
   }
-  bool string(json::string_t& value) { return Add(std::move(value)) != nullptr; }
-  bool binary(json::binary_t& value) { return Add(json::binary(std::move(value))) != nullptr; }
-  bool start_object(std::size_t) { return Open(json::object()); }
-  bool start_array(std::size_t) { return Open(json::array()); }
-  bool key(json::string_t& name) {
+  bool string(ordered_json::string_t& value) { return Add(std::move(value)) != nullptr; }
+  bool binary(ordered_json::binary_t& value) { return Add(ordered_json::binary(value)) != nullptr; }
+  bool start_object(std::size_t) { return Open(ordered_json::object()); }
+  bool start_array(std::size_t) { return Open(ordered_json::array()); }
+  bool key(ordered_json::string_t& name) {
     key_ = std::move(name);
     return true;
   }
@@ -62,22 +63,22 @@ class PrefixBuilder {
   }
 
  private:
-  json* Add(json value) {
+  ordered_json* Add(ordered_json value) {
     if (open_.empty()) {
       root_ = std::move(value);
       return &root_;
     }
-    json& parent = *open_.back();
+    ordered_json& parent = *open_.back();
     if (parent.is_array()) {
       parent.push_back(std::move(value));
       return &parent.back();
     }
-    json& slot = parent[key_];
+    ordered_json& slot = parent[key_];
     slot = std::move(value);
     return &slot;
   }
-  bool Open(json container) {
-    json* added = Add(std::move(container));
+  bool Open(ordered_json container) {
+    ordered_json* added = Add(std::move(container));
     open_.push_back(added);
     return true;
   }
@@ -86,10 +87,10 @@ class PrefixBuilder {
     return true;
   }
 
-  json root_;
+  ordered_json root_;
   // Containers not yet closed, innermost last. A child's address is stable while it is open:
   // nothing is added to its parent meanwhile.
-  std::vector<json*> open_;
+  std::vector<ordered_json*> open_;
   std::string key_;
 };
 
@@ -206,13 +207,13 @@ class TailScanner {
 
 }  // namespace
 
-json ParseHead(std::string_view head) {
+ordered_json ParseHead(std::string_view head) {
   // A number or literal that reaches the cut may be cut itself (12 of 1234): leave it out.
   if (!EndsInsideString(head)) {
     while (!head.empty() && IsLiteralByte(head.back())) head.remove_suffix(1);
   }
   PrefixBuilder builder;
-  json::sax_parse(head.begin(), head.end(), &builder);
+  ordered_json::sax_parse(head.begin(), head.end(), &builder);
   return builder.Take();
 }
 

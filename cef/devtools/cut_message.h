@@ -12,9 +12,9 @@ namespace cefrt::devtools {
 
 // The JSON tree of `head`, the first bytes of a message cut short: every value whole in it, and
 // the containers open at the cut with what they hold so far. The value cut in the middle (a
-// string, a key, a number or literal that reaches the cut) is dropped. Null when `head` does
-// not start with a JSON value.
-nlohmann::json ParseHead(std::string_view head);
+// string, a key, a number or literal that reaches the cut) is dropped. Members keep their order
+// (a request's headers do). Null when `head` does not start with a JSON value.
+nlohmann::ordered_json ParseHead(std::string_view head);
 
 // The string members found whole in `tail`, the last bytes of a message: those of its top-level
 // object (`top`), and those of its "params" object (`params`), also when the tail begins inside

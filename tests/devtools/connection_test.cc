@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "cef/devtools/fetch_pause.h"
 #include "cef/devtools/session.h"
 #include "tests/support/fake_peer.h"
 
@@ -280,7 +281,7 @@ TEST(ConnectionOversized, ACutReplyFailsItsCommandAndACutEventReachesItsHandlers
         {"request",
          {{"url", "https://viewer.quintar.example/upload"},
           {"method", "POST"},
-          {"headers", {{"Content-Type", "application/octet-stream"}, {"X-Token", "t\"1"}}},
+          {"headers", {{"X-Token", "t\"1"}, {"Content-Type", "application/octet-stream"}}},
           {"postData", huge},
           {"hasPostData", true},
           {"postDataEntries", ojson::array({{{"bytes", huge_base64}}})},
@@ -290,15 +291,10 @@ TEST(ConnectionOversized, ACutReplyFailsItsCommandAndACutEventReachesItsHandlers
         {"resourceType", "XHR"},
         {"networkId", "7"}}},
       {"sessionId", "S1"}};
-  const json paused_seen = {
-      {"requestId", "interception-job-7.0"},
-      {"request",
-       {{"url", "https://viewer.quintar.example/upload"},
-        {"method", "POST"},
-        {"headers", {{"Content-Type", "application/octet-stream"}, {"X-Token", "t\"1"}}}}},
-      {"frameId", "F1"},
-      {"resourceType", "XHR"},
-      {"networkId", "7"}};
+  // What the runtime's raw handler reads of it: all it needs to continue it.
+  const std::string paused_seen =
+      "Fetch.requestPaused [S1] interception-job-7.0 frame F1 XHR POST "
+      "https://viewer.quintar.example/upload X-Token=t\"1 Content-Type=application/octet-stream";
   struct Case {
     const char* name;
     ojson message;         // Its "id", when it has one, is set to a command sent for it.
@@ -333,8 +329,8 @@ TEST(ConnectionOversized, ACutReplyFailsItsCommandAndACutEventReachesItsHandlers
                   {{"exceptionId", 1}, {"text", "Uncaught"}, {"exception", {{"type", "object"}}}}}})
                .dump()},
       {"a paused request with a huge upload, shaped like the engine's", paused,
-       "Fetch.requestPaused [S1] cut " + paused_seen.dump()},
-      {"the same again", paused, "Fetch.requestPaused [S1] cut " + paused_seen.dump()},
+       paused_seen},
+      {"the same again", paused, paused_seen},
       {"neither a reply nor an event", {{"params", {{"s", huge}}}}, ""},
   };
 
@@ -342,10 +338,17 @@ TEST(ConnectionOversized, ACutReplyFailsItsCommandAndACutEventReachesItsHandlers
   Connection connection(ends.ours_read, ends.ours_write, limits);
   FakePeer peer(ends.peer_read, ends.peer_write);
   Inbox log;
-  for (const char* method : {"Fetch.requestPaused", "Runtime.consoleAPICalled",
-                             "Runtime.exceptionThrown", "After.event"}) {
+  for (const char* method : {"Runtime.consoleAPICalled", "Runtime.exceptionThrown", "After.event"}) {
     ASSERT_TRUE(connection.On(method, [&](const Event& e) { log.Add(Describe(e)); }));
   }
+  ASSERT_TRUE(connection.OnRaw("Fetch.requestPaused", [&](std::string text) {
+    FetchPause p;
+    if (!ParseFetchPause(text, &p)) return log.Add("unreadable: " + text.substr(0, 200));
+    std::string seen = "Fetch.requestPaused [" + p.session_id + "] " + p.request_id + " frame " +
+                       p.frame_id + " " + p.resource_type + " " + p.method + " " + p.url;
+    for (const auto& [name, value] : p.request_headers) seen += " " + name + "=" + value;
+    log.Add(seen);
+  }));
   ASSERT_TRUE(connection.OnClosed([&] { log.Add("closed"); }));
   ASSERT_TRUE(connection.Start());
   ::testing::internal::CaptureStderr();

@@ -43,8 +43,10 @@ TEST(CutMessageHead, KeepsWhatCameBeforeTheCutAndDropsTheValueCutInTheMiddle) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.head);
-    EXPECT_EQ(ParseHead(c.head), c.expected);
+    EXPECT_EQ(json(ParseHead(c.head)), c.expected);
   }
+  // Members keep the order they came in, as a request's headers must.
+  EXPECT_EQ(ParseHead(R"({"h":{"z":"1","a":"2"},"c":"cut)").dump(), R"({"h":{"z":"1","a":"2"}})");
 }
 
 TEST(CutMessageTail, FindsTheStringMembersAfterTheCutAtTheTopTwoLevels) {
