@@ -57,5 +57,6 @@ void SimpleApp::OnContextInitialized() {
 }
 
 CefRefPtr<CefClient> SimpleApp::GetDefaultClient() {
+  CEF_REQUIRE_UI_THREAD();
   return SimpleHandler::Instance();
 }

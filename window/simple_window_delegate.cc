@@ -1,5 +1,7 @@
 #include "window/simple_window_delegate.h"
 
+#include "include/wrapper/cef_helpers.h"
+
 namespace {
 
 bool IsShown(cef_show_state_t state) {
@@ -13,6 +15,7 @@ bool TakesFocus(cef_show_state_t state) {
 }  // namespace
 
 void SimpleWindowDelegate::OnWindowCreated(CefRefPtr<CefWindow> window) {
+  CEF_REQUIRE_UI_THREAD();
   window->Maximize();
   // A delegate whose browser view is already gone frames an empty window.
   if (browser_view_) {
@@ -31,6 +34,7 @@ void SimpleWindowDelegate::OnWindowCreated(CefRefPtr<CefWindow> window) {
 }
 
 bool SimpleWindowDelegate::CanClose(CefRefPtr<CefWindow> window) {
+  CEF_REQUIRE_UI_THREAD();
   // The browser's close handshake decides; without a browser the window may go.
   CefRefPtr<CefBrowser> browser = browser_view_ ? browser_view_->GetBrowser() : nullptr;
   if (browser) {

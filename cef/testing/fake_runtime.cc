@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "cef/common/command_line_impl.h"
+#include "cef/testing/fake_io_thread.h"
 #include "include/cef_sandbox_win.h"
 
 namespace cef_testing {
@@ -57,8 +58,16 @@ bool FakeRuntime::RunNextTask(cef_thread_id_t thread) {
   // Taken out first: the task may post more.
   CefRefPtr<CefTask> task = it->task;
   posted_tasks.erase(it);
-  task->Execute();
+  if (thread == TID_IO) {
+    RunOnIoThread([&task] { task->Execute(); });
+  } else {
+    task->Execute();
+  }
   return true;
+}
+
+void FakeRuntime::RunOnIoThread(const std::function<void()>& work) {
+  FakeIoThread::Get().Run(work);
 }
 
 }  // namespace cef_testing
@@ -129,7 +138,14 @@ void CefQuitMessageLoop() {
 }
 
 bool CefCurrentlyOn(cef_thread_id_t thread_id) {
-  return FakeRuntime::Get().current_threads.count(thread_id) != 0;
+  switch (thread_id) {
+    case TID_UI:
+      return std::this_thread::get_id() == FakeRuntime::Get().ui_thread;
+    case TID_IO:
+      return cef_testing::FakeIoThread::Get().IsCurrent();
+    default:
+      return false;
+  }
 }
 
 bool CefPostTask(cef_thread_id_t thread_id, CefRefPtr<CefTask> task) {

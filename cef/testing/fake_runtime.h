@@ -9,13 +9,14 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "cef/common/menu_model_impl.h"
 #include "cef/common/request_impl.h"
 #include "cef/common/response_impl.h"
 #include "cef/testing/call_log.h"
 #include "cef/testing/fake_browser.h"
-#include "cef/common/menu_model_impl.h"
 #include "cef/testing/fake_views.h"
 #include "include/cef_app.h"
 #include "include/cef_task.h"
@@ -71,10 +72,14 @@ struct FakeRuntime {
   void SetGlobalCommandLine(const std::vector<std::string>& argv);
 
   // Runs the tasks posted to |thread|, and those they post, in order; delays are ignored.
-  // Returns how many ran.
+  // Returns how many ran. UI tasks run on the calling thread, IO tasks on the IO thread.
   int RunPendingTasks(cef_thread_id_t thread);
   // Runs the first task posted to |thread|; false when there is none.
   bool RunNextTask(cef_thread_id_t thread);
+
+  // Runs |work| on the double's IO thread (a real thread, the same for the whole process) and
+  // returns once it has finished; that is where the runtime calls the IO-thread callbacks.
+  void RunOnIoThread(const std::function<void()>& work);
 
   // --- What the process functions answer.
   int execute_process_result = -1;  // -1: this is the browser process
@@ -83,8 +88,9 @@ struct FakeRuntime {
   // Run inside CefRunMessageLoop, where the runtime calls OnContextInitialized and the
   // browser events; after it the loop runs posted UI tasks until CefQuitMessageLoop.
   std::function<void()> message_loop_body;
-  // The threads CefCurrentlyOn reports as current.
-  std::set<cef_thread_id_t> current_threads{TID_UI, TID_IO};
+  // The UI thread, for CefCurrentlyOn: the thread that made or last reset the runtime, which
+  // is the thread that runs the test and CefRunMessageLoop.
+  std::thread::id ui_thread = std::this_thread::get_id();
 
   // --- What was called.
   // Process functions in call order: "cef_sandbox_info_create", "CefExecuteProcess",

@@ -109,7 +109,7 @@ TEST_P(RuntimeStyleDeathTest, BrowserInTheOtherStyleStopsTheProcess) {
   CefRefPtr<FakeBrowser> browser = MakeBrowser(1, c.browser_style);
 
   EXPECT_DEATH(handler->OnAfterCreated(browser.get()),
-               std::string("FATAL:simple_handler\\.cc\\([0-9]+\\)\\] Check failed: "
+               std::string("FATAL:simple_handler\\.cc\\(92\\)\\] Check failed: "
                            "is_alloy_style_ \\? CEF_RUNTIME_STYLE_ALLOY : "
                            "CEF_RUNTIME_STYLE_CHROME == "
                            "browser->GetHost\\(\\)->GetRuntimeStyle\\(\\) ") +
@@ -189,21 +189,23 @@ TEST_F(SimpleHandlerTest, HandsOutItselfForTheAreasItHandlesAndNothingForTheRest
 TEST_F(SimpleHandlerTest, ResourceRequestsGoToTheHandlerWithDefaultHandlingUntouched) {
   const CefBaseRefCounted* self = handler_.get();
   CefRefPtr<CefRequest> request = CefRequest::Create();
-  for (bool disable : {false, true}) {
-    bool disable_default_handling = disable;
-    CefRefPtr<CefResourceRequestHandler> got = handler_->GetResourceRequestHandler(
-        first_.get(), first_->GetMainFrame(), request, /*is_navigation=*/true,
-        /*is_download=*/false, "https://viewer.quintar.example", disable_default_handling);
-    EXPECT_EQ(self, static_cast<CefBaseRefCounted*>(got.get()));
-    EXPECT_EQ(disable, disable_default_handling);
+  runtime().RunOnIoThread([&] {
+    for (bool disable : {false, true}) {
+      bool disable_default_handling = disable;
+      CefRefPtr<CefResourceRequestHandler> got = handler_->GetResourceRequestHandler(
+          first_.get(), first_->GetMainFrame(), request, /*is_navigation=*/true,
+          /*is_download=*/false, "https://viewer.quintar.example", disable_default_handling);
+      EXPECT_EQ(self, static_cast<CefBaseRefCounted*>(got.get()));
+      EXPECT_EQ(disable, disable_default_handling);
 
-    // Requests no page made come without a browser or frame.
-    disable_default_handling = disable;
-    got = handler_->GetResourceRequestHandler(nullptr, nullptr, request, false, false, CefString(),
-                                              disable_default_handling);
-    EXPECT_EQ(self, static_cast<CefBaseRefCounted*>(got.get()));
-    EXPECT_EQ(disable, disable_default_handling);
-  }
+      // Requests no page made come without a browser or frame.
+      disable_default_handling = disable;
+      got = handler_->GetResourceRequestHandler(nullptr, nullptr, request, false, false,
+                                                CefString(), disable_default_handling);
+      EXPECT_EQ(self, static_cast<CefBaseRefCounted*>(got.get()));
+      EXPECT_EQ(disable, disable_default_handling);
+    }
+  });
 }
 
 TEST_F(SimpleHandlerTest, ContextMenuIsEmptiedSoNoneShows) {

@@ -2,6 +2,7 @@
 // record: if these are wrong, the shell's tests prove nothing.
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -95,6 +96,51 @@ TEST_F(TestDoubleTest, MessageLoopRunsItsBodyThenPostedUiTasksUntilQuit) {
   EXPECT_THAT(ran, ElementsAre("body", "ui 1", "ui 2 quits"));
   EXPECT_EQ(2, runtime().RunPendingTasks(TID_UI) + runtime().RunPendingTasks(TID_IO));
   EXPECT_FALSE(post(TID_FILE_BACKGROUND, "no such thread", false));
+}
+
+TEST_F(TestDoubleTest, CurrentlyOnAnswersForTheThreadThatAsks) {
+  struct Answers {
+    bool ui = false;
+    bool io = false;
+    bool other = true;
+  };
+  auto ask = [](Answers* answers) {
+    answers->ui = CefCurrentlyOn(TID_UI);
+    answers->io = CefCurrentlyOn(TID_IO);
+    answers->other = CefCurrentlyOn(TID_FILE_BACKGROUND);
+  };
+  Answers test_thread, io_thread, nested, posted, own_thread;
+  ask(&test_thread);
+  runtime().RunOnIoThread([&] {
+    ask(&io_thread);
+    runtime().RunOnIoThread([&] { ask(&nested); });
+  });
+  struct Task : CefTask {
+    std::function<void()> run;
+    void Execute() override { run(); }
+    IMPLEMENT_REFCOUNTING(Task);
+  };
+  CefRefPtr<Task> task = new Task;
+  task->run = [&] { ask(&posted); };
+  ASSERT_TRUE(CefPostTask(TID_IO, task.get()));
+  EXPECT_EQ(1, runtime().RunPendingTasks(TID_IO));
+  std::thread([&] { ask(&own_thread); }).join();
+
+  const struct {
+    const char* where;
+    const Answers& answers;
+    bool ui;
+    bool io;
+  } expected[] = {
+      {"test thread", test_thread, true, false}, {"IO thread", io_thread, false, true},
+      {"nested on IO", nested, false, true},     {"posted to IO", posted, false, true},
+      {"own thread", own_thread, false, false},
+  };
+  for (const auto& e : expected) {
+    EXPECT_EQ(e.ui, e.answers.ui) << e.where;
+    EXPECT_EQ(e.io, e.answers.io) << e.where;
+    EXPECT_FALSE(e.answers.other) << e.where;
+  }
 }
 
 struct HeaderCase {

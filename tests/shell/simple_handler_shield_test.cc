@@ -1,0 +1,253 @@
+// Key shielding, popup folding, focus keeping and the focus line.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "handler/simple_handler.h"
+#include "tests/shell/shell_test.h"
+
+namespace {
+
+using cef_testing::FakeBrowser;
+using cef_testing::FakeFrame;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+constexpr uint32_t kShift = EVENTFLAG_SHIFT_DOWN;
+constexpr uint32_t kControl = EVENTFLAG_CONTROL_DOWN;
+constexpr uint32_t kAlt = EVENTFLAG_ALT_DOWN;
+constexpr uint32_t kCommand = EVENTFLAG_COMMAND_DOWN;
+
+struct KeyCase {
+  const char* name;
+  int type;  // cef_key_event_type_t, or a value outside it
+  uint32_t modifiers;
+  int windows_key_code;
+  int native_key_code;
+  char16_t character;
+  bool swallowed;
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+CefKeyEvent MakeEvent(const KeyCase& c) {
+  CefKeyEvent event;
+  event.type = static_cast<cef_key_event_type_t>(c.type);
+  event.modifiers = c.modifiers;
+  event.windows_key_code = c.windows_key_code;
+  event.native_key_code = c.native_key_code;
+  event.character = c.character;
+  return event;
+}
+
+class KeyFilterTest : public ShellTestWithParam<KeyCase> {
+ protected:
+  CefRefPtr<SimpleHandler> handler_ = new SimpleHandler(/*is_alloy_style=*/true);
+  CefRefPtr<FakeBrowser> browser_ = new FakeBrowser(1);
+};
+
+TEST_P(KeyFilterTest, SwallowsTheFixedKeyDownsAndLeavesTheShortcutFlag) {
+  const KeyCase& c = GetParam();
+  const CefKeyEvent event = MakeEvent(c);
+  for (const bool shortcut_before : {false, true}) {
+    bool is_keyboard_shortcut = shortcut_before;
+    EXPECT_EQ(c.swallowed,
+              handler_->OnPreKeyEvent(browser_.get(), event, nullptr, &is_keyboard_shortcut));
+    EXPECT_EQ(shortcut_before, is_keyboard_shortcut);
+  }
+  EXPECT_TRUE(handler_->OnKeyEvent(browser_.get(), event, nullptr));
+}
+
+constexpr int kRaw = KEYEVENT_RAWKEYDOWN;
+constexpr int kDown = KEYEVENT_KEYDOWN;
+constexpr int kUp = KEYEVENT_KEYUP;
+constexpr int kChar = KEYEVENT_CHAR;
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyFilterTest,
+    testing::Values(
+        // Rows 1 to 3, with or without other modifiers; only the two key-down types count.
+        KeyCase{"F12", kRaw, 0, 0x7B, 0, 0, true},
+        KeyCase{"F12AsKeyDown", kDown, 0, 0x7B, 0, 0, true},
+        KeyCase{"F12WithAltShiftControl", kRaw, kAlt | kShift | kControl, 0x7B, 0, 0, true},
+        KeyCase{"F12Up", kUp, 0, 0x7B, 0xFFC9, 0, false},
+        KeyCase{"F12Char", kChar, 0, 0x7B, 0xFFC9, 0, false},
+        KeyCase{"F12OfAnUnknownType", 4, 0, 0x7B, 0xFFC9, 0, false},
+        KeyCase{"F1", kRaw, 0, 0x70, 0, 0, true}, KeyCase{"F7", kDown, kAlt, 0x76, 0, 0, true},
+        // Rows 4 and 5: native codes alone.
+        KeyCase{"KeysymF12", kRaw, 0, 0, 0xFFC9, 0, true},
+        KeyCase{"KeysymF1", kRaw, 0, 0, 0xFFBE, 0, true},
+        KeyCase{"KeysymF7", kRaw, 0, 0, 0xFFC4, 0, true},
+        KeyCase{"RawCode123", kRaw, 0, 0, 123, 0, true},
+        KeyCase{"RawCode122", kRaw, 0, 0, 122, 0, true},
+        KeyCase{"RawCode118", kRaw, 0, 0, 118, 0, true},
+        KeyCase{"F11Passes", kRaw, 0, 0x7A, 0, 0, false},
+        KeyCase{"F11WithItsKeysymPasses", kRaw, kShift, 0x7A, 0xFFC8, 0, false},
+        // Row 6: anything with Control, key-downs only.
+        KeyCase{"ControlC", kRaw, kControl, 0x43, 0x63, u'c', true},
+        KeyCase{"ControlV", kDown, kControl, 0x56, 0x76, u'v', true},
+        KeyCase{"ControlAlone", kRaw, kControl, 0x11, 0xFFE3, 0, true},
+        KeyCase{"ControlCChar", kChar, kControl, 0x43, 0x63, u'c', false},
+        KeyCase{"ControlCUp", kUp, kControl, 0x43, 0x63, u'c', false},
+        // Row 7: Shift is enough, more modifiers do not matter.
+        KeyCase{"ShiftS", kRaw, kShift, 0x53, 0x53, u'S', true},
+        KeyCase{"ShiftAltS", kRaw, kShift | kAlt, 0x53, 0x53, u'S', true},
+        KeyCase{"SWithoutShift", kRaw, 0, 0x53, 0x73, u's', false},
+        KeyCase{"ShiftA", kRaw, kShift, 0x41, 0x41, u'A', false},
+        // Rows 8 and 9.
+        KeyCase{"PrintScreen", kRaw, 0, 0x2C, 0, 0, true},
+        KeyCase{"AltPrintScreen", kDown, kAlt, 0x2C, 0, 0, true},
+        KeyCase{"KeysymPrint", kRaw, 0, 0, 0xFF61, 0, true},
+        KeyCase{"KeysymInsert", kRaw, 0, 0x2D, 0xFF63, 0, true},
+        // Row 10: Command and Shift together, with the character 3 or 4.
+        KeyCase{"CommandShift3", kRaw, kCommand | kShift, 0x33, 0, u'3', true},
+        KeyCase{"CommandShift4", kRaw, kCommand | kShift, 0x34, 0, u'4', true},
+        KeyCase{"CommandShift5", kRaw, kCommand | kShift, 0x35, 0, u'5', false},
+        KeyCase{"Command3", kRaw, kCommand, 0x33, 0, u'3', false},
+        KeyCase{"Shift3", kRaw, kShift, 0x33, 0, u'3', false},
+        // Keys in no row.
+        KeyCase{"PlainA", kRaw, 0, 0x41, 0x61, u'a', false},
+        KeyCase{"AltF4", kRaw, kAlt, 0x73, 0xFFC1, 0, false},
+        KeyCase{"F5", kRaw, 0, 0x74, 0xFFC2, 0, false}),
+    [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
+class SimpleHandlerShieldTest : public ShellTest {
+ protected:
+  CefRefPtr<SimpleHandler> handler_ = new SimpleHandler(/*is_alloy_style=*/true);
+  CefRefPtr<FakeBrowser> browser_ = new FakeBrowser(1);
+};
+
+// A client object to tell whether the handler swapped the one it was given.
+class SomeClient : public CefClient {
+  IMPLEMENT_REFCOUNTING(SomeClient);
+};
+
+TEST_F(SimpleHandlerShieldTest, PopupLoadsInTheMainFrameAndIsCancelledWithItsOutputsLeft) {
+  CefRefPtr<FakeFrame> sub_frame = new FakeFrame(browser_.get(), /*is_main=*/false);
+  for (const char* target : {"https://elsewhere.example/a?b=c", ""}) {
+    SCOPED_TRACE(target);
+    browser_->main_frame()->set_url("https://viewer.quintar.example/aurelith/");
+    const CefRefPtr<CefClient> given_client = new SomeClient;
+    CefRefPtr<CefClient> client = given_client;
+    CefWindowInfo window_info;
+    window_info.window_name = "given";
+    CefBrowserSettings settings;
+    settings.javascript = STATE_DISABLED;
+    CefRefPtr<CefDictionaryValue> extra_info;
+    bool no_javascript_access = false;
+
+    // Asked from a sub-frame, with a disposition and features of its own.
+    CefPopupFeatures features;
+    features.is_popup = 1;
+    EXPECT_TRUE(handler_->OnBeforePopup(browser_.get(), sub_frame.get(), target, "named",
+                                        WOD_NEW_POPUP, /*user_gesture=*/true, features, window_info,
+                                        client, settings, extra_info, &no_javascript_access));
+
+    EXPECT_EQ(given_client, client);
+    EXPECT_EQ("given", window_info.window_name.ToString());
+    EXPECT_EQ(STATE_DISABLED, settings.javascript);
+    EXPECT_EQ(nullptr, extra_info);
+    EXPECT_FALSE(no_javascript_access);
+  }
+  // An empty target is handed on as it is; the runtime loads nothing for it.
+  EXPECT_THAT(browser_->main_frame()->loaded_urls(),
+              ElementsAre("https://elsewhere.example/a?b=c", ""));
+  EXPECT_THAT(sub_frame->loaded_urls(), IsEmpty());
+  EXPECT_THAT(runtime().browser_views, IsEmpty());
+  EXPECT_THAT(runtime().windows, IsEmpty());
+}
+
+TEST_F(SimpleHandlerShieldTest, CreationFocusesTheBrowserWithOrWithoutANativeWindow) {
+  CefRefPtr<FakeBrowser> windowless = new FakeBrowser(2);
+  browser_->host()->set_window_handle(static_cast<CefWindowHandle>(0x400001));
+
+  handler_->OnAfterCreated(browser_.get());
+  handler_->OnAfterCreated(windowless.get());
+
+  EXPECT_THAT(browser_->host()->log().calls(), ElementsAre("SetFocus(true)"));
+  EXPECT_THAT(windowless->host()->log().calls(), ElementsAre("SetFocus(true)"));
+}
+
+TEST_F(SimpleHandlerShieldTest, EveryLoadEndFocusesTheBrowserWhicheverFrameAndStatus) {
+  CefRefPtr<FakeFrame> sub_frame = new FakeFrame(browser_.get(), /*is_main=*/false);
+  handler_->OnLoadEnd(browser_.get(), browser_->main_frame(), 200);
+  handler_->OnLoadEnd(browser_.get(), sub_frame.get(), 404);
+  handler_->OnLoadEnd(browser_.get(), sub_frame.get(), 0);
+  EXPECT_THAT(browser_->host()->log().calls(),
+              ElementsAre("SetFocus(true)", "SetFocus(true)", "SetFocus(true)"));
+  EXPECT_THAT(browser_->main_frame()->loaded_urls(), IsEmpty());
+}
+
+// Points standard output at a file for the test and reads what reached the file, without
+// flushing the stream first: what the handler did not flush itself does not show.
+class StdoutCapture {
+ public:
+  StdoutCapture() {
+    std::fflush(stdout);
+    char path[] = "/tmp/shell-stdout-XXXXXX";
+    file_ = mkstemp(path);
+    unlink(path);
+    saved_ = dup(STDOUT_FILENO);
+    dup2(file_, STDOUT_FILENO);
+  }
+  ~StdoutCapture() {
+    std::fflush(stdout);
+    dup2(saved_, STDOUT_FILENO);
+    close(saved_);
+    close(file_);
+  }
+
+  std::string Written() const {
+    std::string text;
+    char buffer[256];
+    ssize_t n;
+    off_t offset = 0;
+    while ((n = pread(file_, buffer, sizeof(buffer), offset)) > 0) {
+      text.append(buffer, static_cast<size_t>(n));
+      offset += n;
+    }
+    return text;
+  }
+
+ private:
+  int file_ = -1;
+  int saved_ = -1;
+};
+
+TEST_F(SimpleHandlerShieldTest, OnlyTheFocusLineReachesStandardOutputEachTimeAtOnce) {
+  StdoutCapture capture;
+  CefRefPtr<FakeFrame> frame = browser_->main_frame();
+  handler_->OnAfterCreated(browser_.get());
+  handler_->OnTitleChange(browser_.get(), "A title");
+  handler_->OnLoadEnd(browser_.get(), frame, 200);
+  handler_->OnLoadError(browser_.get(), frame, ERR_NAME_NOT_RESOLVED, "net::ERR_NAME_NOT_RESOLVED",
+                        "https://nowhere.example/");
+  bool is_keyboard_shortcut = false;
+  CefKeyEvent f12;
+  f12.windows_key_code = 0x7B;
+  handler_->OnPreKeyEvent(browser_.get(), f12, nullptr, &is_keyboard_shortcut);
+  handler_->OnKeyEvent(browser_.get(), f12, nullptr);
+
+  handler_->OnGotFocus(browser_.get());
+  EXPECT_EQ("FOCUS GOTTEN\n", capture.Written());
+
+  runtime().RunOnIoThread([&] {
+    CefRefPtr<CefResponse> response = CefResponse::Create();
+    response->SetHeaderMap({{"Content-Id", "abc"}});
+    handler_->OnResourceResponse(browser_.get(), frame, CefRequest::Create(), response);
+    handler_->OnBeforeResourceLoad(browser_.get(), frame, CefRequest::Create(), nullptr);
+  });
+  handler_->OnGotFocus(browser_.get());
+  handler_->OnBeforeClose(browser_.get());
+  EXPECT_EQ("FOCUS GOTTEN\nFOCUS GOTTEN\n", capture.Written());
+}
+
+}  // namespace
