@@ -9,18 +9,27 @@ wine=$2
 prefix=${WINEPREFIX:?WINEPREFIX must name the prefix}
 wineserver=$(dirname "$wine")/wineserver
 [ -x "$wineserver" ] || wineserver=wineserver
+# wineboot would run the menu builder, which writes launchers and MIME types into $HOME.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winemenubuilder.exe=d"
 
-stop_server() {
-  if [ -d "$prefix" ]; then
-    "$wineserver" -k 2>/dev/null || true
-    "$wineserver" -w 2>/dev/null || true
+# Stops the prefix's server and everything in it, then removes the prefix and the server's
+# socket directory (named in the prefix's "wineserver" file by Debian's Wine).
+remove_prefix() {
+  [ -d "$prefix" ] || return 0
+  "$wineserver" -k 2>/dev/null || true
+  "$wineserver" -w 2>/dev/null || true
+  if [ -f "$prefix/wineserver" ]; then
+    sockets=$(cat "$prefix/wineserver")
+    case $sockets in
+      wine-*) rm -rf "${TMPDIR:-/tmp}/$sockets" ;;
+    esac
   fi
+  rm -rf "$prefix"
 }
 
 case $action in
   create)
-    stop_server  # a run that was cut short may have left its prefix behind
-    rm -rf "$prefix"
+    remove_prefix  # a run that was cut short may have left its prefix behind
     mkdir -p "$prefix"
     "$wine" wineboot.exe --init
     # The server wineboot started ends a few seconds after it; a persistent one then takes
@@ -34,8 +43,7 @@ case $action in
     echo "Wine prefix ready: $prefix ($("$wine" --version))"
     ;;
   remove)
-    stop_server
-    rm -rf "$prefix"
+    remove_prefix
     ;;
   *)
     echo "usage: wine-prefix.sh create|remove WINE" >&2
