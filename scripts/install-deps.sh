@@ -9,6 +9,7 @@ packages=(
   chromium
   xvfb openbox xdotool wmctrl x11-utils imagemagick
   openssl python3
+  g++-mingw-w64-x86-64-posix googletest wine64  # the Windows build and its tests under Wine
 )
 
 as_root() {

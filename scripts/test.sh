@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds, and runs every test (unit, X11 and end-to-end) under an
-# X display of its own when there is none.
+# X display of its own when there is none; then the Windows build's tests under Wine.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
@@ -8,3 +8,4 @@ build="${BUILD_DIR:-$root/build}"
 "$root/scripts/build.sh"
 cd "$build"
 "$root/scripts/with-display.sh" ctest --output-on-failure -j"${CTEST_JOBS:-4}" "$@"
+"$root/scripts/test-windows.sh"
