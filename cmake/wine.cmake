@@ -1,6 +1,10 @@
 # Tests of the Windows cross-build: GoogleTest built from the sources Debian ships, and the Wine
 # prefix the test executables run in.
 
+if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  message(FATAL_ERROR "no Wine to run the Windows tests: install wine64 (scripts/install-deps.sh)")
+endif()
+
 # GoogleTest and GoogleMock for this target, from the googletest package's sources.
 set(QUINTAR_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources to build")
 if(NOT EXISTS ${QUINTAR_GOOGLETEST_SOURCE}/CMakeLists.txt)

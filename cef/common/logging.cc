@@ -40,9 +40,10 @@ std::string LinePrefix() {
 #if defined(_WIN32)
   SYSTEMTIME local;
   GetLocalTime(&local);
-  std::snprintf(prefix, sizeof(prefix), "[%lu:%lu:%02d%02d/%02d%02d%02d.%06ld:",
-                GetCurrentProcessId(), GetCurrentThreadId(), local.wMonth, local.wDay,
-                local.wHour, local.wMinute, local.wSecond, local.wMilliseconds * 1000L);
+  std::snprintf(prefix, sizeof(prefix),
+                "[%lu:%lu:%02d%02d/%02d%02d%02d.%06ld:", GetCurrentProcessId(),
+                GetCurrentThreadId(), local.wMonth, local.wDay, local.wHour, local.wMinute,
+                local.wSecond, local.wMilliseconds * 1000L);
 #else
   struct timeval tv;
   gettimeofday(&tv, nullptr);

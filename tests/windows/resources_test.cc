@@ -103,7 +103,8 @@ ImageHeader ReadImageHeader(const std::string& image) {
 
 BOOL CALLBACK AddGroupId(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR ids) {
   if (IS_INTRESOURCE(name)) {
-    reinterpret_cast<std::set<int>*>(ids)->insert(static_cast<int>(reinterpret_cast<uintptr_t>(name)));
+    reinterpret_cast<std::set<int>*>(ids)->insert(
+        static_cast<int>(reinterpret_cast<uintptr_t>(name)));
   }
   return TRUE;
 }
@@ -140,9 +141,9 @@ TEST_P(IconGroupTest, TheSystemLoadsTheImageOfEachSizeAt32Bits) {
   const std::vector<GroupIconEntry> entries = GroupEntries(group_);
   for (const int size : {16, 32, 48}) {
     SCOPED_TRACE(testing::Message() << size << " px");
-    const int picked = LookupIconIdFromDirectoryEx(
-        reinterpret_cast<PBYTE>(const_cast<char*>(group_.data())), TRUE, size, size,
-        LR_DEFAULTCOLOR);
+    const int picked =
+        LookupIconIdFromDirectoryEx(reinterpret_cast<PBYTE>(const_cast<char*>(group_.data())), TRUE,
+                                    size, size, LR_DEFAULTCOLOR);
     int exact = 0;
     for (const GroupIconEntry& entry : entries) {
       if (entry.width == size) exact = entry.id;
@@ -211,10 +212,10 @@ class ManifestTest : public testing::Test {
   std::vector<unsigned char> Query(ULONG info_class, DWORD index = 0) {
     std::vector<unsigned char> answer(4096);
     SIZE_T written = 0;
-    if (!QueryActCtxW(0, context_, info_class == AssemblyDetailedInformationInActivationContext
-                                       ? &index
-                                       : nullptr,
-                      info_class, answer.data(), answer.size(), &written)) {
+    if (!QueryActCtxW(
+            0, context_,
+            info_class == AssemblyDetailedInformationInActivationContext ? &index : nullptr,
+            info_class, answer.data(), answer.size(), &written)) {
       ADD_FAILURE() << "QueryActCtxW(" << info_class << ") failed: " << GetLastError();
       written = 0;
     }
@@ -240,8 +241,8 @@ TEST_F(ManifestTest, SupportsVistaTo10AndWasTestedUpTo10_0_18362_0) {
   DWORD count;
   std::memcpy(&count, answer.data(), sizeof(count));
   // The elements follow the count at their own alignment.
-  const size_t first = alignof(CompatibilityElement) > sizeof(DWORD) ? alignof(CompatibilityElement)
-                                                                     : sizeof(DWORD);
+  const size_t first =
+      alignof(CompatibilityElement) > sizeof(DWORD) ? alignof(CompatibilityElement) : sizeof(DWORD);
   ASSERT_EQ(first + count * sizeof(CompatibilityElement), answer.size());
 
   std::vector<std::string> supported;
@@ -252,10 +253,10 @@ TEST_F(ManifestTest, SupportsVistaTo10AndWasTestedUpTo10_0_18362_0) {
     if (element.type == kSupportedOs) supported.push_back(GuidText(element.id));
     if (element.type == kMaxVersionTested) tested.push_back(element.max_version_tested);
   }
-  EXPECT_THAT(supported, UnorderedElementsAre("{e2011457-1546-43c5-a5fe-008deee3d3f0}",  // Vista
-                                              "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  // 7
-                                              "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",  // 8
-                                              "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",  // 8.1
+  EXPECT_THAT(supported, UnorderedElementsAre("{e2011457-1546-43c5-a5fe-008deee3d3f0}",    // Vista
+                                              "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",    // 7
+                                              "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",    // 8
+                                              "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",    // 8.1
                                               "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"));  // 10
   // Four 16-bit parts, major first.
   EXPECT_THAT(tested, ElementsAre((10ULL << 48) | (0ULL << 32) | (18362ULL << 16) | 0ULL));

@@ -24,8 +24,8 @@ enum PatchIndex { kSetWindowText, kSetWindowDisplayAffinity, kRegisterHotKey, kU
 class User32Spy::Patch {
  public:
   Patch(const char* name, void* replacement) {
-    target_ = reinterpret_cast<unsigned char*>(
-        GetProcAddress(GetModuleHandleW(L"user32.dll"), name));
+    target_ =
+        reinterpret_cast<unsigned char*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name));
     if (!target_) throw std::runtime_error(std::string("user32 has no ") + name);
     std::memcpy(original_, target_, kJumpSize);
     jump_[0] = 0x48;
@@ -89,8 +89,8 @@ void User32Spy::Record(const std::string& call, BOOL result) {
 
 // static
 BOOL WINAPI User32Spy::OnSetWindowTextW(HWND window, LPCWSTR text) {
-  const BOOL result = active_->patches_[kSetWindowText]->Through(
-      [&] { return SetWindowTextW(window, text); });
+  const BOOL result =
+      active_->patches_[kSetWindowText]->Through([&] { return SetWindowTextW(window, text); });
   active_->Record(Call("SetWindowTextW", window, Utf8(text)), result);
   return result;
 }
@@ -113,8 +113,8 @@ BOOL WINAPI User32Spy::OnRegisterHotKey(HWND window, int id, UINT modifiers, UIN
 
 // static
 BOOL WINAPI User32Spy::OnUnregisterHotKey(HWND window, int id) {
-  const BOOL result = active_->patches_[kUnregisterHotKey]->Through(
-      [&] { return UnregisterHotKey(window, id); });
+  const BOOL result =
+      active_->patches_[kUnregisterHotKey]->Through([&] { return UnregisterHotKey(window, id); });
   active_->Record(Call("UnregisterHotKey", window, id), result);
   return result;
 }
