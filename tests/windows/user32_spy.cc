@@ -66,7 +66,6 @@ User32Spy* User32Spy::active_ = nullptr;
 
 User32Spy::User32Spy() {
   if (active_) throw std::logic_error("one User32Spy at a time");
-  active_ = this;
   patches_.push_back(std::make_unique<Patch>(
       "SetWindowTextW", reinterpret_cast<void*>(&User32Spy::OnSetWindowTextW)));
   patches_.push_back(std::make_unique<Patch>(
@@ -75,6 +74,8 @@ User32Spy::User32Spy() {
       "RegisterHotKey", reinterpret_cast<void*>(&User32Spy::OnRegisterHotKey)));
   patches_.push_back(std::make_unique<Patch>(
       "UnregisterHotKey", reinterpret_cast<void*>(&User32Spy::OnUnregisterHotKey)));
+  // Only now: a function missing above leaves no spy behind. Nothing calls in between.
+  active_ = this;
 }
 
 User32Spy::~User32Spy() {
