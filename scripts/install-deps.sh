@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing Quintar needs on Debian 12.
+# Installs what building, running, testing and packaging Quintar needs on Debian 12.
 set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+. "$root/scripts/steps.sh"
 
 packages=(
   build-essential cmake pkg-config
@@ -9,6 +11,7 @@ packages=(
   chromium
   xvfb openbox xdotool wmctrl x11-utils imagemagick
   openssl python3
+  lintian file
   g++-mingw-w64-x86-64-posix googletest wine64  # the Windows build and its tests under Wine
 )
 
@@ -20,7 +23,18 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-if [ ${#missing[@]} -gt 0 ]; then
-  as_root apt-get update -qq
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "==> The ${#packages[@]} Debian packages the project needs are installed"
+  exit 0
 fi
+if ! command -v apt-get >/dev/null 2>&1; then
+  echo "apt-get not found: this script is for Debian 12; install by hand: ${missing[*]}" >&2
+  exit 1
+fi
+if [ "$(id -u)" -ne 0 ] && ! command -v sudo >/dev/null 2>&1; then
+  echo "installing ${missing[*]} needs root: run this script as root, or install sudo" >&2
+  exit 1
+fi
+step "Updating apt's package lists" apt-update as_root apt-get update
+step "Installing ${missing[*]}" apt-install \
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"

@@ -1,20 +1,19 @@
 #include "cef/browser/browser_host_impl.h"
 
-#include "cef/browser/browser_context.h"
+#include "cef/browser/thread_check.h"
 
 namespace cefrt {
 
-// The browser's state belongs to the UI thread: calls from elsewhere are posted there.
 namespace {
 
+// The browser's state belongs to the UI thread: calls from elsewhere are posted there.
 template <typename Fn>
-void OnUiThread(Fn fn) {
-  BrowserContext* context = GetContext();
-  if (!context) return;
-  if (context->ui().RunsOnCurrentThread()) {
+void OnUiThread(BrowserImpl& browser, Fn fn) {
+  TaskLoop& ui = browser.services().ui;
+  if (ui.RunsOnCurrentThread()) {
     fn();
   } else {
-    context->ui().Post(fn);
+    ui.Post(fn);
   }
 }
 
@@ -22,16 +21,17 @@ void OnUiThread(Fn fn) {
 
 void BrowserHostImpl::CloseBrowser(bool force_close) {
   CefRefPtr<BrowserImpl> browser = browser_;
-  OnUiThread([browser, force_close] { browser->RequestClose(force_close); });
+  OnUiThread(*browser_, [browser, force_close] { browser->RequestClose(force_close); });
 }
 
 bool BrowserHostImpl::TryCloseBrowser() {
+  CEFRT_REQUIRE_UI(browser_->services().ui);
   return browser_->TryClose();
 }
 
 void BrowserHostImpl::SetFocus(bool focus) {
   CefRefPtr<BrowserImpl> browser = browser_;
-  OnUiThread([browser, focus] { browser->SetFocus(focus); });
+  OnUiThread(*browser_, [browser, focus] { browser->SetFocus(focus); });
 }
 
 }  // namespace cefrt

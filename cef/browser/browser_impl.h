@@ -3,10 +3,16 @@
 #define CEF_BROWSER_BROWSER_IMPL_H_
 
 #include <atomic>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cef/browser/browser_owner.h"
+#include "cef/browser/browser_services.h"
+#include "cef/browser/event_router.h"
+#include "cef/browser/frame_events.h"
+#include "cef/browser/frame_table.h"
 #include "cef/devtools/session.h"
 #include "cef/x11/x11_types.h"
 #include "include/cef_browser.h"
@@ -14,19 +20,22 @@
 
 namespace cefrt {
 
-class BrowserContext;
 class FrameImpl;
 
-// State lives on the UI thread; the immutable parts (identifier, client, style) are read from
-// any thread.
+// State lives on the UI thread; the immutable parts (identifier, client, style) and the
+// atomics are read from any thread. Life: made by the window that shows it; created (the
+// client's OnAfterCreated) once the engine's page and window are both known; then its first
+// load; closed when the engine's page goes.
 class BrowserImpl : public CefBrowser {
  public:
-  BrowserImpl(BrowserContext* context, int identifier, CefRefPtr<CefClient> client,
-              cef_runtime_style_t runtime_style, std::string start_url, bool is_popup,
-              BrowserOwner* owner);
+  BrowserImpl(BrowserServices& services, int identifier, CefRefPtr<CefClient> client,
+              cef_runtime_style_t runtime_style, std::string start_url, BrowserOwner* owner);
   ~BrowserImpl() override;
 
-  // CefBrowser
+  // The engine events a browser handles, by method, with the thread each runs on.
+  static const std::vector<EventRoute>& Routes();
+
+  // CefBrowser; any thread.
   bool IsValid() override { return !closed_.load(); }
   CefRefPtr<CefBrowserHost> GetHost() override;
   bool IsLoading() override { return loading_.load(); }
@@ -34,67 +43,114 @@ class BrowserImpl : public CefBrowser {
   void StopLoad() override;
   int GetIdentifier() override { return identifier_; }
   bool IsSame(CefRefPtr<CefBrowser> that) override;
-  bool IsPopup() override { return is_popup_; }
+  bool IsPopup() override { return false; }
   bool HasDocument() override { return has_document_.load(); }
   CefRefPtr<CefFrame> GetMainFrame() override;
 
-  // For the host and the context; UI thread.
+  BrowserServices& services() const { return services_; }
   CefRefPtr<CefClient> client() const { return client_; }
   cef_runtime_style_t runtime_style() const { return runtime_style_; }
-  const std::string& start_url() const { return start_url_; }
   BrowserOwner* owner() const { return owner_; }
   x11::WindowId native_window() const { return native_window_.load(); }
+
+  // IO thread: the frame of a paused request by the engine's frame id; null for a frame this
+  // browser has not seen attach or commit yet.
+  CefRefPtr<CefFrame> FrameForRequest(const std::string& frame_id);
+
+  // UI thread from here on.
+  // A frame's document failed to load in the network (a paused response with an error name
+  // such as "ConnectionRefused" instead of a response); |request_id| is still paused and must be
+  // answered. The client's OnLoadError runs while it is held: when the client loads something
+  // into that frame meanwhile, the request is aborted (no error page of the engine's shows) and
+  // the client's load follows; otherwise the engine's own error goes on.
+  void OnNavigationError(const std::string& frame_id, const std::string& request_id,
+                         const std::string& error_name, const std::string& url);
+
   const std::string& target_id() const { return target_id_; }
   bool attached() const { return session_.has_value(); }
-  const std::string& session_id() const { return session_->id(); }
+  bool IsPageSession(const std::string& session_id) const;
+  bool created() const { return created_; }
   bool closing() const { return engine_closed_; }
+  // The client answered DoClose with true and closes the window itself.
+  bool awaiting_owner_close() const { return awaiting_owner_; }
 
-  // The engine's page target was attached as |session|.
-  void AttachTarget(devtools::Session session, std::string target_id);
+  // The engine's page target, attached as |session|, is this browser's.
+  void AttachPage(const devtools::Session& session, std::string target_id);
   // The engine's top-level window for this browser appeared.
   void SetNativeWindow(x11::WindowId window);
-  // When both the target and the window are known: OnAfterCreated, once.
+  // When both the page and the window are known: OnAfterCreated, once, then the first load.
   void MaybeFinishCreation();
-
-  // The main frame committed a document at |url|.
-  void OnMainFrameNavigated(const std::string& frame_id, const std::string& url);
-  void OnLoadingChanged(bool loading);
 
   // Navigates the frame |frame_id| (the main frame when empty) to |url|.
   void Navigate(const std::string& frame_id, const std::string& url);
+  // Navigates |frame| to |url|, in the session that holds the frame now.
+  void NavigateFrame(CefRefPtr<FrameImpl> frame, const std::string& url);
+  // The engine's news of the page target: its title (the address for an untitled page).
+  void OnTargetInfo(const std::string& title, const std::string& url);
+  // A session of this browser other than its page's went (an out-of-process frame's).
+  void OnSessionGone(const std::string& session_id);
   // Host operations.
   void RequestClose(bool force);
+  // True once the close may go on: the engine has closed the page.
   bool TryClose();
   void SetFocus(bool focus);
-  void OnNativeFocus();
 
-  // The engine closed the page or its window, or ended: runs DoClose and OnBeforeClose.
+  // From the window system.
+  void OnNativeFocus();
+  void OnNativeWindowDestroyed();
+
+  // The engine closed the page or its window, or ended: DoClose, then (unless the client
+  // closes the window itself) OnBeforeClose. A browser never created gets neither.
   void OnEngineClosed();
-  // At shutdown: lets go of the frames, which hold the browser.
+  // The client closed the window after answering DoClose with true: OnBeforeClose.
+  void OnOwnerClosed();
+  // Lets go of the frames.
   void DropFrames();
 
  private:
-  void EnsureDoClose();
+  // Engine events, UI thread.
+  void OnFrameNavigated(const devtools::Event& event);
+  void OnFrameAttached(const devtools::Event& event);
+  void OnFrameDetached(const devtools::Event& event);
+  void OnLifecycleEvent(const devtools::Event& event);
+  void OnContextCreated(const devtools::Event& event);
+  void OnContextDestroyed(const devtools::Event& event);
+  void OnContextsCleared(const devtools::Event& event);
+  void OnBindingCalled(const devtools::Event& event);
+  void OnDialogOpening(const devtools::Event& event);
+  void OnDialogClosed(const devtools::Event& event);
 
-  BrowserContext* const context_;
+  bool FromPage(const devtools::Event& event) const;
+  // Returns the client's DoClose answer.
+  bool RunDoClose();
+  void FinishClose(bool before_close);
+  void WindowDestroyedFromOutside();
+  void ReportLoadingState(bool loading);
+
+  BrowserServices& services_;
   const int identifier_;
   const CefRefPtr<CefClient> client_;
   const cef_runtime_style_t runtime_style_;
   const std::string start_url_;
-  const bool is_popup_;
   BrowserOwner* owner_;  // cleared once destroyed
 
   std::optional<devtools::Session> session_;
   std::string target_id_;
-  CefRefPtr<FrameImpl> main_frame_;
+  std::string main_frame_id_;
+  FrameTable frames_;
+  FrameEvents frame_events_;
   std::atomic<x11::WindowId> native_window_{0};
   std::atomic<bool> loading_{false};
   std::atomic<bool> has_document_{false};
   std::atomic<bool> closed_{false};
   bool created_ = false;
-  bool close_requested_ = false;
+  bool close_pending_ = false;    // asked to close before it was created
+  bool close_requested_ = false;  // the engine was asked; a cancelled "Leave site?" undoes it
+  bool unload_dialog_open_ = false;
   bool engine_closed_ = false;
-  bool do_close_called_ = false;
+  bool awaiting_owner_ = false;
+  bool told_menus_unshown_ = false;
+  bool history_reset_pending_ = false;
 
   IMPLEMENT_REFCOUNTING(BrowserImpl);
 };

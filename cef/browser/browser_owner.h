@@ -9,15 +9,19 @@
 namespace cefrt {
 
 // All calls on the UI thread, in this order for one browser: OnNativeWindowFound,
-// OnBrowserCreated, then OnBrowserClosing and OnBrowserDestroyed. A browser that never got a
-// window skips the first two.
+// OnBrowserAvailable, (the client's OnAfterCreated), OnBrowserCreated, then OnBrowserClosing
+// and OnBrowserDestroyed. A browser that was never created gets only OnBrowserDestroyed (and
+// perhaps OnNativeWindowFound); one whose client closes the window itself skips
+// OnBrowserClosing.
 class BrowserOwner {
  public:
   virtual ~BrowserOwner() = default;
 
   // The engine's top-level window for the browser appeared.
   virtual void OnNativeWindowFound(x11::WindowId window) = 0;
-  // The browser exists; the client has had OnAfterCreated.
+  // The browser exists; the client's OnAfterCreated comes next and may ask the view for it.
+  virtual void OnBrowserAvailable(CefRefPtr<CefBrowser> browser) = 0;
+  // The client has had OnAfterCreated.
   virtual void OnBrowserCreated(CefRefPtr<CefBrowser> browser) = 0;
   // The engine is closing the browser: the close can no longer be stopped.
   virtual void OnBrowserClosing(CefRefPtr<CefBrowser> browser) = 0;

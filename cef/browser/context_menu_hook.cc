@@ -2,6 +2,7 @@
 
 #include "cef/browser/context_menu_params_impl.h"
 #include "cef/common/menu_model_impl.h"
+#include "cef/devtools/commands.h"
 #include "include/cef_client.h"
 
 namespace cefrt {
@@ -15,6 +16,8 @@ constexpr char kBinding[] = "cefrtContextMenu";
 constexpr char kHookScript[] = R"JS((() => {
   addEventListener('contextmenu', (event) => {
     event.preventDefault();
+    // A page script can dispatch menu events of its own: only the user's are reported.
+    if (!event.isTrusted) return;
     const target = event.target instanceof Element ? event.target : null;
     const link = target && target.closest('a[href]');
     const editable = !!target &&
@@ -23,13 +26,14 @@ constexpr char kHookScript[] = R"JS((() => {
     if (typeof report !== 'function') return;
     report(JSON.stringify({
       x: Math.round(event.clientX), y: Math.round(event.clientY),
-      link: link ? link.href : '', selection: String(getSelection()), editable,
+      link: link ? link.href : '', selection: String(getSelection()).slice(0, 4096), editable,
       frame: location.href, page: window === top ? location.href : '', subframe: window !== top,
     }));
   }, true);
 })();)JS";
 
-void IgnoreReply(devtools::Reply) {}
+// A report is a few hundred bytes; anything much larger is no report of ours.
+constexpr size_t kMaxReportBytes = 64 * 1024;
 
 // The engine's page menu, by what was clicked.
 void FillDefaultMenu(CefRefPtr<CefContextMenuParams> params, CefRefPtr<CefMenuModel> model) {
@@ -60,11 +64,10 @@ void FillDefaultMenu(CefRefPtr<CefContextMenuParams> params, CefRefPtr<CefMenuMo
 }  // namespace
 
 void InstallContextMenuHook(const devtools::Session& session) {
-  session.Send("Runtime.addBinding", {{"name", kBinding}, {"executionContextName", kWorld}},
-               IgnoreReply);
-  session.Send("Page.addScriptToEvaluateOnNewDocument",
-               {{"source", kHookScript}, {"worldName", kWorld}, {"runImmediately", true}},
-               IgnoreReply);
+  // The engine delivers no binding call of the session until its runtime domain is on.
+  devtools::commands::EnableRuntime(session);
+  devtools::commands::AddBinding(session, kBinding, kWorld);
+  devtools::commands::AddScriptToEvaluateOnNewDocument(session, kHookScript, kWorld);
 }
 
 bool IsContextMenuReport(const devtools::Event& event) {
@@ -80,8 +83,9 @@ bool DispatchContextMenu(CefRefPtr<CefBrowser> browser, const devtools::Event& e
   CefRefPtr<CefContextMenuHandler> handler = client ? client->GetContextMenuHandler() : nullptr;
   if (!handler) return false;
 
-  nlohmann::json report = nlohmann::json::parse(devtools::StringField(event.params, "payload"), nullptr,
-                                                /*allow_exceptions=*/false);
+  const std::string payload = devtools::StringField(event.params, "payload");
+  if (payload.size() > kMaxReportBytes) return false;
+  nlohmann::json report = nlohmann::json::parse(payload, nullptr, /*allow_exceptions=*/false);
   if (!report.is_object()) return false;
   CefRefPtr<CefContextMenuParams> params(new ContextMenuParamsImpl(report));
   CefRefPtr<CefMenuModel> model(new MenuModelImpl);

@@ -19,15 +19,24 @@ bool Flag(const nlohmann::json& report, const char* key) {
   return it != report.end() && it->is_boolean() && it->get<bool>();
 }
 
+// Cuts |text| to at most |limit| bytes without splitting a UTF-8 sequence.
+std::string Bounded(std::string text, size_t limit) {
+  if (text.size() <= limit) return text;
+  size_t end = limit;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  text.resize(end);
+  return text;
+}
+
 }  // namespace
 
 ContextMenuParamsImpl::ContextMenuParamsImpl(const nlohmann::json& report)
     : x_(Number(report, "x")),
       y_(Number(report, "y")),
-      link_url_(Text(report, "link")),
-      page_url_(Text(report, "page")),
-      frame_url_(Text(report, "frame")),
-      selection_(Text(report, "selection")),
+      link_url_(Bounded(Text(report, "link"), kMaxUrlBytes)),
+      page_url_(Bounded(Text(report, "page"), kMaxUrlBytes)),
+      frame_url_(Bounded(Text(report, "frame"), kMaxUrlBytes)),
+      selection_(Bounded(Text(report, "selection"), kMaxSelectionBytes)),
       editable_(Flag(report, "editable")),
       in_subframe_(Flag(report, "subframe")) {}
 

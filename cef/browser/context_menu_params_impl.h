@@ -12,6 +12,11 @@ namespace cefrt {
 
 class ContextMenuParamsImpl : public CefContextMenuParams {
  public:
+  // What a report may carry: a page chooses the selection (megabytes, if it likes) and the
+  // addresses; the client gets at most this much of each.
+  static constexpr size_t kMaxSelectionBytes = 4096;
+  static constexpr size_t kMaxUrlBytes = 8192;
+
   // |report| is the hook's JSON object; missing or mistyped fields read as empty.
   explicit ContextMenuParamsImpl(const nlohmann::json& report);
 

@@ -6,27 +6,29 @@
 #include <string>
 
 #include "cef/browser/browser_context.h"
+#include "cef/browser/context_slot.h"
+#include "cef/browser/thread_check.h"
 #include "cef/common/command_line_impl.h"
+#include "cef/common/complain.h"
 #include "include/cef_app.h"
 #include "include/cef_sandbox_win.h"
 #include "include/cef_task.h"
 
 namespace {
 
-// The context lives from a successful CefInitialize to CefShutdown, on the main thread.
-std::unique_ptr<cefrt::BrowserContext>& Context() {
-  static std::unique_ptr<cefrt::BrowserContext> context;
-  return context;
-}
+using cefrt::ContextSlot;
 
-int g_exit_code = 0;
+// The exit code CefGetExitCode reports; main thread.
+int& ExitCode() {
+  static int exit_code = 0;
+  return exit_code;
+}
 
 struct SandboxRecord {
   int unused = 0;
 };
 
-cefrt::TaskLoop* LoopFor(cef_thread_id_t thread_id) {
-  cefrt::BrowserContext* context = cefrt::GetContext();
+cefrt::TaskLoop* LoopFor(cefrt::BrowserContext* context, cef_thread_id_t thread_id) {
   if (!context) return nullptr;
   switch (thread_id) {
     case TID_UI:
@@ -61,9 +63,9 @@ int CefExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> application,
 
 bool CefInitialize(const CefMainArgs& args, const CefSettings& settings,
                    CefRefPtr<CefApp> application, void* windows_sandbox_info) {
-  if (Context()) {
+  if (ContextSlot::Get()) {
     cefrt::Complain("CefInitialize called twice");
-    g_exit_code = 1;
+    ExitCode() = 1;
     return false;
   }
   if (!CefCommandLine::GetGlobalCommandLine()) cefrt::SetGlobalCommandLine(args.argc, args.argv);
@@ -71,41 +73,53 @@ bool CefInitialize(const CefMainArgs& args, const CefSettings& settings,
   CefRefPtr<CefCommandLine> command_line = CefCommandLine::GetGlobalCommandLine()->Copy();
   if (application) application->OnBeforeCommandLineProcessing(CefString(), command_line);
   std::string error;
-  Context() = cefrt::BrowserContext::Create(settings, application, command_line, &error);
-  if (!Context()) {
+  std::shared_ptr<cefrt::BrowserContext> context =
+      cefrt::BrowserContext::Create(settings, application, command_line, &error);
+  if (!context) {
     cefrt::Complain(error);
-    g_exit_code = 1;
+    ExitCode() = 1;
     return false;
   }
+  ContextSlot::Put(std::move(context));
   return true;
 }
 
 int CefGetExitCode() {
-  return g_exit_code;
+  return ExitCode();
 }
 
 void CefRunMessageLoop() {
-  if (Context()) Context()->RunMessageLoop();
+  if (std::shared_ptr<cefrt::BrowserContext> context = ContextSlot::Get()) {
+    context->RunMessageLoop();
+  }
 }
 
 void CefQuitMessageLoop() {
-  if (Context()) Context()->QuitMessageLoop();
+  if (std::shared_ptr<cefrt::BrowserContext> context = ContextSlot::Get()) {
+    CEFRT_REQUIRE_UI(context->ui());
+    context->QuitMessageLoop();
+  }
 }
 
 void CefShutdown() {
-  if (!Context()) return;
-  const int exit_code = Context()->Shutdown();
-  Context().reset();
+  std::shared_ptr<cefrt::BrowserContext> context = ContextSlot::Get();
+  if (!context) return;
+  CEFRT_REQUIRE_UI(context->ui());
+  // Still reachable while it shuts down: the client's objects released now may post tasks.
+  const int exit_code = context->Shutdown();
+  ContextSlot::Take();
+  context.reset();
   if (exit_code != 0) {
     // The engine ended on its own: that is no normal close, whatever the client returns.
-    g_exit_code = exit_code;
+    ExitCode() = exit_code;
     fflush(stdout);
     exit(exit_code);
   }
 }
 
 bool CefCurrentlyOn(cef_thread_id_t thread_id) {
-  cefrt::TaskLoop* loop = LoopFor(thread_id);
+  std::shared_ptr<cefrt::BrowserContext> context = ContextSlot::Get();
+  cefrt::TaskLoop* loop = LoopFor(context.get(), thread_id);
   return loop && loop->RunsOnCurrentThread();
 }
 
@@ -114,7 +128,8 @@ bool CefPostTask(cef_thread_id_t thread_id, CefRefPtr<CefTask> task) {
 }
 
 bool CefPostDelayedTask(cef_thread_id_t thread_id, CefRefPtr<CefTask> task, int64_t delay_ms) {
-  cefrt::TaskLoop* loop = LoopFor(thread_id);
+  std::shared_ptr<cefrt::BrowserContext> context = ContextSlot::Get();
+  cefrt::TaskLoop* loop = LoopFor(context.get(), thread_id);
   if (!loop || !task) return false;
   return loop->PostDelayed([task] { task->Execute(); }, delay_ms);
 }

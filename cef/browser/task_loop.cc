@@ -101,11 +101,22 @@ bool TaskLoop::RunsOnCurrentThread() const {
   return runner_ == std::this_thread::get_id();
 }
 
-TaskThread::TaskThread() : thread_([this] { loop_.Run(); }) {}
+void TaskLoop::BindTo(std::thread::id thread) {
+  std::lock_guard<std::mutex> lock(mu_);
+  runner_ = thread;
+}
+
+TaskThread::TaskThread() : thread_([this] { loop_.Run(); }) {
+  loop_.BindTo(thread_.get_id());
+}
 
 TaskThread::~TaskThread() {
+  Stop();
+}
+
+void TaskThread::Stop() {
   loop_.Stop();
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
 }
 
 }  // namespace cefrt

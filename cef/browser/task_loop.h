@@ -15,7 +15,8 @@
 namespace cefrt {
 
 // Post from any thread; tasks run in posting order (delayed ones when due) on the thread that
-// calls Run. A quit ends Run after the task that asked for it.
+// calls Run. A quit ends Run after the task that asked for it. The loop belongs to the thread
+// that made it until Run (or BindTo) names another.
 class TaskLoop {
  public:
   using Task = std::function<void()>;
@@ -38,6 +39,8 @@ class TaskLoop {
   void Stop();
 
   bool RunsOnCurrentThread() const;
+  // The thread the loop belongs to from now on.
+  void BindTo(std::thread::id thread);
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -61,7 +64,7 @@ class TaskLoop {
   uint64_t sequence_ = 0;
   bool quit_ = false;
   bool stopped_ = false;
-  std::thread::id runner_;
+  std::thread::id runner_ = std::this_thread::get_id();
 };
 
 // A TaskLoop on a thread of its own, joined on destruction.
@@ -73,6 +76,9 @@ class TaskThread {
   TaskThread& operator=(const TaskThread&) = delete;
 
   TaskLoop& loop() { return loop_; }
+  // Refuses further tasks and joins the thread; the loop stays, refusing posts, until the
+  // TaskThread goes.
+  void Stop();
 
  private:
   TaskLoop loop_;

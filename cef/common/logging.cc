@@ -1,5 +1,4 @@
 #if defined(_WIN32)
-#include <io.h>
 #include <windows.h>
 #else
 #include <sys/syscall.h>
@@ -9,12 +8,12 @@
 #endif
 
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "cef/common/complain.h"
 #include "cef/common/logging_settings.h"
 #include "include/base/cef_logging.h"
 
@@ -23,6 +22,7 @@ namespace {
 using namespace cef::logging;
 
 std::atomic<int> g_min_log_level{LOG_INFO};
+std::atomic<const cefrt::FatalHook*> g_fatal_hook{nullptr};
 
 const char* Basename(const char* path) {
   if (!path) return "";
@@ -74,25 +74,6 @@ std::string SeverityName(int severity) {
   }
 }
 
-// Writes all of |data|; one write() unless the kernel takes only part of it.
-void WriteAll(const std::string& data) {
-  const char* p = data.data();
-  size_t left = data.size();
-  while (left) {
-#if defined(_WIN32)
-    const int n = _write(2, p, static_cast<unsigned>(left));
-#else
-    const ssize_t n = write(STDERR_FILENO, p, left);
-#endif
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-}
-
 }  // namespace
 
 extern "C" int cef_get_min_log_level(void) {
@@ -112,15 +93,27 @@ extern "C" void cef_log(const char* file, int line, int severity, const char* me
   if (message) out += message;
   // One line per message: do not double a newline the caller already ended with.
   if (out.back() != '\n') out += '\n';
-  WriteAll(out);
+  cefrt::WriteToStderr(out);
 
-  if (severity == LOG_FATAL) std::abort();
+  if (severity == LOG_FATAL) {
+    // Taken out first, so that a failure inside the hook cannot run it again.
+    if (const cefrt::FatalHook* hook = g_fatal_hook.exchange(nullptr)) hook->run(hook->data);
+    std::abort();
+  }
 }
 
 namespace cefrt {
 
 void SetMinLogLevel(int level) {
   g_min_log_level.store(level, std::memory_order_relaxed);
+}
+
+void SetFatalHook(const FatalHook* hook) {
+  g_fatal_hook.store(hook);
+}
+
+void ClearFatalHook(const FatalHook* hook) {
+  g_fatal_hook.compare_exchange_strong(hook, nullptr);
 }
 
 }  // namespace cefrt

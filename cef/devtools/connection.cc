@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <cstdio>
 #include <exception>
 #include <limits>
 #include <memory>
 #include <utility>
+
+#include "cef/common/complain.h"
 
 namespace cefrt::devtools {
 namespace {
@@ -28,8 +29,9 @@ void LogSkipped(const char* reason, const std::string& text) {
   for (char& c : excerpt) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
   }
-  std::fprintf(stderr, "devtools: skipped malformed message (%s, %zu bytes): %s%s\n", reason,
-               text.size(), excerpt.c_str(), text.size() > kExcerpt ? "..." : "");
+  Complain(std::string("devtools: skipped malformed message (") + reason + ", " +
+           std::to_string(text.size()) + " bytes): " + excerpt +
+           (text.size() > kExcerpt ? "..." : ""));
 }
 
 void AppendQuoted(std::string& out, std::string_view text) {
@@ -52,10 +54,7 @@ void AppendQuoted(std::string& out, std::string_view text) {
 }
 
 std::string Serialize(int id, std::string_view method, std::string_view session_id,
-                      const json& params) {
-  // Replacing bad UTF-8 (say, in a header value) keeps dump() from throwing.
-  std::string body = params.is_null() ? std::string("{}")
-                                      : params.dump(-1, ' ', false, json::error_handler_t::replace);
+                      std::string_view body) {
   std::string out;
   out.reserve(body.size() + method.size() + session_id.size() + 48);
   out += "{\"id\":";
@@ -72,21 +71,34 @@ std::string Serialize(int id, std::string_view method, std::string_view session_
   return out;
 }
 
+std::string Serialize(int id, std::string_view method, std::string_view session_id,
+                      const json& params) {
+  // Replacing bad UTF-8 (say, in a header value) keeps dump() from throwing.
+  const std::string body = params.is_null()
+                               ? std::string("{}")
+                               : params.dump(-1, ' ', false, json::error_handler_t::replace);
+  return Serialize(id, method, session_id, std::string_view(body));
+}
+
+// Events as the engine writes them begin with their method.
+constexpr std::string_view kMethodHead = "{\"method\":\"";
+
 // A throwing handler must not take the reader thread down with it.
 template <typename Fn>
 void Guarded(const char* what, const std::string& name, Fn&& fn) {
   try {
     fn();
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "devtools: %s %s threw: %s\n", what, name.c_str(), e.what());
+    Complain(std::string("devtools: ") + what + " " + name + " threw: " + e.what());
   } catch (...) {
-    std::fprintf(stderr, "devtools: %s %s threw\n", what, name.c_str());
+    Complain(std::string("devtools: ") + what + " " + name + " threw");
   }
 }
 
 }  // namespace
 
-Connection::Connection(int read_fd, int write_fd) : transport_(read_fd, write_fd) {}
+Connection::Connection(int read_fd, int write_fd, TransportLimits limits)
+    : transport_(read_fd, write_fd, limits) {}
 
 Connection::~Connection() {
   Close();
@@ -95,7 +107,7 @@ Connection::~Connection() {
 bool Connection::On(std::string method, EventCallback handler) {
   std::lock_guard<std::mutex> lock(mu_);
   if (started_.load(std::memory_order_relaxed) || !handler) {
-    if (handler) std::fprintf(stderr, "devtools: On(%s) after Start refused\n", method.c_str());
+    if (handler) Complain("devtools: On(" + method + ") after Start refused");
     return false;
   }
   handlers_[std::move(method)].push_back(std::move(handler));
@@ -106,6 +118,16 @@ bool Connection::OnClosed(ClosedCallback handler) {
   std::lock_guard<std::mutex> lock(mu_);
   if (started_.load(std::memory_order_relaxed) || !handler) return false;
   closed_handlers_.push_back(std::move(handler));
+  return true;
+}
+
+bool Connection::OnRaw(std::string method, RawEventCallback handler) {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (started_.load(std::memory_order_relaxed) || !handler) return false;
+  for (const auto& entry : raw_handlers_) {
+    if (entry.first == method) return false;
+  }
+  raw_handlers_.emplace_back(std::move(method), std::move(handler));
   return true;
 }
 
@@ -121,6 +143,18 @@ bool Connection::Start() {
 
 int Connection::Send(std::string_view method, json params, std::string_view session_id,
                      ReplyCallback on_reply) {
+  return SendText(method, session_id, std::move(on_reply),
+                  [&](int id) { return Serialize(id, method, session_id, params); });
+}
+
+int Connection::SendSerialized(std::string_view method, std::string_view params_json,
+                               std::string_view session_id, ReplyCallback on_reply) {
+  return SendText(method, session_id, std::move(on_reply),
+                  [&](int id) { return Serialize(id, method, session_id, params_json); });
+}
+
+int Connection::SendText(std::string_view method, std::string_view session_id,
+                         ReplyCallback on_reply, const std::function<std::string(int)>& text_of) {
   if (closed()) {
     if (on_reply) on_reply(ErrorReply(kClosedMessage));
     return 0;
@@ -129,7 +163,7 @@ int Connection::Send(std::string_view method, json params, std::string_view sess
   int id = static_cast<int>(next_id_.fetch_add(1, std::memory_order_relaxed) %
                             std::numeric_limits<int>::max()) +
            1;
-  std::string text = Serialize(id, method, session_id, params);
+  std::string text = text_of(id);
   if (on_reply) {
     std::unique_lock<std::mutex> lock(mu_);
     if (closed_.load(std::memory_order_relaxed)) {
@@ -192,8 +226,24 @@ ReplyCallback Connection::TakePending(int id) {
   return callback;
 }
 
+const RawEventCallback* Connection::RawHandlerFor(const std::string& text) const {
+  if (raw_handlers_.empty() || text.compare(0, kMethodHead.size(), kMethodHead) != 0) {
+    return nullptr;
+  }
+  const size_t end = text.find('"', kMethodHead.size());
+  if (end == std::string::npos) return nullptr;
+  const std::string_view method(text.data() + kMethodHead.size(), end - kMethodHead.size());
+  for (const auto& entry : raw_handlers_) {
+    if (entry.first == method) return &entry.second;
+  }
+  return nullptr;
+}
+
 // Reader thread.
 void Connection::HandleMessage(std::string text) {
+  if (const RawEventCallback* raw = RawHandlerFor(text)) {
+    return Guarded("raw handler for", "event", [&] { (*raw)(std::move(text)); });
+  }
   json message = json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (message.is_discarded()) return LogSkipped("not valid JSON", text);
   if (!message.is_object()) return LogSkipped("not a JSON object", text);
@@ -253,8 +303,8 @@ void Connection::HandleReply(int id, json& message) {
   ReplyCallback callback = TakePending(id);
   if (!callback) {
     if (!reply.ok) {
-      std::fprintf(stderr, "devtools: command %d failed (%d): %s\n", id, reply.error_code,
-                   reply.error.c_str());
+      Complain("devtools: command " + std::to_string(id) + " failed (" +
+               std::to_string(reply.error_code) + "): " + reply.error);
     }
     return;
   }

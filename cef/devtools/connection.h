@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -26,8 +27,10 @@ namespace cefrt::devtools {
 // registrations are refused.
 class Connection {
  public:
-  // Takes ownership of both descriptors (see Transport).
-  Connection(int read_fd, int write_fd);
+  // Takes ownership of both descriptors (see Transport). When the transport
+  // gives up on the engine (see TransportLimits), the connection closes as
+  // when the engine ends.
+  Connection(int read_fd, int write_fd, TransportLimits limits = TransportLimits());
   // Closes first, so pending replies and close callbacks run before members go.
   // Must not run on the reader thread.
   ~Connection();
@@ -38,6 +41,9 @@ class Connection {
   // (and registers nothing) after Start.
   bool On(std::string method, EventCallback handler);
   bool OnClosed(ClosedCallback handler);
+  // Events of |method| reach |handler| as the whole message text, unparsed, in order with the
+  // rest: for the hot paths that read only a few fields (see FetchPause). One per method.
+  bool OnRaw(std::string method, RawEventCallback handler);
 
   bool Start();
 
@@ -47,6 +53,10 @@ class Connection {
   // dropped; an error reply with no callback is logged on stderr.
   int Send(std::string_view method, nlohmann::json params = nlohmann::json::object(),
            std::string_view session_id = {}, ReplyCallback on_reply = {});
+
+  // As Send, with |params_json| already written as one JSON object.
+  int SendSerialized(std::string_view method, std::string_view params_json,
+                     std::string_view session_id = {}, ReplyCallback on_reply = {});
 
   // Blocks for the reply, for threads other than the reader (e.g. shutdown).
   // Returns nullopt on timeout; an error reply when closed or when called on
@@ -63,7 +73,11 @@ class Connection {
   bool OnReaderThread() const { return transport_.OnReaderThread(); }
 
  private:
+  int SendText(std::string_view method, std::string_view session_id, ReplyCallback on_reply,
+               const std::function<std::string(int)>& text_of);
   void HandleMessage(std::string text);
+  // The raw handler for |text|'s method, when it has one, read from the message's head.
+  const RawEventCallback* RawHandlerFor(const std::string& text) const;
   void HandleReply(int id, nlohmann::json& message);
   void HandleEvent(std::string method, std::string session_id, nlohmann::json params);
   void HandleClosed();
@@ -81,6 +95,7 @@ class Connection {
 
   // Written only before Start; read by the reader thread without a lock.
   std::unordered_map<std::string, std::vector<EventCallback>> handlers_;
+  std::vector<std::pair<std::string, RawEventCallback>> raw_handlers_;  // a few
   std::vector<ClosedCallback> closed_handlers_;
 };
 

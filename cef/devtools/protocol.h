@@ -44,6 +44,7 @@ inline const nlohmann::json& ObjectField(const nlohmann::json& object, const cha
 // on a reply from the same connection there.
 using ReplyCallback = std::function<void(Reply)>;
 using EventCallback = std::function<void(const Event&)>;
+using RawEventCallback = std::function<void(std::string message)>;
 using ClosedCallback = std::function<void()>;
 
 }  // namespace cefrt::devtools

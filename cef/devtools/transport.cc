@@ -12,12 +12,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
 #include <system_error>
+
+#include "cef/common/complain.h"
 
 namespace cefrt::devtools {
 namespace {
@@ -25,6 +28,20 @@ namespace {
 constexpr size_t kInitialBuffer = 64 * 1024;
 constexpr size_t kMinRead = 16 * 1024;
 constexpr size_t kShrinkAbove = 4 * kInitialBuffer;
+constexpr int64_t kMaxPollMs = 60 * 1000;  // One wait of a Send; it waits again up to its deadline.
+
+std::string DescribeBytes(size_t bytes) {
+  constexpr size_t kMiB = 1u << 20;
+  if (bytes >= kMiB && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+std::string DescribeDuration(std::chrono::milliseconds duration) {
+  if (duration.count() >= 1000 && duration.count() % 1000 == 0) {
+    return std::to_string(duration.count() / 1000) + " s";
+  }
+  return std::to_string(duration.count()) + " ms";
+}
 
 void PrepareFd(int fd) {
   if (fd < 0) return;
@@ -71,8 +88,12 @@ class ScopedSigpipeBlock {
 };
 
 // Growable byte buffer: [begin, end) holds unread bytes; bytes before `scan`
-// are known to hold no NUL, so each byte is searched once.
+// are known to hold no NUL, so each byte is searched once. It never grows
+// past `max_capacity`, which leaves room for one message at the limit.
 struct ReadBuffer {
+  explicit ReadBuffer(size_t max_message) : max_capacity(max_message + 1 + kMinRead) {}
+
+  const size_t max_capacity;
   std::unique_ptr<char[]> data{new char[kInitialBuffer]};
   size_t capacity = kInitialBuffer;
   size_t begin = 0;
@@ -80,14 +101,15 @@ struct ReadBuffer {
   size_t end = 0;
 
   // Makes room for at least kMinRead bytes after `end`, moving only the
-  // unfinished message; doubling keeps a large message linear.
+  // unfinished message; doubling keeps a large message linear. The caller
+  // keeps the unfinished message within the limit, so the room is there.
   void Reserve() {
     if (capacity - end >= kMinRead) return;
     size_t live = end - begin;
     if (begin > 0 && capacity - live >= kMinRead) {
       std::memmove(data.get(), data.get() + begin, live);
     } else {
-      size_t new_capacity = std::max(capacity * 2, live + kMinRead);
+      size_t new_capacity = std::min(std::max(capacity * 2, live + kMinRead), max_capacity);
       std::unique_ptr<char[]> bigger(new char[new_capacity]);
       std::memcpy(bigger.get(), data.get() + begin, live);
       data = std::move(bigger);
@@ -110,7 +132,8 @@ struct ReadBuffer {
 
 }  // namespace
 
-Transport::Transport(int read_fd, int write_fd) : read_fd_(read_fd), write_fd_(write_fd) {
+Transport::Transport(int read_fd, int write_fd, TransportLimits limits)
+    : read_fd_(read_fd), write_fd_(write_fd), limits_(limits) {
   wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wake_fd_ < 0) {
     throw std::system_error(errno, std::generic_category(), "devtools: eventfd");
@@ -122,7 +145,7 @@ Transport::Transport(int read_fd, int write_fd) : read_fd_(read_fd), write_fd_(w
 
 Transport::~Transport() {
   if (OnReaderThread()) {
-    std::fprintf(stderr, "devtools: Transport destroyed on its own reader thread\n");
+    Complain("devtools: Transport destroyed on its own reader thread");
     std::abort();
   }
   Close();
@@ -140,13 +163,17 @@ bool Transport::Start(MessageCallback on_message, ClosedCallback on_closed) {
   return true;
 }
 
-void Transport::Close() {
+void Transport::RequestStop() {
   if (!stopping_.exchange(true, std::memory_order_acq_rel)) {
     const uint64_t one = 1;
     // Wakes both the reader's poll and a Send waiting for room.
     ssize_t ignored = write(wake_fd_, &one, sizeof(one));
     (void)ignored;
   }
+}
+
+void Transport::Close() {
+  RequestStop();
   if (OnReaderThread()) return;
   {
     std::lock_guard<std::mutex> lock(lifecycle_mu_);
@@ -161,14 +188,17 @@ void Transport::Close() {
 
 void Transport::ReadLoop() {
   reader_id_.store(std::this_thread::get_id(), std::memory_order_release);
-  ReadBuffer buf;
+  ReadBuffer buf(limits_.max_message_bytes);
+  const std::string too_big = "devtools: the engine sent a message larger than " +
+                              DescribeBytes(limits_.max_message_bytes) +
+                              "; closing the connection to the engine";
   bool eof = false;
   pollfd fds[2] = {{read_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
   while (read_fd_ >= 0 && !stopping_.load(std::memory_order_acquire)) {
     int ready = poll(fds, 2, -1);
     if (ready < 0) {
       if (errno == EINTR) continue;
-      std::fprintf(stderr, "devtools: poll failed: %s\n", std::strerror(errno));
+      Complain(std::string("devtools: poll failed: ") + std::strerror(errno));
       break;
     }
     if (fds[1].revents != 0) break;
@@ -182,29 +212,40 @@ void Transport::ReadLoop() {
     }
     if (n < 0) {
       if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
-      std::fprintf(stderr, "devtools: read failed: %s\n", std::strerror(errno));
+      Complain(std::string("devtools: read failed: ") + std::strerror(errno));
       break;
     }
     buf.end += static_cast<size_t>(n);
 
     char* base = buf.data.get();
+    bool oversized = false;
     while (!stopping_.load(std::memory_order_acquire)) {
       void* nul = std::memchr(base + buf.scan, 0, buf.end - buf.scan);
       if (nul == nullptr) {
         buf.scan = buf.end;
+        oversized = buf.end - buf.begin > limits_.max_message_bytes;
         break;
       }
       size_t at = static_cast<size_t>(static_cast<char*>(nul) - base);
       size_t begin = buf.begin;
+      if (at - begin > limits_.max_message_bytes) {
+        oversized = true;
+        break;
+      }
       buf.begin = buf.scan = at + 1;
       // Empty frames carry nothing; skipping them keeps noise out of the layer above.
       if (at > begin) on_message_(std::string(base + begin, at - begin));
     }
+    if (oversized) {
+      Complain(too_big);
+      RequestStop();
+      break;
+    }
     buf.ResetIfEmpty();
   }
   if (eof && buf.end > buf.begin) {
-    std::fprintf(stderr, "devtools: dropped %zu bytes of an unterminated message at end of pipe\n",
-                 buf.end - buf.begin);
+    Complain("devtools: dropped " + std::to_string(buf.end - buf.begin) +
+             " bytes of an unterminated message at end of pipe");
   }
   if (on_closed_) on_closed_();
   // Thread ids are reused once a thread ends; forget ours first.
@@ -223,6 +264,29 @@ bool Transport::Send(std::string_view message) {
   return true;
 }
 
+// Caller holds send_mu_. False when the transport stops meanwhile, or when the
+// deadline passes first: then the engine has stopped reading, and a message
+// may be half written, so the transport stops for good.
+bool Transport::WaitForRoom(std::chrono::steady_clock::time_point deadline) {
+  while (true) {
+    auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd fds[2] = {{write_fd_, POLLOUT, 0}, {wake_fd_, POLLIN, 0}};
+    int ready = poll(fds, 2, static_cast<int>(std::min<int64_t>(left.count(), kMaxPollMs)));
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (fds[1].revents != 0) return false;  // Close() while the peer is not reading.
+    if (ready > 0) return true;
+  }
+  Complain("devtools: the engine stopped reading: a message could not be written within " +
+           DescribeDuration(limits_.write_deadline) + "; closing the connection to the engine");
+  RequestStop();
+  return false;
+}
+
 // Caller holds send_mu_.
 bool Transport::WriteAll(std::string_view message) {
   static const char kNul = '\0';
@@ -232,6 +296,7 @@ bool Transport::WriteAll(std::string_view message) {
   int count = 2;
   std::optional<ScopedSigpipeBlock> sigpipe_block;
   if (!write_is_socket_) sigpipe_block.emplace();
+  const auto deadline = std::chrono::steady_clock::now() + limits_.write_deadline;
 
   while (true) {
     while (count > 0 && cur->iov_len == 0) {
@@ -252,9 +317,7 @@ bool Transport::WriteAll(std::string_view message) {
     if (n < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        pollfd fds[2] = {{write_fd_, POLLOUT, 0}, {wake_fd_, POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0 && errno != EINTR) return false;
-        if (fds[1].revents != 0) return false;  // Close() while the peer is not reading.
+        if (!WaitForRoom(deadline)) return false;
         continue;
       }
       if (errno == EPIPE && sigpipe_block) sigpipe_block->NoteEpipe();

@@ -3,6 +3,8 @@
 #define CEF_DEVTOOLS_TRANSPORT_H_
 
 #include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -10,6 +12,18 @@
 #include <thread>
 
 namespace cefrt::devtools {
+
+// How far the transport trusts the engine before it gives up on it and closes.
+struct TransportLimits {
+  // The largest message read, without its NUL. The runtime asks for no screenshots, bodies or
+  // sources; its largest messages carry a few URLs (Chromium caps one at 2 MiB) and headers
+  // (at most 256 KiB), so 16 MiB leaves a wide margin. A page can still exceed it on its own:
+  // a POST body appears twice in a paused request, a console message in full once the
+  // Runtime domain is on.
+  size_t max_message_bytes = 16u << 20;
+  // The longest one Send may wait for the engine to take its message, in all.
+  std::chrono::milliseconds write_deadline{10000};
+};
 
 // Owns two open descriptors: `read_fd` (the peer writes to it) and `write_fd`
 // (the peer reads from it). They may be pipes or sockets, or the same socket
@@ -19,26 +33,31 @@ namespace cefrt::devtools {
 // Threads: one reader thread, started by Start(), delivers every message and
 // then the close notice. Send() and Close() may be called from any thread.
 // The destructor must not run on the reader thread.
+//
+// It fails closed: a message over the size limit, or a Send the engine does
+// not take within the deadline, is said once on stderr and stops the
+// transport as Close() does (the reader then reports the close).
 class Transport {
  public:
   using MessageCallback = std::function<void(std::string message)>;
   using ClosedCallback = std::function<void()>;
 
-  Transport(int read_fd, int write_fd);
+  Transport(int read_fd, int write_fd, TransportLimits limits = TransportLimits());
   ~Transport();
   Transport(const Transport&) = delete;
   Transport& operator=(const Transport&) = delete;
 
   // Starts the reader thread. `on_message` gets each complete non-empty
   // message (without its NUL), in order. `on_closed` runs once, last, when
-  // reading stops: at EOF, on a read error, or after Close(). Returns false if
-  // already started or closed.
+  // reading stops: at EOF, on a read error, on a message over the limit, or
+  // after Close(). Returns false if already started or closed.
   bool Start(MessageCallback on_message, ClosedCallback on_closed);
 
   // Writes `message` and one NUL, whole and never interleaved with another
-  // Send. Blocks while the peer is not reading, until Close(). Returns false
-  // once the pipe is broken or closed. SIGPIPE is never raised: sockets use
-  // MSG_NOSIGNAL, pipes block the signal in the calling thread for the write.
+  // Send. Waits while the peer is not reading, until Close() or the write
+  // deadline, which closes the transport. Returns false once the pipe is
+  // broken or closed. SIGPIPE is never raised: sockets use MSG_NOSIGNAL, pipes
+  // block the signal in the calling thread for the write.
   bool Send(std::string_view message);
 
   // Stops the reader and joins it, then closes the descriptors. No message is
@@ -54,10 +73,14 @@ class Transport {
  private:
   void ReadLoop();
   bool WriteAll(std::string_view message);
+  bool WaitForRoom(std::chrono::steady_clock::time_point deadline);
+  // Stops reading and wakes a waiting Send; the reader then reports the close.
+  void RequestStop();
 
   int read_fd_;
   int write_fd_;
-  int wake_fd_;  // eventfd, signalled once by Close(); stays readable.
+  int wake_fd_;  // eventfd, signalled once by RequestStop(); stays readable.
+  const TransportLimits limits_;
   bool write_is_socket_ = false;
 
   std::atomic<bool> stopping_{false};

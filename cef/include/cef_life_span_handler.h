@@ -27,12 +27,16 @@ class CefLifeSpanHandler : public virtual CefBaseRefCounted {
                                      CefRefPtr<CefClient>& client, CefBrowserSettings& settings,
                                      CefRefPtr<CefDictionaryValue>& extra_info,
                                      bool* use_default_window) {}
-  // A new browser exists and its native window is known.
+  // A new browser exists and its native window is known; it is reachable from its browser
+  // view, and its first load starts after this returns.
   virtual void OnAfterCreated(CefRefPtr<CefBrowser> browser) {}
-  // The browser is closing. Return false to let the standard close go on, true when the
-  // client closes the native window itself.
+  // The browser is closing (its page has gone). Return false to let the standard close go on:
+  // the runtime closes the top-level window, then OnBeforeClose. Return true when the client
+  // closes the native window itself: nothing more happens until it does, and OnBeforeClose
+  // follows that close.
   virtual bool DoClose(CefRefPtr<CefBrowser> browser) { return false; }
-  // Last call for a browser before it is destroyed; release every reference to it here.
+  // Last call for a browser before it is destroyed; release every reference to it here. Only
+  // for a browser that had OnAfterCreated: one that was never created gets neither.
   virtual void OnBeforeClose(CefRefPtr<CefBrowser> browser) {}
 };
 

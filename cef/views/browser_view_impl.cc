@@ -1,6 +1,9 @@
 #include "cef/views/browser_view_impl.h"
 
+#include "cef/browser/browser_context.h"
 #include "cef/browser/browser_impl.h"
+#include "cef/browser/context_slot.h"
+#include "cef/browser/thread_check.h"
 #include "cef/views/window_impl.h"
 
 namespace cefrt {
@@ -41,6 +44,9 @@ CefRefPtr<CefBrowserView> CefBrowserView::CreateBrowserView(
     CefRefPtr<CefClient> client, const CefString& url, const CefBrowserSettings& settings,
     CefRefPtr<CefDictionaryValue> extra_info, CefRefPtr<CefRequestContext> request_context,
     CefRefPtr<CefBrowserViewDelegate> delegate) {
+  std::shared_ptr<cefrt::BrowserContext> context = cefrt::ContextSlot::Get();
+  if (!context) return nullptr;
+  CEFRT_REQUIRE_UI(context->ui());
   // One off-the-record context serves every browser; settings stay at the engine's defaults.
   return new cefrt::BrowserViewImpl(client, url.ToString(), delegate);
 }

@@ -10,13 +10,16 @@
 
 namespace cefrt {
 
+class BrowserContext;
+class BrowserImpl;
 class BrowserViewImpl;
 
 // UI thread. Requests made before the engine's window exists are kept and carried out when it
-// appears; the window's state here is what was last asked for.
+// appears; the window's state here is what was last asked for. The window lives until its
+// browser has let go of it: a close before the browser exists waits for the browser.
 class WindowImpl : public CefWindow, public BrowserOwner {
  public:
-  explicit WindowImpl(CefRefPtr<CefWindowDelegate> delegate);
+  WindowImpl(BrowserContext& context, CefRefPtr<CefWindowDelegate> delegate);
   ~WindowImpl() override;
 
   // CefWindow
@@ -54,6 +57,7 @@ class WindowImpl : public CefWindow, public BrowserOwner {
 
   // BrowserOwner
   void OnNativeWindowFound(x11::WindowId window) override;
+  void OnBrowserAvailable(CefRefPtr<CefBrowser> browser) override;
   void OnBrowserCreated(CefRefPtr<CefBrowser> browser) override;
   void OnBrowserClosing(CefRefPtr<CefBrowser> browser) override;
   void OnBrowserDestroyed(CefRefPtr<CefBrowser> browser) override;
@@ -70,9 +74,12 @@ class WindowImpl : public CefWindow, public BrowserOwner {
   void ApplyState();
   void Destroy();
 
+  BrowserContext& context_;
   CefRefPtr<CefWindowDelegate> delegate_;
   std::vector<CefRefPtr<CefView>> children_;
   CefRefPtr<BrowserViewImpl> browser_view_;
+  // From creation until the browser is destroyed, created or not.
+  CefRefPtr<BrowserImpl> browser_;
   x11::WindowId native_window_ = 0;
   CefSize preferred_size_;
   std::string title_;

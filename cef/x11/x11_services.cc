@@ -120,7 +120,7 @@ void X11Services::Activate(WindowId window) {
 
 void X11Services::SetTitle(WindowId window, std::string utf8) {
   PostToState([window, utf8 = std::move(utf8)](XThreadState& state) {
-    state.duties().SetTitle(window, utf8);
+    state.titles().Keep(window, utf8);
   });
 }
 

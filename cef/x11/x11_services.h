@@ -48,6 +48,7 @@ class X11Services {
   void Hide(WindowId window);      // withdraws
   void Resize(WindowId window, int width, int height);
   void Activate(WindowId window);  // raises and focuses
+  // Sets _NET_WM_NAME and WM_NAME, and keeps them: the window's own later writes are undone.
   void SetTitle(WindowId window, std::string utf8);
   void RequestClose(WindowId window);  // WM_DELETE_WINDOW, only if the window supports it
 

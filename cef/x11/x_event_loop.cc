@@ -3,10 +3,11 @@
 #include <poll.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 #include <utility>
+
+#include "cef/common/complain.h"
 
 namespace cefrt::x11 {
 namespace {
@@ -26,7 +27,7 @@ XEventLoop::~XEventLoop() {
 void XEventLoop::Stop() {
   if (!thread_.joinable()) return;
   if (InLoopThread()) {
-    std::fprintf(stderr, "cefrt::x11: the X thread cannot stop itself\n");
+    Complain("cefrt::x11: the X thread cannot stop itself");
     std::abort();
   }
   Post([this] { quit_ = true; });

@@ -19,7 +19,8 @@ XThreadState::XThreadState(Display* display, XErrorTrap* trap)
       server_time_(display, root_, atoms_.server_time_probe),
       finder_(display, root_, atoms_),
       watcher_(display),
-      duties_(display, root_, atoms_) {
+      duties_(display, root_, atoms_),
+      titles_(display, atoms_, duties_) {
   // _NET_CLIENT_LIST changes, and top-level windows coming and going when no manager runs.
   XSelectInput(display_, root_, PropertyChangeMask | SubstructureNotifyMask);
 }
@@ -43,6 +44,7 @@ void XThreadState::OnXEvent(XEvent& event) {
     if (filter(event)) return;
   finder_.OnEvent(event);
   watcher_.OnEvent(event);
+  titles_.OnEvent(event);
 }
 
 bool XThreadState::OnBatchDone() {

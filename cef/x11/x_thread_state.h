@@ -10,6 +10,7 @@
 
 #include "cef/x11/client_window_finder.h"
 #include "cef/x11/server_time_source.h"
+#include "cef/x11/title_keeper.h"
 #include "cef/x11/window_duties.h"
 #include "cef/x11/window_event_watcher.h"
 #include "cef/x11/x11_types.h"
@@ -29,6 +30,7 @@ class XThreadState : public XEventLoop::Delegate {
   ClientWindowFinder& finder() { return finder_; }
   WindowEventWatcher& watcher() { return watcher_; }
   WindowDuties& duties() { return duties_; }
+  TitleKeeper& titles() { return titles_; }
   ServerTimeSource& server_time() { return server_time_; }
 
   void AddEventFilter(int id, XEventFilter filter);
@@ -52,6 +54,7 @@ class XThreadState : public XEventLoop::Delegate {
   ClientWindowFinder finder_;
   WindowEventWatcher watcher_;
   WindowDuties duties_;
+  TitleKeeper titles_;
   std::map<int, XEventFilter> filters_;
   std::function<void()> on_connection_lost_;
 };

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -69,6 +70,24 @@ TEST_F(LoggingTest, FailedChecksDescribeThemselves) {
     EXPECT_DEATH(c.fail(),
                  ":FATAL:logging_test\\.cc\\(" + Digits() + "\\)\\] " + c.message + "\n$");
   }
+}
+
+// The engine layer removes its files there: the hook runs after the message, before the abort.
+TEST_F(LoggingTest, TheFatalHookRunsOnceBeforeTheAbortUntilCleared) {
+  static const cefrt::FatalHook hook = {[](void*) { std::fputs("hook ran\n", stderr); }, nullptr};
+  EXPECT_DEATH(
+      {
+        cefrt::SetFatalHook(&hook);
+        LOG(FATAL) << "boom";
+      },
+      "\\] boom\nhook ran\n$");
+  EXPECT_DEATH(
+      {
+        cefrt::SetFatalHook(&hook);
+        cefrt::ClearFatalHook(&hook);
+        LOG(FATAL) << "boom";
+      },
+      "\\] boom\n$");
 }
 
 TEST_F(LoggingTest, PassingChecksEvaluateOperandsOnceAndStayQuiet) {

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "cef/devtools/session.h"
-#include "fake_peer.h"
+#include "tests/support/fake_peer.h"
 
 namespace cefrt::devtools {
 namespace {
@@ -224,6 +224,47 @@ TEST_F(ConnectionTest, SendFailingOnABrokenPipeCallsItsCallbackOnce) {
   });
   connection_.reset();
   EXPECT_EQ(calls, 1);
+}
+
+// The runtime learns of a transport that gives up on the engine as of the engine's end.
+TEST(ConnectionFaults, ATransportFaultClosesTheConnectionAsTheEngineEndingDoes) {
+  struct Case {
+    const char* name;
+    void (*provoke)(Connection&, FakePeer&);
+    const char* said;
+  };
+  const Case cases[] = {
+      {"a message over the limit",
+       [](Connection&, FakePeer& peer) {
+         ASSERT_TRUE(
+             peer.Write({{"method", "Big.event"}, {"params", {{"s", std::string(2000, 'x')}}}}));
+       },
+       "devtools: the engine sent a message larger than 1000 bytes"},
+      {"an engine that stops reading",
+       [](Connection& connection, FakePeer&) {
+         EXPECT_EQ(connection.Send("Big.command", {{"s", std::string(1 << 20, 'x')}}), 0);
+       },
+       "devtools: the engine stopped reading"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PipeEnds ends = MakePipeEnds(PipeKind::kPipes);
+    Connection connection(ends.ours_read, ends.ours_write, TransportLimits{1000, 300ms});
+    FakePeer peer(ends.peer_read, ends.peer_write);
+    Inbox log;
+    ASSERT_TRUE(connection.OnClosed([&] { log.Add("closed"); }));
+    ASSERT_TRUE(connection.On("Big.event", [&](const Event&) { log.Add("event"); }));
+    ASSERT_TRUE(connection.Start());
+    connection.Send("Pending.command", json::object(), {},
+                    [&](Reply reply) { log.Add(reply.ok ? "ok" : "pending: " + reply.error); });
+    ::testing::internal::CaptureStderr();
+    c.provoke(connection, peer);
+    EXPECT_THAT(log.WaitFor(2), ElementsAre("pending: connection closed", "closed"));
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_THAT(said, HasSubstr(c.said));
+    EXPECT_TRUE(connection.closed());
+    EXPECT_EQ(connection.Send("After.fault"), 0);
+  }
 }
 
 TEST_F(ConnectionTest, LocalCloseFailsPendingRepliesEvenWithoutStart) {

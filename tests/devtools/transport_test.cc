@@ -12,7 +12,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "fake_peer.h"
+#include "tests/support/fake_peer.h"
 
 namespace cefrt::devtools {
 namespace {
@@ -28,10 +28,18 @@ using testing::PipeKind;
 
 // A Transport and the fake peer at the other end of its pipe.
 struct Wired {
-  explicit Wired(PipeKind kind = PipeKind::kPipes)
+  explicit Wired(PipeKind kind = PipeKind::kPipes, TransportLimits limits = TransportLimits())
       : ends(MakePipeEnds(kind)),
-        transport(std::make_unique<Transport>(ends.ours_read, ends.ours_write)),
+        transport(std::make_unique<Transport>(ends.ours_read, ends.ours_write, limits)),
         peer(ends.peer_read, ends.peer_write) {}
+
+  bool WaitForClose(std::chrono::milliseconds timeout = 5s) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (closed_calls == 0 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(1ms);
+    }
+    return closed_calls > 0;
+  }
 
   void StartCollecting() {
     ASSERT_TRUE(transport->Start([this](std::string m) { inbox.Add(std::move(m)); },
@@ -119,7 +127,95 @@ TEST(TransportFraming, EndOfPipeDropsAnUnterminatedTailAndReportsCloseOnce) {
   EXPECT_EQ(w.closed_calls, 1);
 }
 
+TEST(TransportLimits, AMessageOverTheLimitClosesInsteadOfGrowingTheBuffer) {
+  using namespace std::string_literals;
+  constexpr size_t kLarge = 300 * 1024;  // Past the first read buffer, so it must grow.
+  struct Case {
+    const char* name;
+    size_t limit;
+    size_t size;
+    bool terminated;  // Whether its NUL is sent.
+    bool delivered;
+  };
+  const Case cases[] = {
+      {"small, at the limit", 1000, 1000, true, true},
+      {"small, one byte over, whole in one read", 1000, 1001, true, false},
+      {"large, at the limit", kLarge, kLarge, true, true},
+      {"large, one byte over", kLarge, kLarge + 1, true, false},
+      {"large, over and its end never comes", kLarge, kLarge + 1, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Wired w(PipeKind::kPipes, TransportLimits{c.limit, 10s});
+    w.StartCollecting();
+    const std::string big = Pattern(c.size, 3);
+    ::testing::internal::CaptureStderr();
+    // The writer may be left blocked when the reader stops; closing our end frees it.
+    std::thread writer([&] {
+      if (!w.peer.WriteRaw("before\0"s + big + (c.terminated ? "\0after\0"s : ""s))) return;
+    });
+    if (c.delivered) {
+      std::vector<std::string> got = w.inbox.WaitFor(3);
+      ASSERT_EQ(got.size(), 3u);
+      EXPECT_EQ(got[0], "before");
+      EXPECT_TRUE(got[1] == big) << "the message at the limit differs";
+      EXPECT_EQ(got[2], "after");
+      EXPECT_EQ(w.closed_calls, 0);
+    } else {
+      EXPECT_TRUE(w.WaitForClose());
+      EXPECT_THAT(w.inbox.Snapshot(), ElementsAreArray({"before"}));
+      EXPECT_FALSE(w.transport->Send("after the fault"));
+    }
+    w.transport->Close();
+    writer.join();
+    std::string log = ::testing::internal::GetCapturedStderr();
+    if (c.delivered) {
+      EXPECT_EQ(log, "");
+    } else {
+      EXPECT_THAT(log, HasSubstr(": devtools: the engine sent a message larger than " +
+                                 std::to_string(c.limit) + " bytes; closing the connection"));
+    }
+    EXPECT_EQ(w.closed_calls, 1);
+  }
+}
+
 class TransportSend : public ::testing::TestWithParam<PipeKind> {};
+
+TEST_P(TransportSend, AnEngineThatStopsReadingFailsTheSendAtTheDeadlineAndCloses) {
+  constexpr auto kDeadline = 300ms;
+  struct Case {
+    const char* name;
+    bool trickle;  // The peer takes a little now and then, far too slowly for the message.
+  };
+  for (const Case& c : {Case{"never reads", false}, Case{"reads a trickle", true}}) {
+    SCOPED_TRACE(c.name);
+    Wired w(GetParam(), TransportLimits{16u << 20, kDeadline});
+    w.StartCollecting();
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+      while (c.trickle && !stop) {
+        w.peer.Drain(4096, 20ms);
+        std::this_thread::sleep_for(20ms);
+      }
+    });
+    ::testing::internal::CaptureStderr();
+    const std::string big(1 << 20, 'x');  // Far more than a pipe or socket buffer holds.
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(w.transport->Send(big));
+    auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(w.WaitForClose());
+    EXPECT_FALSE(w.transport->Send("after the deadline"));
+    std::string log = ::testing::internal::GetCapturedStderr();
+    stop = true;
+    reader.join();
+    EXPECT_GE(waited, kDeadline);
+    EXPECT_LT(waited, 5s);
+    EXPECT_THAT(log, HasSubstr(": devtools: the engine stopped reading: a message could not be "
+                               "written within 300 ms; closing the connection"));
+    w.transport->Close();
+    EXPECT_EQ(w.closed_calls, 1);
+  }
+}
 
 TEST_P(TransportSend, AppendsExactlyOneNulToEachMessage) {
   Wired w(GetParam());

@@ -1,0 +1,84 @@
+#include "cef/browser/browser_layer.h"
+
+#include "cef/browser/thread_check.h"
+#include "cef/common/complain.h"
+
+namespace cefrt {
+
+BrowserLayer::BrowserLayer(TaskLoop& ui, TaskLoop& io, WindowSystem& windows,
+                           devtools::Connection& connection, UserAgent user_agent,
+                           std::string placeholder_url)
+    : ui_(ui),
+      browsers_(sessions_),
+      services_{ui, windows, connection, sessions_, browsers_, std::move(placeholder_url)},
+      handover_(sessions_),
+      targets_(connection, sessions_, handover_, ui, std::move(user_agent)),
+      router_(connection, sessions_, ui, io),
+      requests_(std::make_shared<RequestInterceptor>(connection, sessions_, ui, io)) {
+  targets_.Register();
+  router_.Register(BrowserImpl::Routes());
+  requests_->Register();
+}
+
+void BrowserLayer::Start() {
+  requests_->Start();
+  targets_.StartDiscovery();
+}
+
+CefRefPtr<BrowserImpl> BrowserLayer::CreateBrowser(const BrowserCreateParams& params,
+                                                   BrowserOwner* owner) {
+  CEFRT_REQUIRE_UI(ui_);
+  CefRefPtr<BrowserImpl> browser(new BrowserImpl(services_, browsers_.NextIdentifier(),
+                                                 params.client, params.runtime_style,
+                                                 params.url, owner));
+  browsers_.Add(browser);
+  // Creation is asynchronous, as with the framework: the owner hears of it from the loop.
+  if (handover_.Claim(browser)) {
+    ui_.Post([this] { handover_.HandOver(); });
+  } else {
+    Complain("this runtime shows one browser window per process; the browser for " + params.url +
+             " was not created");
+    ui_.Post([browser] { browser->OnEngineClosed(); });
+  }
+  return browser;
+}
+
+void BrowserLayer::OnEngineWindow(x11::WindowId window) {
+  CEFRT_REQUIRE_UI(ui_);
+  if (browsers_.ByWindow(window) || handover_.Holds(window)) return;
+  x11::WindowCallbacks callbacks;
+  // X thread: to the UI thread, where the window finds its browser.
+  callbacks.on_destroyed = [this, window] { ui_.Post([this, window] { OnWindowDestroyed(window); }); };
+  callbacks.on_focus_in = [this, window] { ui_.Post([this, window] { OnWindowFocused(window); }); };
+  services_.windows.Watch(window, std::move(callbacks));
+  handover_.OfferWindow(window);
+}
+
+void BrowserLayer::OnWindowDestroyed(x11::WindowId window) {
+  handover_.WindowGone(window);
+  if (BrowserImpl* browser = browsers_.ByWindow(window)) browser->OnNativeWindowDestroyed();
+}
+
+void BrowserLayer::OnWindowFocused(x11::WindowId window) {
+  if (BrowserImpl* browser = browsers_.ByWindow(window)) browser->OnNativeFocus();
+}
+
+bool BrowserLayer::AnyWaiting() const {
+  for (const auto& browser : browsers_.All()) {
+    if (!browser->closing() && !browser->created()) return true;
+  }
+  return false;
+}
+
+void BrowserLayer::CloseAll() {
+  CEFRT_REQUIRE_UI(ui_);
+  for (const auto& browser : browsers_.All()) browser->OnEngineClosed();
+}
+
+void BrowserLayer::Clear() {
+  handover_.Clear();
+  browsers_.Clear();
+  sessions_.Clear();
+}
+
+}  // namespace cefrt

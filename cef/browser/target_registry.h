@@ -1,0 +1,50 @@
+// The engine's targets as they attach, detach and are destroyed: each attached session goes
+// into the session table at once, with its parent session, and is started on the UI thread.
+#ifndef CEF_BROWSER_TARGET_REGISTRY_H_
+#define CEF_BROWSER_TARGET_REGISTRY_H_
+
+#include <string>
+
+#include "cef/browser/engine_handover.h"
+#include "cef/browser/session_table.h"
+#include "cef/browser/task_loop.h"
+#include "cef/browser/user_agent.h"
+#include "cef/devtools/connection.h"
+#include "cef/devtools/session.h"
+
+namespace cefrt {
+
+class TargetRegistry {
+ public:
+  TargetRegistry(devtools::Connection& connection, SessionTable& sessions,
+                 EngineHandover& handover, TaskLoop& ui, UserAgent user_agent);
+
+  // Registers the Target events with the connection; before it starts.
+  void Register();
+  // Asks the engine to report and attach every target; after the connection started.
+  void StartDiscovery();
+
+ private:
+  // Reader thread: the table learns of the session before any of its events can arrive.
+  void OnAttached(const devtools::Event& event);
+  void OnDetached(const devtools::Event& event);
+  void OnDestroyed(const devtools::Event& event);
+  // The engine's title of a page target (and its address) changed.
+  void OnInfoChanged(const devtools::Event& event);
+  // Reader thread: frames are known by their target before their requests are paused.
+  void OnFrameAttached(const devtools::Event& event);
+  void OnFrameDetached(const devtools::Event& event);
+
+  // UI thread.
+  void StartSession(const devtools::Session& session, const SessionEntry& entry);
+
+  devtools::Connection& connection_;
+  SessionTable& sessions_;
+  EngineHandover& handover_;
+  TaskLoop& ui_;
+  const UserAgent user_agent_;
+};
+
+}  // namespace cefrt
+
+#endif  // CEF_BROWSER_TARGET_REGISTRY_H_

@@ -1,0 +1,170 @@
+#include "cef/devtools/commands.h"
+
+#include "cef/common/complain.h"
+
+#include <mutex>
+#include <set>
+#include <utility>
+
+namespace cefrt::devtools::commands {
+
+namespace {
+
+// Server error of the method table: the target has no such domain or method (a worker has no
+// Page domain, a frame no Target domain).
+constexpr int kMethodNotFound = -32601;
+
+// Texts the engine answers with when the target went away before the command reached it.
+constexpr const char* kGoneTexts[] = {
+    "connection closed",
+    "Session with given id not found",
+    "No target with given id",
+    "Target closed",
+    "Inspected target navigated or closed",
+    "No frame with given id",
+    "Invalid InterceptionId",
+};
+
+// Says a method's first unexpected failure; later ones of the same method stay quiet.
+void SayOnce(const std::string& method, const Reply& reply) {
+  static std::mutex mu;
+  static std::set<std::string> said;
+  {
+    std::lock_guard<std::mutex> lock(mu);
+    if (!said.insert(method).second) return;
+  }
+  Complain("devtools: " + method + " failed (" + std::to_string(reply.error_code) +
+           "): " + reply.error);
+}
+
+void Send(const Session& session, const char* method, nlohmann::json params = {}) {
+  if (params.is_null()) params = nlohmann::json::object();
+  session.Send(method, std::move(params), Tolerant(method));
+}
+
+void Send(Connection& connection, const char* method, nlohmann::json params) {
+  connection.Send(method, std::move(params), {}, Tolerant(method));
+}
+
+// Without captures, so that the per-request answers allocate no callback state.
+void FetchReply(Reply reply) {
+  if (!IsExpectedFailure(reply)) SayOnce("Fetch", reply);
+}
+
+nlohmann::json AutoAttachParams() {
+  return {{"autoAttach", true}, {"waitForDebuggerOnStart", true}, {"flatten", true}};
+}
+
+}  // namespace
+
+bool IsExpectedFailure(const Reply& reply) {
+  if (reply.ok) return true;
+  if (reply.error_code == kMethodNotFound) return true;
+  for (const char* text : kGoneTexts) {
+    if (reply.error.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+ReplyCallback Tolerant(std::string method) {
+  return [method = std::move(method)](Reply reply) {
+    if (!IsExpectedFailure(reply)) SayOnce(method, reply);
+  };
+}
+
+void SetDiscoverTargets(Connection& connection) {
+  Send(connection, "Target.setDiscoverTargets", {{"discover", true}});
+}
+
+void SetAutoAttach(Connection& connection) {
+  Send(connection, "Target.setAutoAttach", AutoAttachParams());
+}
+
+void SetAutoAttach(const Session& session) {
+  Send(session, "Target.setAutoAttach", AutoAttachParams());
+}
+
+void CloseTarget(Connection& connection, const std::string& target_id) {
+  Send(connection, "Target.closeTarget", {{"targetId", target_id}});
+}
+
+void EnableFetch(Connection& connection) {
+  nlohmann::json patterns = nlohmann::json::array();
+  for (const char* stage : {"Request", "Response"}) {
+    patterns.push_back({{"urlPattern", "*"}, {"requestStage", stage}});
+  }
+  Send(connection, "Fetch.enable", {{"patterns", std::move(patterns)}});
+}
+
+void ContinueRequest(Connection& connection, const std::string& params_json) {
+  connection.SendSerialized("Fetch.continueRequest", params_json, {}, &FetchReply);
+}
+
+void FailRequest(Connection& connection, const std::string& params_json) {
+  connection.SendSerialized("Fetch.failRequest", params_json, {}, &FetchReply);
+}
+
+void FulfillRequest(Connection& connection, const std::string& params_json) {
+  connection.SendSerialized("Fetch.fulfillRequest", params_json, {}, &FetchReply);
+}
+
+void SetUserAgentOverride(const Session& session, const std::string& user_agent,
+                          const nlohmann::json& metadata) {
+  nlohmann::json params = {{"userAgent", user_agent}};
+  if (!metadata.is_null()) params["userAgentMetadata"] = metadata;
+  Send(session, "Emulation.setUserAgentOverride", std::move(params));
+}
+
+void EnablePage(const Session& session) {
+  Send(session, "Page.enable");
+}
+
+void EnableLifecycleEvents(const Session& session) {
+  Send(session, "Page.setLifecycleEventsEnabled", {{"enabled", true}});
+}
+
+void EnableRuntime(const Session& session) {
+  Send(session, "Runtime.enable");
+}
+
+void RunIfWaitingForDebugger(const Session& session) {
+  Send(session, "Runtime.runIfWaitingForDebugger");
+}
+
+void AddBinding(const Session& session, const std::string& name, const std::string& world) {
+  Send(session, "Runtime.addBinding", {{"name", name}, {"executionContextName", world}});
+}
+
+void AddScriptToEvaluateOnNewDocument(const Session& session, const std::string& source,
+                                      const std::string& world) {
+  Send(session, "Page.addScriptToEvaluateOnNewDocument",
+       {{"source", source}, {"worldName", world}, {"runImmediately", true}});
+}
+
+void Navigate(const Session& session, const std::string& url, const std::string& frame_id) {
+  nlohmann::json params = {{"url", url}};
+  if (!frame_id.empty()) params["frameId"] = frame_id;
+  Send(session, "Page.navigate", std::move(params));
+}
+
+void Reload(const Session& session) {
+  Send(session, "Page.reload");
+}
+
+void StopLoading(const Session& session) {
+  Send(session, "Page.stopLoading");
+}
+
+void ResetNavigationHistory(const Session& session) {
+  Send(session, "Page.resetNavigationHistory");
+}
+
+void ClosePage(const Session& session) {
+  Send(session, "Page.close");
+}
+
+void BringToFront(const Session& session) {
+  Send(session, "Page.bringToFront");
+}
+
+}  // namespace cefrt::devtools::commands

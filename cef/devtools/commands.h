@@ -1,0 +1,62 @@
+// Typed protocol commands: every command the runtime sends, with the policy for a failed reply
+// in one place. Each may be called from any thread (see Connection::Send).
+#ifndef CEF_DEVTOOLS_COMMANDS_H_
+#define CEF_DEVTOOLS_COMMANDS_H_
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "cef/devtools/connection.h"
+#include "cef/devtools/protocol.h"
+#include "cef/devtools/session.h"
+
+namespace cefrt::devtools::commands {
+
+// The reply policy of every command below: a failure that only means the target has gone or
+// lacks the domain (a worker has no Page) is expected and ignored; any other failure is said
+// on stderr once per method. Runs on the reader thread.
+ReplyCallback Tolerant(std::string method);
+// True for the failures Tolerant ignores.
+bool IsExpectedFailure(const Reply& reply);
+
+// Browser target (no session).
+void SetDiscoverTargets(Connection& connection);
+// Auto-attach, flattened, with every new target paused until it is started: on the browser
+// target, or on one session's target.
+void SetAutoAttach(Connection& connection);
+void SetAutoAttach(const Session& session);
+void CloseTarget(Connection& connection, const std::string& target_id);
+
+// Pauses every request of every target at both stages, browser-wide.
+void EnableFetch(Connection& connection);
+// Answers to one paused request; |params_json| is written by the FetchPause helpers. A request
+// the engine no longer knows (its page went away) is no failure.
+void ContinueRequest(Connection& connection, const std::string& params_json);
+void FailRequest(Connection& connection, const std::string& params_json);
+void FulfillRequest(Connection& connection, const std::string& params_json);
+
+// Session set-up.
+void SetUserAgentOverride(const Session& session, const std::string& user_agent,
+                          const nlohmann::json& metadata);
+void EnablePage(const Session& session);
+void EnableLifecycleEvents(const Session& session);
+// Needed before a binding delivers anything in the session's target.
+void EnableRuntime(const Session& session);
+void RunIfWaitingForDebugger(const Session& session);
+void AddBinding(const Session& session, const std::string& name, const std::string& world);
+void AddScriptToEvaluateOnNewDocument(const Session& session, const std::string& source,
+                                      const std::string& world);
+
+// Page operations. |frame_id| empty means the main frame.
+void Navigate(const Session& session, const std::string& url, const std::string& frame_id = "");
+void Reload(const Session& session);
+void StopLoading(const Session& session);
+void ResetNavigationHistory(const Session& session);
+// Runs the page's beforeunload handlers, then closes it.
+void ClosePage(const Session& session);
+void BringToFront(const Session& session);
+
+}  // namespace cefrt::devtools::commands
+
+#endif  // CEF_DEVTOOLS_COMMANDS_H_

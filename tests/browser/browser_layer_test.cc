@@ -1,0 +1,577 @@
+// The browser layer against a scripted engine on a real pipe: no display, no Chromium.
+#include "cef/browser/browser_layer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cef/browser/browser_host_impl.h"
+#include "include/cef_client.h"
+#include "tests/support/scripted_engine.h"
+
+namespace cefrt {
+namespace {
+
+using testing::ScriptedEngine;
+
+constexpr char kPlaceholder[] = "data:text/html,placeholder";
+constexpr char kStartUrl[] = "https://start.test/";
+constexpr x11::WindowId kWindow = 42;
+
+using Log = std::vector<std::string>;
+
+class FakeWindows : public WindowSystem {
+ public:
+  void Watch(x11::WindowId window, x11::WindowCallbacks callbacks) override {
+    callbacks_ = std::move(callbacks);
+  }
+  void Unwatch(x11::WindowId) override {}
+  void Maximize(x11::WindowId) override {}
+  void Minimize(x11::WindowId) override {}
+  void Show(x11::WindowId) override {}
+  void Hide(x11::WindowId) override {}
+  void Resize(x11::WindowId, int, int) override {}
+  void Activate(x11::WindowId) override {}
+  void SetTitle(x11::WindowId, const std::string&) override {}
+
+  x11::WindowCallbacks callbacks_;
+};
+
+class FakeOwner : public BrowserOwner {
+ public:
+  explicit FakeOwner(Log& log) : log_(log) {}
+  void OnNativeWindowFound(x11::WindowId) override { log_.push_back("owner window"); }
+  void OnBrowserAvailable(CefRefPtr<CefBrowser> browser) override {
+    available_ = browser;
+    log_.push_back("owner available");
+  }
+  void OnBrowserCreated(CefRefPtr<CefBrowser>) override { log_.push_back("owner created"); }
+  void OnBrowserClosing(CefRefPtr<CefBrowser>) override { log_.push_back("owner closing"); }
+  void OnBrowserDestroyed(CefRefPtr<CefBrowser>) override {
+    available_ = nullptr;
+    log_.push_back("owner destroyed");
+  }
+  CefRefPtr<CefBrowserView> GetBrowserView() override { return nullptr; }
+
+  CefRefPtr<CefBrowser> available_;
+
+ private:
+  Log& log_;
+};
+
+// Counts every callback it gets, so that a delivery is proved, not inferred.
+class FakeClient : public CefClient, public CefLifeSpanHandler, public CefContextMenuHandler {
+ public:
+  FakeClient(Log& log, FakeOwner& owner, ScriptedEngine& engine)
+      : log_(log), owner_(owner), engine_(engine) {}
+
+  CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
+  CefRefPtr<CefContextMenuHandler> GetContextMenuHandler() override { return this; }
+
+  void OnAfterCreated(CefRefPtr<CefBrowser> browser) override {
+    const bool reachable = owner_.available_ && owner_.available_->IsSame(browser);
+    // Long enough for a navigation sent before this call to have reached the engine.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const bool loaded_before = !engine_.Commands("Page.navigate").empty();
+    log_.push_back(std::string("OnAfterCreated") + (reachable ? " reachable" : " unreachable") +
+                   (loaded_before ? " after-load" : ""));
+  }
+  bool DoClose(CefRefPtr<CefBrowser>) override {
+    log_.push_back("DoClose");
+    return do_close_answer_;
+  }
+  void OnBeforeClose(CefRefPtr<CefBrowser>) override { log_.push_back("OnBeforeClose"); }
+  void OnBeforeContextMenu(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
+                           CefRefPtr<CefContextMenuParams> params,
+                           CefRefPtr<CefMenuModel> model) override {
+    ++menus_;
+    last_selection_ = params->GetSelectionText().ToString();
+    model->Clear();
+  }
+
+  bool do_close_answer_ = false;
+  int menus_ = 0;
+  std::string last_selection_;
+
+ private:
+  Log& log_;
+  FakeOwner& owner_;
+  ScriptedEngine& engine_;
+  IMPLEMENT_REFCOUNTING(FakeClient);
+};
+
+class BrowserLayerTest : public ::testing::Test {
+ protected:
+  BrowserLayerTest()
+      : ends_(devtools::testing::MakePipeEnds(devtools::testing::PipeKind::kPipes)),
+        connection_(ends_.ours_read, ends_.ours_write),
+        engine_(ends_),
+        layer_(ui_, io_.loop(), windows_, connection_, UserAgent{}, kPlaceholder),
+        owner_(log_),
+        client_(new FakeClient(log_, owner_, engine_)) {
+    connection_.Start();
+    layer_.Start();
+  }
+  ~BrowserLayerTest() override {
+    connection_.Close();
+    ui_.Stop();
+    io_.Stop();
+    layer_.Clear();
+  }
+
+  // Runs the UI loop until |done| holds (or 5 s pass).
+  template <typename Pred>
+  bool PumpUntil(Pred done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      ui_.RunUntilIdle();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
+  void Pump() {
+    // The pipe and the reader thread have had time to deliver what was sent.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ui_.RunUntilIdle();
+  }
+  // Pumps until |count| commands of |method| reached the engine.
+  bool Sent(const std::string& method, const std::string& session = "*", size_t count = 1) {
+    return PumpUntil([&] { return engine_.Commands(method, session).size() >= count; });
+  }
+  bool Logged(const std::string& line) const {
+    return std::find(log_.begin(), log_.end(), line) != log_.end();
+  }
+
+  // The engine attaches a target of |type| from |parent| (the browser target when empty) and
+  // the layer starts it.
+  void AttachUntilStarted(const std::string& session, const std::string& target,
+                          const std::string& type, const std::string& parent = std::string()) {
+    engine_.Event("Target.attachedToTarget",
+                  {{"sessionId", session},
+                   {"targetInfo", {{"targetId", target}, {"type", type}, {"url", ""}}},
+                   {"waitingForDebugger", true}},
+                  parent);
+    ASSERT_TRUE(PumpUntil(
+        [&] { return !engine_.Commands("Runtime.runIfWaitingForDebugger", session).empty(); }));
+  }
+
+  CefRefPtr<BrowserImpl> CreateBrowser(CefRefPtr<CefClient> client, BrowserOwner* owner) {
+    BrowserCreateParams params;
+    params.client = client;
+    params.url = kStartUrl;
+    return layer_.CreateBrowser(params, owner);
+  }
+
+  // A browser that has its page (S1, T1) and window and has been created.
+  CefRefPtr<BrowserImpl> CreatedBrowser() {
+    CefRefPtr<BrowserImpl> browser = CreateBrowser(client_.get(), &owner_);
+    AttachUntilStarted("S1", "T1", "page");
+    layer_.OnEngineWindow(kWindow);
+    EXPECT_TRUE(PumpUntil([&] { return browser->created(); }));
+    EXPECT_TRUE(Sent("Page.navigate", "S1"));
+    return browser;
+  }
+
+  void Navigated(const std::string& url, const std::string& session = "S1") {
+    engine_.Event("Page.frameNavigated", {{"frame", {{"id", "T1"}, {"url", url}}}}, session);
+  }
+
+  void Loaded() {
+    engine_.Event("Page.lifecycleEvent", {{"frameId", "T1"}, {"name", "load"}}, "S1");
+  }
+
+  void ContextMenuReport(const std::string& session, const std::string& payload) {
+    engine_.Event("Runtime.bindingCalled",
+                  {{"name", "cefrtContextMenu"}, {"payload", payload}, {"executionContextId", 7}},
+                  session);
+  }
+
+  Log log_;
+  TaskLoop ui_;
+  TaskThread io_;
+  FakeWindows windows_;
+  devtools::testing::PipeEnds ends_;
+  devtools::Connection connection_;
+  ScriptedEngine engine_;
+  BrowserLayer layer_;
+  FakeOwner owner_;
+  CefRefPtr<FakeClient> client_;
+};
+
+TEST_F(BrowserLayerTest, CreationFollowsTheFrameworksOrderThenTheFirstLoad) {
+  // The engine's page and window come before the client asks for its browser.
+  AttachUntilStarted("S1", "T1", "page");
+  layer_.OnEngineWindow(kWindow);
+  Pump();
+  CefRefPtr<BrowserImpl> browser = CreateBrowser(client_.get(), &owner_);
+  ASSERT_TRUE(PumpUntil([&] { return browser->created(); }));
+  EXPECT_EQ(log_, (Log{"owner window", "owner available", "OnAfterCreated reachable",
+                       "owner created"}));
+  ASSERT_TRUE(Sent("Page.navigate", "S1"));
+  EXPECT_EQ(engine_.Commands("Page.navigate", "S1")[0].params["url"], kStartUrl);
+  // The hook is in place, and the runtime domain on, before the first load.
+  const std::vector<testing::SentCommand> all = engine_.Commands();
+  auto index_of = [&](const std::string& method) {
+    for (size_t i = 0; i < all.size(); ++i) {
+      if (all[i].method == method && all[i].session_id == "S1") return static_cast<int>(i);
+    }
+    return -1;
+  };
+  EXPECT_GE(index_of("Runtime.enable"), 0);
+  EXPECT_LT(index_of("Runtime.enable"), index_of("Page.navigate"));
+  EXPECT_LT(index_of("Runtime.addBinding"), index_of("Page.navigate"));
+}
+
+struct PageGone {
+  const char* what;
+  const char* method;
+  const char* params;
+};
+
+class PageGoneTest : public BrowserLayerTest, public ::testing::WithParamInterface<PageGone> {};
+
+TEST_P(PageGoneTest, ClosesItsBrowser) {
+  CefRefPtr<BrowserImpl> browser = CreatedBrowser();
+  engine_.Event(GetParam().method, nlohmann::json::parse(GetParam().params));
+  ASSERT_TRUE(PumpUntil([&] { return Logged("OnBeforeClose"); }));
+  EXPECT_FALSE(browser->IsValid());
+  EXPECT_TRUE(Logged("owner destroyed"));
+  EXPECT_FALSE(layer_.AnyOpen());
+  EXPECT_EQ(layer_.sessions().OwnerOf("S1").get(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, PageGoneTest,
+    ::testing::Values(PageGone{"Detached", "Target.detachedFromTarget", R"({"sessionId":"S1"})"},
+                      PageGone{"DestroyedUnderALiveSession", "Target.targetDestroyed",
+                               R"({"targetId":"T1"})"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(BrowserLayerTest, DetachingThePageClosesTheBrowserOnce) {
+  CefRefPtr<BrowserImpl> browser = CreatedBrowser();
+  engine_.Event("Target.detachedFromTarget", {{"sessionId", "S1"}});
+  engine_.Event("Target.targetDestroyed", {{"targetId", "T1"}});
+  ASSERT_TRUE(PumpUntil([&] { return Logged("OnBeforeClose"); }));
+  Pump();
+  EXPECT_EQ(std::count(log_.begin(), log_.end(), "OnBeforeClose"), 1);
+  EXPECT_EQ(std::count(log_.begin(), log_.end(), "DoClose"), 1);
+  EXPECT_FALSE(layer_.sessions().Get("S1"));
+}
+
+TEST_F(BrowserLayerTest, EventsOfUnknownSessionsAreDropped) {
+  CefRefPtr<BrowserImpl> browser = CreatedBrowser();
+  ContextMenuReport("nobody", R"({"x":1,"y":2})");
+  Navigated(kStartUrl, "nobody");
+  engine_.Event("Target.detachedFromTarget", {{"sessionId", "nobody"}});
+  engine_.Event("Target.targetDestroyed", {{"targetId", "nothing"}});
+  Pump();
+  EXPECT_EQ(client_->menus_, 0);
+  EXPECT_FALSE(browser->HasDocument());
+  EXPECT_TRUE(browser->IsValid());
+}
+
+TEST_F(BrowserLayerTest, FramesAndWorkersBelongToTheBrowserOfTheSessionTheyAttachedFrom) {
+  CefRefPtr<BrowserImpl> browser = CreatedBrowser();
+  AttachUntilStarted("F1", "frame-1", "iframe", "S1");
+  AttachUntilStarted("W1", "worker-1", "worker", "F1");
+  AttachUntilStarted("X1", "stray-1", "service_worker");
+  EXPECT_EQ(layer_.sessions().OwnerOf("F1").get(), browser.get());
+  EXPECT_EQ(layer_.sessions().OwnerOf("W1").get(), browser.get());
+  EXPECT_EQ(layer_.sessions().OwnerOf("X1").get(), nullptr);
+  EXPECT_EQ(layer_.sessions().Get("W1")->parent, "F1");
+  // The out-of-process frame gets the context-menu hook and its runtime domain; a worker has
+  // no frames and gets neither.
+  EXPECT_TRUE(Sent("Runtime.enable", "F1"));
+  EXPECT_TRUE(engine_.Commands("Runtime.addBinding", "W1").empty());
+
+  ContextMenuReport("F1", R"({"x":3,"y":4,"subframe":true})");
+  ASSERT_TRUE(PumpUntil([&] { return client_->menus_ == 1; }));
+
+  // A frame that goes takes its workers with it, and leaves the browser open.
+  engine_.Event("Target.detachedFromTarget", {{"sessionId", "F1"}}, "S1");
+  ASSERT_TRUE(PumpUntil([&] { return !layer_.sessions().Get("W1"); }));
+  EXPECT_TRUE(browser->IsValid());
+  EXPECT_EQ(layer_.sessions().OwnerOf("S1").get(), browser.get());
+}
+
+TEST_F(BrowserLayerTest, ContextMenuReportsAreBounded) {
+  CefRefPtr<BrowserImpl> browser = CreatedBrowser();
+  const std::string huge(5 * 1024 * 1024, 'x');
+  // An oversized payload is dropped before it is parsed.
+  ContextMenuReport("S1", nlohmann::json({{"x", 1}, {"selection", huge}}).dump());
+  // A report's selection reaches the client cut to a few KB.
+  ContextMenuReport("S1", nlohmann::json({{"x", 1}, {"selection", huge.substr(0, 20000)}}).dump());
+  ASSERT_TRUE(PumpUntil([&] { return client_->menus_ >= 1; }));
+  Pump();
+  EXPECT_EQ(client_->menus_, 1);
+  EXPECT_EQ(client_->last_selection_.size(), 4096u);
+}
+
+TEST_F(BrowserLayerTest, TheOneBrowserWindowPerProcessRefusesASecondBrowser) {
+  CefRefPtr<BrowserImpl> first = CreatedBrowser();
+  Log second_log;
+  FakeOwner second_owner(second_log);
+  CefRefPtr<FakeClient> second_client(new FakeClient(second_log, second_owner, engine_));
+  CefRefPtr<BrowserImpl> second = CreateBrowser(second_client.get(), &second_owner);
+  AttachUntilStarted("S2", "T2", "page");
+  ASSERT_TRUE(PumpUntil([&] { return !second->IsValid(); }));
+  // Never created: no OnAfterCreated and no OnBeforeClose; its window goes.
+  EXPECT_EQ(second_log, (Log{"owner destroyed"}));
+  EXPECT_TRUE(first->IsValid());
+  EXPECT_EQ(layer_.sessions().OwnerOf("S2").get(), nullptr);
+}
+
+TEST_F(BrowserLayerTest, ThePlaceholderIsNotReachableByGoingBack) {
+  CefRefPtr<BrowserImpl> browser = CreatedBrowser();
+  Navigated(kPlaceholder);
+  Pump();
+  EXPECT_FALSE(browser->HasDocument());
+  EXPECT_TRUE(engine_.Commands("Page.resetNavigationHistory").empty());
+  Loaded();
+  Navigated(kStartUrl);
+  Loaded();
+  ASSERT_TRUE(Sent("Page.resetNavigationHistory", "S1"));
+  Navigated("https://start.test/next");
+  Loaded();
+  Pump();
+  EXPECT_EQ(engine_.Commands("Page.resetNavigationHistory").size(), 1u);
+  EXPECT_EQ(browser->GetMainFrame()->GetURL().ToString(), "https://start.test/next");
+}
+
+TEST_F(BrowserLayerTest, ACancelledLeaveSiteDialogLetsTheNextTryAskAgain) {
+  CefRefPtr<BrowserImpl> browser = CreatedBrowser();
+  CefRefPtr<CefBrowserHost> host = browser->GetHost();
+  EXPECT_FALSE(host->TryCloseBrowser());
+  EXPECT_FALSE(host->TryCloseBrowser());  // one request while it is pending
+  ASSERT_TRUE(Sent("Page.close", "S1"));
+  engine_.Event("Page.javascriptDialogOpening", {{"type", "beforeunload"}, {"message", ""}}, "S1");
+  engine_.Event("Page.javascriptDialogClosed", {{"result", false}, {"userInput", ""}}, "S1");
+  Pump();
+  EXPECT_FALSE(host->TryCloseBrowser());
+  EXPECT_TRUE(Sent("Page.close", "S1", 2));
+}
+
+TEST_F(BrowserLayerTest, DoCloseTrueLeavesTheCloseToTheClient) {
+  client_->do_close_answer_ = true;
+  CefRefPtr<BrowserImpl> browser = CreatedBrowser();
+  engine_.Event("Target.detachedFromTarget", {{"sessionId", "S1"}});
+  ASSERT_TRUE(PumpUntil([&] { return Logged("DoClose"); }));
+  Pump();
+  EXPECT_FALSE(Logged("OnBeforeClose"));
+  EXPECT_FALSE(Logged("owner destroyed"));
+  EXPECT_TRUE(browser->awaiting_owner_close());
+  browser->OnOwnerClosed();
+  EXPECT_TRUE(Logged("OnBeforeClose"));
+  EXPECT_TRUE(Logged("owner destroyed"));
+}
+
+TEST_F(BrowserLayerTest, ACloseBeforeCreationRunsTheWholeLifeWithoutALoad) {
+  CefRefPtr<BrowserImpl> browser = CreateBrowser(client_.get(), &owner_);
+  Pump();
+  browser->GetHost()->CloseBrowser(true);
+  AttachUntilStarted("S1", "T1", "page");
+  layer_.OnEngineWindow(kWindow);
+  ASSERT_TRUE(Sent("Target.closeTarget"));
+  ASSERT_TRUE(PumpUntil([&] { return browser->created(); }));
+  EXPECT_EQ(engine_.Commands("Target.closeTarget")[0].params["targetId"], "T1");
+  EXPECT_TRUE(engine_.Commands("Page.navigate").empty());
+  engine_.Event("Target.detachedFromTarget", {{"sessionId", "S1"}});
+  ASSERT_TRUE(PumpUntil([&] { return Logged("owner destroyed"); }));
+  EXPECT_EQ(log_, (Log{"owner window", "owner available", "OnAfterCreated reachable",
+                       "owner created", "DoClose", "owner closing", "OnBeforeClose",
+                       "owner destroyed"}));
+}
+
+TEST_F(BrowserLayerTest, ABrowserNeverCreatedGetsNoCloseCallbacks) {
+  CefRefPtr<BrowserImpl> browser = CreateBrowser(client_.get(), &owner_);
+  Pump();
+  layer_.CloseAll();  // the engine ended before it showed anything
+  EXPECT_EQ(log_, (Log{"owner destroyed"}));
+  EXPECT_FALSE(browser->IsValid());
+}
+
+// Counts load and display callbacks, one line each; can load a page into a failed frame.
+class LoadClient : public CefClient, public CefLoadHandler, public CefDisplayHandler {
+ public:
+  CefRefPtr<CefLoadHandler> GetLoadHandler() override { return this; }
+  CefRefPtr<CefDisplayHandler> GetDisplayHandler() override { return this; }
+
+  void OnLoadStart(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame,
+                   cef_transition_type_t) override {
+    log_.push_back("start " + frame->GetIdentifier().ToString() + " " +
+                   frame->GetURL().ToString());
+    frames_.push_back(frame);
+  }
+  void OnLoadError(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, cef_errorcode_t code,
+                   const CefString& text, const CefString& url) override {
+    log_.push_back("error " + frame->GetIdentifier().ToString() + " " + std::to_string(code) +
+                   " " + text.ToString() + " " + url.ToString());
+    if (!error_page_.empty()) frame->LoadURL(error_page_);
+  }
+  void OnTitleChange(CefRefPtr<CefBrowser>, const CefString& title) override {
+    log_.push_back("title " + title.ToString());
+  }
+
+  Log log_;
+  std::vector<CefRefPtr<CefFrame>> frames_;
+  std::string error_page_;
+
+ private:
+  IMPLEMENT_REFCOUNTING(LoadClient);
+};
+
+class FrameTest : public BrowserLayerTest {
+ protected:
+  // A created browser of |load_client_| whose start page has committed in S1.
+  CefRefPtr<BrowserImpl> Started() {
+    CefRefPtr<BrowserImpl> browser = CreateBrowser(load_client_.get(), &owner_);
+    AttachUntilStarted("S1", "T1", "page");
+    layer_.OnEngineWindow(kWindow);
+    EXPECT_TRUE(PumpUntil([&] { return browser->created(); }));
+    Navigated(kStartUrl);
+    EXPECT_TRUE(PumpUntil([&] { return !load_client_->log_.empty(); }));
+    return browser;
+  }
+  void SubFrameNavigated(const std::string& session, const std::string& id,
+                         const std::string& url) {
+    engine_.Event("Page.frameNavigated",
+                  {{"frame", {{"id", id}, {"parentId", "T1"}, {"url", url}}}}, session);
+  }
+  void ObserverContext(const std::string& session, int context, const std::string& frame) {
+    engine_.Event("Runtime.executionContextCreated",
+                  {{"context", {{"id", context}, {"name", "cefrt-page"},
+                                {"auxData", {{"frameId", frame}}}}}},
+                  session);
+  }
+  void TitleReport(const std::string& session, int context, const std::string& title) {
+    engine_.Event("Runtime.bindingCalled",
+                  {{"name", "cefrtPage"},
+                   {"payload", nlohmann::json({{"kind", "title"}, {"title", title}}).dump()},
+                   {"executionContextId", context}},
+                  session);
+  }
+
+  CefRefPtr<LoadClient> load_client_{new LoadClient};
+};
+
+TEST_F(FrameTest, AFrameKeepsItsObjectWhenItMovesIntoAProcessOfItsOwnAndLoadsThere) {
+  CefRefPtr<BrowserImpl> browser = Started();
+  engine_.Event("Page.frameAttached", {{"frameId", "F"}, {"parentFrameId", "T1"}}, "S1");
+  SubFrameNavigated("S1", "F", "https://start.test/same");
+  ASSERT_TRUE(PumpUntil([&] { return load_client_->frames_.size() == 2; }));
+  CefRefPtr<CefFrame> frame = load_client_->frames_[1];
+  EXPECT_FALSE(frame->IsMain());
+  EXPECT_EQ(frame->GetParent().get(), browser->GetMainFrame().get());
+
+  // Cross-site: the engine swaps the frame into a target of its own.
+  engine_.Event("Page.frameDetached", {{"frameId", "F"}, {"reason", "swap"}}, "S1");
+  AttachUntilStarted("S2", "F", "iframe", "S1");
+  SubFrameNavigated("S2", "F", "https://other.test/");
+  ASSERT_TRUE(PumpUntil([&] { return load_client_->frames_.size() == 3; }));
+  EXPECT_EQ(load_client_->frames_[2].get(), frame.get());
+  EXPECT_EQ(frame->GetURL().ToString(), "https://other.test/");
+
+  frame->LoadURL("https://other.test/next");
+  ASSERT_TRUE(Sent("Page.navigate", "S2"));
+  EXPECT_EQ(engine_.Commands("Page.navigate", "S2")[0].params["frameId"], "F");
+  EXPECT_EQ(engine_.Commands("Page.navigate", "S1").size(), 1u);  // the start address only
+
+  // The frame's target goes with its session; the frame object is no longer valid.
+  engine_.Event("Target.detachedFromTarget", {{"sessionId", "S2"}}, "S1");
+  ASSERT_TRUE(PumpUntil([&] { return !frame->IsValid(); }));
+  EXPECT_TRUE(browser->GetMainFrame()->IsValid());
+}
+
+struct ErrorCase {
+  const char* what;
+  const char* error_page;  // what the client loads in OnLoadError; empty for nothing
+  const char* answer;      // the reason the paused request is failed with
+};
+
+class NavigationErrorTest : public FrameTest, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(NavigationErrorTest, TheClientDecidesWhileTheRequestIsHeld) {
+  CefRefPtr<BrowserImpl> browser = Started();
+  load_client_->error_page_ = GetParam().error_page;
+  engine_.Event("Page.frameAttached", {{"frameId", "F"}, {"parentFrameId", "T1"}}, "S1");
+  Pump();
+  ui_.Post([&] {
+    browser->OnNavigationError("F", "R1", "ConnectionRefused", "https://refused.test/");
+  });
+  ASSERT_TRUE(Sent("Fetch.failRequest"));
+  Pump();
+  EXPECT_EQ(load_client_->log_.back(), "error F -102 ERR_CONNECTION_REFUSED https://refused.test/");
+  const std::vector<testing::SentCommand> all = engine_.Commands();
+  auto fail = std::find_if(all.begin(), all.end(),
+                           [](const auto& c) { return c.method == "Fetch.failRequest"; });
+  EXPECT_EQ(fail->params["requestId"], "R1");
+  EXPECT_EQ(fail->params["errorReason"], GetParam().answer);
+  // The client's page follows the abort, in the failed frame only.
+  auto navigate = std::find_if(fail, all.end(), [](const auto& c) {
+    return c.method == "Page.navigate" && c.params.value("frameId", "") == "F";
+  });
+  if (*GetParam().error_page) {
+    ASSERT_NE(navigate, all.end());
+    EXPECT_EQ(navigate->params["url"], GetParam().error_page);
+  } else {
+    EXPECT_EQ(navigate, all.end());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clients, NavigationErrorTest,
+    ::testing::Values(ErrorCase{"ShowsItsOwnPage", "data:text/html;base64,eA==", "Aborted"},
+                      ErrorCase{"LeavesItToTheEngine", "", "ConnectionRefused"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(FrameTest, TheTitleIsThePagesOrItsAddressNeverAFrames) {
+  CefRefPtr<BrowserImpl> browser = Started();
+  const auto titles = [&] {
+    Log out;
+    for (const auto& line : load_client_->log_) {
+      if (line.rfind("title ", 0) == 0) out.push_back(line.substr(6));
+    }
+    return out;
+  };
+  auto engine_title = [&](const std::string& title, const std::string& type = "page",
+                          const std::string& target = "T1") {
+    engine_.Event("Target.targetInfoChanged",
+                  {{"targetInfo", {{"targetId", target}, {"type", type}, {"title", title},
+                                   {"url", kStartUrl}}}});
+  };
+  engine_title("start.test/");
+  ObserverContext("S1", 5, "T1");
+  engine_.Event("Page.frameAttached", {{"frameId", "F"}, {"parentFrameId", "T1"}}, "S1");
+  ObserverContext("S1", 6, "F");
+  TitleReport("S1", 5, "Caf\xC3\xA9 \xE2\x80\x94 one");
+  TitleReport("S1", 6, "a frame's title");
+  engine_title("an iframe target's title", "iframe", "F");
+  TitleReport("S1", 5, "Caf\xC3\xA9 \xE2\x80\x94 one");  // unchanged: not reported again
+  TitleReport("S1", 5, "");                                   // untitled: the address again
+  TitleReport("S1", 99, "from a context that is not the observer's");
+  ASSERT_TRUE(PumpUntil([&] { return titles().size() >= 3; }));
+  Pump();
+  EXPECT_EQ(titles(), (Log{"start.test/", "Caf\xC3\xA9 \xE2\x80\x94 one", "start.test/"}));
+}
+
+using BrowserLayerDeathTest = BrowserLayerTest;
+
+TEST_F(BrowserLayerDeathTest, AHostCallOffTheUiThreadIsFatal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  CefRefPtr<BrowserImpl> browser = CreatedBrowser();
+  CefRefPtr<CefBrowserHost> host = browser->GetHost();
+  EXPECT_DEATH(
+      {
+        std::thread other([&] { host->TryCloseBrowser(); });
+        other.join();
+      },
+      "must run on the UI thread");
+}
+
+}  // namespace
+}  // namespace cefrt

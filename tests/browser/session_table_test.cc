@@ -1,0 +1,47 @@
+#include "cef/browser/session_table.h"
+
+#include <gtest/gtest.h>
+
+namespace cefrt {
+namespace {
+
+// Stands in for a browser: the table never dereferences it, only keys by it.
+BrowserImpl* const kBrowser = reinterpret_cast<BrowserImpl*>(0x10);
+
+TEST(SessionTableTest, ASessionTakesTheBrowserOfItsParentAtAnyDepthAndWhenBoundLater) {
+  SessionTable table;
+  table.Add("page", {"T1", "page", "", nullptr});
+  table.Add("early-frame", {"F0", "iframe", "page", nullptr});  // attached before the bind
+  table.Bind("page", kBrowser);
+  table.Add("frame", {"F1", "iframe", "page", nullptr});
+  table.Add("worker", {"W1", "worker", "frame", nullptr});
+  table.Add("stray", {"W2", "service_worker", "", nullptr});
+  for (const char* session : {"page", "early-frame", "frame", "worker"}) {
+    EXPECT_EQ(table.Get(session)->browser, kBrowser) << session;
+  }
+  EXPECT_EQ(table.Get("stray")->browser, nullptr);
+  EXPECT_EQ(table.SessionOfTarget("W1"), "worker");
+
+  table.Unbind(kBrowser);
+  for (const char* session : {"page", "early-frame", "frame", "worker"}) {
+    EXPECT_EQ(table.Get(session)->browser, nullptr) << session;
+  }
+}
+
+TEST(SessionTableTest, RemovingASessionRemovesWhatAttachedFromIt) {
+  SessionTable table;
+  table.Add("page", {"T1", "page", "", nullptr});
+  table.Add("frame", {"F1", "iframe", "page", nullptr});
+  table.Add("worker", {"W1", "worker", "frame", nullptr});
+  table.Add("other", {"T2", "page", "", nullptr});
+  ASSERT_TRUE(table.Remove("frame"));
+  EXPECT_FALSE(table.Get("worker"));
+  EXPECT_EQ(table.SessionOfTarget("W1"), "");
+  EXPECT_TRUE(table.Get("page"));
+  EXPECT_FALSE(table.Remove("frame"));
+  ASSERT_TRUE(table.Remove("page"));
+  EXPECT_EQ(table.size(), 1u);
+}
+
+}  // namespace
+}  // namespace cefrt

@@ -1,0 +1,76 @@
+#include "tests/support/scripted_engine.h"
+
+namespace cefrt::testing {
+
+ScriptedEngine::ScriptedEngine(const devtools::testing::PipeEnds& ends)
+    : peer_(ends.peer_read, ends.peer_write), answerer_([this] { Answer(); }) {}
+
+ScriptedEngine::~ScriptedEngine() {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    stop_ = true;
+  }
+  answerer_.join();
+  peer_.CloseAll();
+}
+
+void ScriptedEngine::Answer() {
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      if (stop_) return;
+    }
+    std::optional<nlohmann::json> message = peer_.ReadJson(std::chrono::milliseconds(20));
+    if (!message || !message->is_object()) continue;
+    SentCommand command{message->value("method", ""), message->value("sessionId", ""),
+                        message->value("params", nlohmann::json::object())};
+    {
+      std::lock_guard<std::mutex> lock(write_mu_);
+      nlohmann::json reply = {{"id", message->value("id", 0)}, {"result", nlohmann::json::object()}};
+      if (!command.session_id.empty()) reply["sessionId"] = command.session_id;
+      peer_.Write(reply);
+    }
+    std::lock_guard<std::mutex> lock(mu_);
+    commands_.push_back(std::move(command));
+    cv_.notify_all();
+  }
+}
+
+void ScriptedEngine::Event(const std::string& method, nlohmann::json params,
+                           const std::string& session_id) {
+  nlohmann::json message = {{"method", method}, {"params", std::move(params)}};
+  if (!session_id.empty()) message["sessionId"] = session_id;
+  std::lock_guard<std::mutex> lock(write_mu_);
+  peer_.Write(message);
+}
+
+std::vector<SentCommand> ScriptedEngine::Commands() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return commands_;
+}
+
+std::vector<SentCommand> ScriptedEngine::Commands(const std::string& method,
+                                                  const std::string& session_id) const {
+  std::vector<SentCommand> matching;
+  for (const SentCommand& command : Commands()) {
+    if (command.method == method && (session_id == "*" || command.session_id == session_id)) {
+      matching.push_back(command);
+    }
+  }
+  return matching;
+}
+
+bool ScriptedEngine::WaitFor(const std::string& method, const std::string& session_id,
+                             size_t count, std::chrono::milliseconds timeout) const {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (Commands(method, session_id).size() < count) {
+    std::unique_lock<std::mutex> lock(mu_);
+    if (cv_.wait_until(lock, deadline) == std::cv_status::timeout) {
+      lock.unlock();
+      return Commands(method, session_id).size() >= count;
+    }
+  }
+  return true;
+}
+
+}  // namespace cefrt::testing

@@ -1,0 +1,59 @@
+// Plays the engine's side of the DevTools pipe for tests above the devtools layer: answers
+// every command with an empty result, keeps what was sent, and sends events on cue.
+#ifndef TESTS_SUPPORT_SCRIPTED_ENGINE_H_
+#define TESTS_SUPPORT_SCRIPTED_ENGINE_H_
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/support/fake_peer.h"
+
+namespace cefrt::testing {
+
+struct SentCommand {
+  std::string method;
+  std::string session_id;
+  nlohmann::json params;
+};
+
+class ScriptedEngine {
+ public:
+  // Takes the peer's ends of |ends|; the other two go to the Connection under test.
+  explicit ScriptedEngine(const devtools::testing::PipeEnds& ends);
+  ~ScriptedEngine();
+
+  // An event of |session_id|'s target (the browser target when empty).
+  void Event(const std::string& method, nlohmann::json params,
+             const std::string& session_id = std::string());
+
+  // Every command received so far.
+  std::vector<SentCommand> Commands() const;
+  // The commands of |method| (to |session_id| unless it is "*").
+  std::vector<SentCommand> Commands(const std::string& method,
+                                    const std::string& session_id = "*") const;
+  // Waits until |count| commands of |method| arrived.
+  bool WaitFor(const std::string& method, const std::string& session_id = "*", size_t count = 1,
+               std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+
+ private:
+  void Answer();
+
+  devtools::testing::FakePeer peer_;
+  mutable std::mutex mu_;
+  mutable std::condition_variable cv_;
+  std::vector<SentCommand> commands_;
+  std::mutex write_mu_;
+  bool stop_ = false;
+  std::thread answerer_;
+};
+
+}  // namespace cefrt::testing
+
+#endif  // TESTS_SUPPORT_SCRIPTED_ENGINE_H_
