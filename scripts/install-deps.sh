@@ -12,6 +12,7 @@ packages=(
   xvfb openbox xdotool wmctrl x11-utils imagemagick
   openssl python3
   lintian file
+  g++-mingw-w64-x86-64-posix googletest wine64  # the Windows build and its tests under Wine
 )
 
 as_root() {

@@ -53,10 +53,6 @@ CefRefPtr<RequestImpl> MakeRequest(const devtools::FetchPause& pause, bool main_
   return request;
 }
 
-void ReplaceHeaders(RequestImpl& request, const devtools::HeaderList& headers) {
-  Fill(request.mutable_headers(), headers);
-}
-
 CefRefPtr<ResponseImpl> MakeResponse(const devtools::FetchPause& pause) {
   CefRefPtr<ResponseImpl> response(new ResponseImpl());
   response->SetStatus(pause.response_status);

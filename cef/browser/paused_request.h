@@ -15,8 +15,6 @@ namespace cefrt {
 // multimap keeps that order within one name). Writable; the caller makes it read-only where
 // the framework does.
 CefRefPtr<RequestImpl> MakeRequest(const devtools::FetchPause& pause, bool main_frame);
-// |headers| replace the request's own, without counting as a change.
-void ReplaceHeaders(RequestImpl& request, const devtools::HeaderList& headers);
 
 // The server's answer: status, status text, headers in order with duplicates kept, MIME type
 // and charset from Content-Type. Read-only, as the framework hands it out.

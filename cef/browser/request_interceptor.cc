@@ -19,7 +19,6 @@ namespace commands = devtools::commands;
 // Requests between their stages that a handler may still answer for; the oldest are let go
 // beyond this (a request the engine dropped never reaches its response stage).
 constexpr size_t kMaxTracked = 4096;
-constexpr size_t kMaxRestarts = 256;
 
 // The framework's cancel, and the error a cancelled request shows.
 constexpr char kAborted[] = "Aborted";
@@ -81,16 +80,6 @@ void RequestInterceptor::OnRequestStage(devtools::FetchPause& pause) {
   }
   const bool main_frame = origin.frame && origin.frame->IsMain();
   CefRefPtr<RequestImpl> request = MakeRequest(pause, main_frame);
-  // A request a handler restarted goes on with the headers it was given then.
-  const devtools::HeaderList* reported = &pause.request_headers;
-  auto restart = restarts_.find(pause.redirected_request_id);
-  devtools::HeaderList restarted;
-  if (!pause.redirected_request_id.empty() && restart != restarts_.end()) {
-    restarted = std::move(restart->second);
-    restarts_.erase(restart);
-    ReplaceHeaders(*request, restarted);
-  }
-
   request->set_read_only(true);
   bool disable_default_handling = false;
   CefRefPtr<CefResourceRequestHandler> handler = request_handler->GetResourceRequestHandler(
@@ -103,13 +92,11 @@ void RequestInterceptor::OnRequestStage(devtools::FetchPause& pause) {
     return;
   }
   if (!handler) {
-    commands::ContinueRequest(connection_, devtools::ContinueRequestParams(
-                                               pause.request_id, restarted.empty() ? nullptr : &restarted));
+    commands::ContinueRequest(connection_, devtools::ContinueRequestParams(pause.request_id, nullptr));
     return;
   }
 
-  // Compared against what the engine will send, restarted headers included.
-  const uint32_t changes_before = restarted.empty() ? request->changes() : request->changes() - 1;
+  Before before{request->changes()};
   CefRefPtr<RequestCallbackImpl> callback(
       new RequestCallbackImpl(weak_from_this(), io_, pause.request_id));
   const cef_return_value_t answer =
@@ -117,8 +104,10 @@ void RequestInterceptor::OnRequestStage(devtools::FetchPause& pause) {
   Tracked tracked{handler, origin.browser, origin.frame, request};
   if (answer == RV_CONTINUE_ASYNC) {
     tracked.waiting = true;
-    tracked.changes_before = changes_before;
-    tracked.headers_before = std::move(*reported);
+    tracked.before = std::move(before);
+    tracked.before.headers = std::move(pause.request_headers);
+    tracked.before.url = std::move(pause.url);
+    tracked.before.method = std::move(pause.method);
     Track(pause.request_id, std::move(tracked));
     return;
   }
@@ -127,26 +116,26 @@ void RequestInterceptor::OnRequestStage(devtools::FetchPause& pause) {
     commands::FailRequest(connection_, devtools::FailRequestParams(pause.request_id, kAborted));
     return;
   }
-  Finish(pause.request_id, *request, changes_before, *reported);
+  before.headers = std::move(pause.request_headers);
+  before.url = std::move(pause.url);
+  before.method = std::move(pause.method);
+  Finish(pause.request_id, *request, before);
   Track(pause.request_id, std::move(tracked));
 }
 
 void RequestInterceptor::Finish(const std::string& request_id, RequestImpl& request,
-                                uint32_t changes_before,
-                                const devtools::HeaderList& headers_before) {
-  const bool touched = request.changes() != changes_before;
+                                const Before& before) {
+  // The common case costs one round trip and no rewrite.
+  const bool touched = request.changes() != before.changes;
   CefRequest::HeaderMap headers;
   if (touched) request.GetHeaderMap(headers);
-  // The common case costs one round trip and no rewrite.
-  const bool same_headers = !touched || SameHeaders(headers, headers_before);
+  const bool same_headers = !touched || SameHeaders(headers, before.headers);
   devtools::HeaderList written;
   if (!same_headers) written = HeaderListOf(headers);
-  std::string url;
-  std::string method;
-  if (touched) {
-    url = request.GetURL().ToString();
-    method = request.GetMethod().ToString();
-  }
+  std::string url = touched ? request.GetURL().ToString() : std::string();
+  std::string method = touched ? request.GetMethod().ToString() : std::string();
+  if (url == before.url) url.clear();
+  if (method == before.method || (before.method.empty() && method == "GET")) method.clear();
   commands::ContinueRequest(connection_,
                             devtools::ContinueRequestParams(request_id, same_headers ? nullptr : &written,
                                                             url, method));
@@ -163,8 +152,8 @@ void RequestInterceptor::Resume(const std::string& request_id, bool allow) {
     tracked_.erase(it);
     return;
   }
-  Finish(request_id, *tracked.request, tracked.changes_before, tracked.headers_before);
-  tracked.headers_before.clear();
+  Finish(request_id, *tracked.request, tracked.before);
+  tracked.before = Before();
 }
 
 void RequestInterceptor::OnResponseStage(devtools::FetchPause& pause) {
@@ -174,20 +163,20 @@ void RequestInterceptor::OnResponseStage(devtools::FetchPause& pause) {
     return;
   }
   CefRefPtr<ResponseImpl> response = MakeResponse(pause);
-  const bool restart = tracked->handler->OnResourceResponse(tracked->browser, tracked->frame,
+  const bool send_again = tracked->handler->OnResourceResponse(tracked->browser, tracked->frame,
                                                             tracked->request, response.get());
-  if (!restart) {
+  if (!send_again) {
     commands::ContinueRequest(connection_, devtools::ContinueRequestParams(pause.request_id, nullptr));
     return;
   }
-  // Sent again: the engine follows a redirect to the request's own address, and the request
-  // that follows carries what the handler made of this one.
-  CefRequest::HeaderMap headers;
-  tracked->request->GetHeaderMap(headers);
-  if (restarts_.size() >= kMaxRestarts) restarts_.clear();
-  restarts_[pause.request_id] = HeaderListOf(headers);
-  commands::FulfillRequest(connection_, devtools::RestartRequestParams(
-                                            pause.request_id, tracked->request->GetURL().ToString()));
+  // The engine cannot send a paused request again (a redirect to itself, fulfilled at this
+  // stage, is not followed): the response goes on, and the client hears of it once.
+  if (!told_no_restart_) {
+    told_no_restart_ = true;
+    Complain("this runtime cannot send a request again from OnResourceResponse; the response "
+             "to " + tracked->request->GetURL().ToString() + " went on");
+  }
+  commands::ContinueRequest(connection_, devtools::ContinueRequestParams(pause.request_id, nullptr));
 }
 
 void RequestInterceptor::OnLoadError(const devtools::FetchPause& pause) {

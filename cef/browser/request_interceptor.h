@@ -42,6 +42,13 @@ class RequestInterceptor : public std::enable_shared_from_this<RequestIntercepto
   size_t tracked() const { return tracked_.size(); }
 
  private:
+  // A request as the engine reported it, to tell what a handler changed.
+  struct Before {
+    uint32_t changes = 0;
+    devtools::HeaderList headers;
+    std::string url;
+    std::string method;
+  };
   // What a request was paused with at its request stage, kept for its response.
   struct Tracked {
     CefRefPtr<CefResourceRequestHandler> handler;
@@ -50,8 +57,7 @@ class RequestInterceptor : public std::enable_shared_from_this<RequestIntercepto
     CefRefPtr<RequestImpl> request;
     // Until an asynchronous answer: what the request was before the handler saw it.
     bool waiting = false;
-    uint32_t changes_before = 0;
-    devtools::HeaderList headers_before;
+    Before before;
   };
   struct Origin {
     CefRefPtr<CefClient> client;
@@ -65,8 +71,7 @@ class RequestInterceptor : public std::enable_shared_from_this<RequestIntercepto
   void OnResponseStage(devtools::FetchPause& pause);
   void OnLoadError(const devtools::FetchPause& pause);
   // Answers the request stage once the handler has decided.
-  void Finish(const std::string& request_id, RequestImpl& request, uint32_t changes_before,
-              const devtools::HeaderList& headers_before);
+  void Finish(const std::string& request_id, RequestImpl& request, const Before& before);
   void Track(const std::string& request_id, Tracked tracked);
   std::unique_ptr<Tracked> Untrack(const std::string& request_id);
 
@@ -78,8 +83,7 @@ class RequestInterceptor : public std::enable_shared_from_this<RequestIntercepto
   // IO thread only.
   std::unordered_map<std::string, std::unique_ptr<Tracked>> tracked_;
   std::deque<std::string> tracked_order_;  // oldest first, for the bound
-  // Headers a handler set on a request it restarted, for the request that follows.
-  std::unordered_map<std::string, devtools::HeaderList> restarts_;
+  bool told_no_restart_ = false;
 };
 
 }  // namespace cefrt

@@ -104,10 +104,6 @@ void FailRequest(Connection& connection, const std::string& params_json) {
   connection.SendSerialized("Fetch.failRequest", params_json, {}, &FetchReply);
 }
 
-void FulfillRequest(Connection& connection, const std::string& params_json) {
-  connection.SendSerialized("Fetch.fulfillRequest", params_json, {}, &FetchReply);
-}
-
 void SetUserAgentOverride(const Session& session, const std::string& user_agent,
                           const nlohmann::json& metadata) {
   nlohmann::json params = {{"userAgent", user_agent}};

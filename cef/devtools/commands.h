@@ -34,7 +34,6 @@ void EnableFetch(Connection& connection);
 // the engine no longer knows (its page went away) is no failure.
 void ContinueRequest(Connection& connection, const std::string& params_json);
 void FailRequest(Connection& connection, const std::string& params_json);
-void FulfillRequest(Connection& connection, const std::string& params_json);
 
 // Session set-up.
 void SetUserAgentOverride(const Session& session, const std::string& user_agent,

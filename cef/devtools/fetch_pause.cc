@@ -237,12 +237,5 @@ std::string FailRequestParams(std::string_view request_id, std::string_view reas
   return out;
 }
 
-std::string RestartRequestParams(std::string_view request_id, std::string_view url) {
-  std::string out = WithRequestId(request_id, url.size() + 96);
-  out += ",\"responseCode\":307";
-  AppendHeaders(out, {{"Location", std::string(url)}, {"Cache-Control", "no-store"}});
-  out += '}';
-  return out;
-}
 
 }  // namespace cefrt::devtools

@@ -39,8 +39,6 @@ bool ParseFetchPause(std::string_view message, FetchPause* pause);
 std::string ContinueRequestParams(std::string_view request_id, const HeaderList* headers,
                                   std::string_view url = {}, std::string_view method = {});
 std::string FailRequestParams(std::string_view request_id, std::string_view reason);
-// A 307 back to |url|: the engine sends the request again (and pauses it again).
-std::string RestartRequestParams(std::string_view request_id, std::string_view url);
 
 // Appends |text| as a JSON string literal.
 void AppendJsonString(std::string& out, std::string_view text);

@@ -30,8 +30,9 @@ class CefResourceRequestHandler : public virtual CefBaseRefCounted {
                                   CefRefPtr<CefRequest> request, CefRefPtr<CefResponse> response,
                                   CefString& new_url) {}
   // Called on the IO thread when the response headers arrived; |response| is read-only. Return
-  // false to go on with the response; true to drop it and send the request again, with what
-  // this callback changed in |request| (it passes OnBeforeResourceLoad again).
+  // false to go on with the response. True asks to send the request again with what this
+  // callback changed in |request|: this runtime cannot (the engine does not send a paused
+  // request twice), so the response goes on and the first such answer is said on stderr.
   virtual bool OnResourceResponse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                   CefRefPtr<CefRequest> request, CefRefPtr<CefResponse> response) {
     return false;

@@ -46,8 +46,10 @@ class ErrorPageTest(E2ETestCase):
     def assertPageIsWhite(self, box):
         x, y, w, h = box
         points = [(x + w * i // 5, y + h * j // 5) for i in range(1, 5) for j in range(3, 5)]
-        img = self.screenshot("error")
-        self.assertEqual(img.mismatches(points, WHITE), [], "not the shell's white page")
+        # The title is set at commit; the page paints a moment later.
+        left = wait_until(lambda: not self.screenshot("error").mismatches(points, WHITE), 5)
+        self.assertTrue(left, "not the shell's white page: %r"
+                        % self.screenshot("error").mismatches(points, WHITE))
 
     def test_the_start_host_refusing_shows_the_one_line_page_titled_by_its_address(self):
         run = self.launch_with(closed_port())
