@@ -10,7 +10,7 @@ packages=(
   nlohmann-json3-dev libx11-dev
   chromium
   xvfb openbox xdotool wmctrl x11-utils imagemagick
-  openssl python3
+  openssl python3 nodejs
   lintian file
 )
 
