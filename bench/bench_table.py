@@ -19,6 +19,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -136,14 +137,17 @@ class Bench:
             lambda: window_of(self.display, {proc.pid} | processes.descendants(proc.pid)), 10)
         if not wid:
             raise Failure("%s: no window to close" % kind)
+        # A blocking wait in a thread: Popen.wait with a timeout polls, in steps of up to 50 ms.
+        exited = []
+        waiter = threading.Thread(target=lambda: (proc.wait(), exited.append(time.monotonic())))
         t1 = time.monotonic()
+        waiter.start()
         self.display.x("wmctrl", "-ic", hex(wid))
-        try:
-            proc.wait(EXIT_TIMEOUT)
-        except subprocess.TimeoutExpired:
+        waiter.join(EXIT_TIMEOUT)
+        if not exited:
             raise Failure("%s did not exit within %.0f s of its window closing"
                           % (kind, EXIT_TIMEOUT))
-        close_ms = (time.monotonic() - t1) * 1000
+        close_ms = (exited[0] - t1) * 1000
         # The next run must not share the machine with this one's helpers.
         processes.wait_until(lambda: not any(processes.alive(p, s) for p, s in tree.items()), 5)
         return {"close_ms": close_ms, "rss_kb": rss, "exit": proc.returncode}

@@ -77,8 +77,12 @@ void TargetRegistry::StartSession(const devtools::Session& session, const Sessio
     // A frame of a browser that shows context menus gets the hook before it runs; a page
     // gets it when a browser takes it over.
     CefRefPtr<BrowserImpl> owner = sessions_.OwnerOf(session.id());
-    if (owner && WantsContextMenus(owner->client())) InstallContextMenuHook(session);
-    if (owner && WantsPageReports(owner->client())) InstallPageObserver(session);
+    if (owner && WantsContextMenus(owner->client())) {
+      InstallContextMenuHook(session, HookDocuments::kAlsoCurrent);
+    }
+    if (owner && WantsPageReports(owner->client())) {
+      InstallPageObserver(session, HookDocuments::kAlsoCurrent);
+    }
   }
   commands::RunIfWaitingForDebugger(session);
 }
