@@ -65,6 +65,10 @@ class BrowserContext {
   // Starts the engine on its first page and waits until it answers. Main thread.
   bool LaunchEngine(std::string* error);
 
+  // The native key filter's handlers, on the X thread.
+  void StartKeyFilter();
+  void DecideKey(x11::WindowId window, std::vector<x11::KeyEvent> events, x11::KeyAnswer answer);
+
   void EngineEndedUnexpectedly(const std::string& why);
 
   const CefRefPtr<CefApp> app_;

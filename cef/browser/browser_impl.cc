@@ -127,12 +127,15 @@ void BrowserImpl::AttachPage(const devtools::Session& session, std::string targe
   // hold the renderer, and with it the start address's request, for some 15 ms.
   if (WantsContextMenus(client_)) InstallContextMenuHook(session, HookDocuments::kNewOnly);
   if (WantsPageReports(client_)) InstallPageObserver(session, HookDocuments::kNewOnly);
+  if (WantsKeys(client_)) InstallKeyHook(session, HookDocuments::kNewOnly);
+  RefuseKeyboardLock(session, HookDocuments::kNewOnly);
 }
 
 void BrowserImpl::SetNativeWindow(x11::WindowId window) {
   CEFRT_REQUIRE_UI(services_.ui);
   native_window_ = window;
   services_.browsers.SetWindow(this, window);
+  window_focused_ = services_.browsers.WindowFocused(window);
   if (owner_) owner_->OnNativeWindowFound(window);
 }
 
@@ -149,6 +152,7 @@ void BrowserImpl::MaybeFinishCreation() {
   if (owner_) owner_->OnBrowserCreated(self);
   if (services_.on_created) services_.on_created();
   if (engine_closed_) return;
+  if (window_focused_) TellGotFocus();
   if (close_pending_) {
     RequestClose(/*force=*/true);
     return;
@@ -214,9 +218,26 @@ void BrowserImpl::SetFocus(bool focus) {
   if (session_) commands::BringToFront(*session_);
 }
 
+bool BrowserImpl::PreKeyEvent(const std::vector<CefKeyEvent>& events) {
+  CEFRT_REQUIRE_UI(services_.ui);
+  if (!created_ || engine_closed_) return true;
+  if (RunPreKeyEvent(this, events) || RunKeyEventBeforePage(this, events, dialogs_open_ > 0)) {
+    return true;
+  }
+  for (const CefKeyEvent& event : events) {
+    if (event.type == KEYEVENT_RAWKEYDOWN) passed_keys_.Add(event);
+  }
+  return false;
+}
+
 void BrowserImpl::OnNativeFocus() {
   CEFRT_REQUIRE_UI(services_.ui);
-  if (!created_ || engine_closed_) return;
+  window_focused_ = true;
+  if (created_) TellGotFocus();
+}
+
+void BrowserImpl::TellGotFocus() {
+  if (engine_closed_) return;
   if (CefRefPtr<CefFocusHandler> handler = client_ ? client_->GetFocusHandler() : nullptr) {
     handler->OnGotFocus(this);
   }
@@ -348,12 +369,15 @@ void BrowserImpl::ReportLoadingState(bool loading) {
 }
 
 void BrowserImpl::OnDialogOpening(const devtools::Event& event) {
+  // The page's scripts wait for the dialog: the key hook cannot run meanwhile.
+  if (!engine_closed_) ++dialogs_open_;
   if (FromPage(event) && devtools::StringField(event.params, "type") == "beforeunload") {
     unload_dialog_open_ = true;
   }
 }
 
 void BrowserImpl::OnDialogClosed(const devtools::Event& event) {
+  if (dialogs_open_ > 0) --dialogs_open_;
   if (!FromPage(event) || !unload_dialog_open_) return;
   unload_dialog_open_ = false;
   const auto result = event.params.is_object() ? event.params.find("result") : event.params.end();
@@ -369,7 +393,12 @@ void BrowserImpl::OnBindingCalled(const devtools::Event& event) {
     frame_events_.OnPageReport(event, *report);
     return;
   }
-  if (!created_ || !IsContextMenuReport(event)) return;
+  if (!created_) return;
+  if (IsKeyReport(event)) {
+    DispatchKeyReport(this, event, passed_keys_);
+    return;
+  }
+  if (!IsContextMenuReport(event)) return;
   if (DispatchContextMenu(this, event) && !told_menus_unshown_) {
     told_menus_unshown_ = true;
     Complain("context menus with items are not drawn by this runtime; none was shown");

@@ -13,6 +13,7 @@
 #include "cef/browser/event_router.h"
 #include "cef/browser/frame_events.h"
 #include "cef/browser/frame_table.h"
+#include "cef/browser/key_hook.h"
 #include "cef/devtools/session.h"
 #include "cef/x11/x11_types.h"
 #include "include/cef_browser.h"
@@ -94,9 +95,14 @@ class BrowserImpl : public CefBrowser {
   // True once the close may go on: the engine has closed the page.
   bool TryClose();
   void SetFocus(bool focus);
+  // A key event the native filter holds: the client's OnPreKeyEvent decides. True swallows
+  // it; so does a browser not yet created or already closing.
+  bool PreKeyEvent(const std::vector<CefKeyEvent>& events);
 
   // From the window system.
+  // The window gained or lost keyboard focus; a gain before creation is told at creation.
   void OnNativeFocus();
+  void OnNativeFocusLost() { window_focused_ = false; }
   void OnNativeWindowDestroyed();
 
   // The engine closed the page or its window, or ended: DoClose, then (unless the client
@@ -121,6 +127,7 @@ class BrowserImpl : public CefBrowser {
   void OnDialogClosed(const devtools::Event& event);
 
   bool FromPage(const devtools::Event& event) const;
+  void TellGotFocus();
   // Returns the client's DoClose answer.
   bool RunDoClose();
   void FinishClose(bool before_close);
@@ -151,6 +158,9 @@ class BrowserImpl : public CefBrowser {
   bool awaiting_owner_ = false;
   bool told_menus_unshown_ = false;
   bool history_reset_pending_ = false;
+  PassedKeys passed_keys_;
+  bool window_focused_ = false;
+  int dialogs_open_ = 0;  // JavaScript dialogs of any frame
 
   IMPLEMENT_REFCOUNTING(BrowserImpl);
 };

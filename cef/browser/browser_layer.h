@@ -44,6 +44,10 @@ class BrowserLayer {
   CefRefPtr<BrowserImpl> CreateBrowser(const BrowserCreateParams& params, BrowserOwner* owner);
   // A top-level window of the engine appeared.
   void OnEngineWindow(x11::WindowId window);
+  // A key event of an engine window, held by the native filter: true swallows it. A window
+  // of no browser (a dialog of the engine) belongs to the one browser there is; with none
+  // created yet, every key is swallowed.
+  bool DecideKey(x11::WindowId window, const std::vector<CefKeyEvent>& events);
 
   // Whether any browser is open, and whether one still waits for its page or window.
   bool AnyOpen() const { return browsers_.AnyOpen(); }
@@ -60,6 +64,7 @@ class BrowserLayer {
  private:
   void OnWindowDestroyed(x11::WindowId window);
   void OnWindowFocused(x11::WindowId window);
+  void OnWindowUnfocused(x11::WindowId window);
 
   TaskLoop& ui_;
   SessionTable sessions_;

@@ -4,6 +4,7 @@
 
 #include "cef/browser/browser_impl.h"
 #include "cef/browser/context_menu_hook.h"
+#include "cef/browser/key_hook.h"
 #include "cef/browser/page_observer_hook.h"
 #include "cef/devtools/commands.h"
 
@@ -83,6 +84,8 @@ void TargetRegistry::StartSession(const devtools::Session& session, const Sessio
     if (owner && WantsPageReports(owner->client())) {
       InstallPageObserver(session, HookDocuments::kAlsoCurrent);
     }
+    if (owner && WantsKeys(owner->client())) InstallKeyHook(session, HookDocuments::kAlsoCurrent);
+    RefuseKeyboardLock(session, HookDocuments::kAlsoCurrent);
   }
   commands::RunIfWaitingForDebugger(session);
 }

@@ -1,7 +1,11 @@
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/syscall.h>
 #include <sys/time.h>
 #include <time.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <cstdio>
@@ -23,7 +27,34 @@ std::atomic<const cefrt::FatalHook*> g_fatal_hook{nullptr};
 const char* Basename(const char* path) {
   if (!path) return "";
   const char* slash = std::strrchr(path, '/');
+#if defined(_WIN32)
+  const char* backslash = std::strrchr(path, '\\');
+  if (backslash && (!slash || backslash > slash)) slash = backslash;
+#endif
   return slash ? slash + 1 : path;
+}
+
+// "[pid:tid:MMDD/hhmmss.uuuuuu:" as Chromium starts a log line.
+std::string LinePrefix() {
+  char prefix[128];
+#if defined(_WIN32)
+  SYSTEMTIME local;
+  GetLocalTime(&local);
+  std::snprintf(prefix, sizeof(prefix),
+                "[%lu:%lu:%02d%02d/%02d%02d%02d.%06ld:", GetCurrentProcessId(),
+                GetCurrentThreadId(), local.wMonth, local.wDay, local.wHour, local.wMinute,
+                local.wSecond, local.wMilliseconds * 1000L);
+#else
+  struct timeval tv;
+  gettimeofday(&tv, nullptr);
+  struct tm local;
+  const time_t seconds = tv.tv_sec;
+  localtime_r(&seconds, &local);
+  std::snprintf(prefix, sizeof(prefix), "[%d:%ld:%02d%02d/%02d%02d%02d.%06ld:", getpid(),
+                static_cast<long>(syscall(SYS_gettid)), local.tm_mon + 1, local.tm_mday,
+                local.tm_hour, local.tm_min, local.tm_sec, static_cast<long>(tv.tv_usec));
+#endif
+  return prefix;
 }
 
 std::string SeverityName(int severity) {
@@ -52,18 +83,7 @@ extern "C" int cef_get_min_log_level(void) {
 extern "C" void cef_log(const char* file, int line, int severity, const char* message) {
   if (severity < LOG_FATAL && severity < cef_get_min_log_level()) return;
 
-  struct timeval tv;
-  gettimeofday(&tv, nullptr);
-  struct tm local;
-  const time_t seconds = tv.tv_sec;
-  localtime_r(&seconds, &local);
-
-  char prefix[128];
-  std::snprintf(prefix, sizeof(prefix), "[%d:%ld:%02d%02d/%02d%02d%02d.%06ld:", getpid(),
-                static_cast<long>(syscall(SYS_gettid)), local.tm_mon + 1, local.tm_mday,
-                local.tm_hour, local.tm_min, local.tm_sec, static_cast<long>(tv.tv_usec));
-
-  std::string out = prefix;
+  std::string out = LinePrefix();
   out += SeverityName(severity);
   out += ':';
   out += Basename(file);

@@ -2,17 +2,20 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdio>
 #include <exception>
 #include <limits>
 #include <memory>
 #include <utility>
 
 #include "cef/common/complain.h"
+#include "cef/devtools/cut_message.h"
 
 namespace cefrt::devtools {
 namespace {
 
 using nlohmann::json;
+using nlohmann::ordered_json;
 
 constexpr char kClosedMessage[] = "connection closed";
 
@@ -32,6 +35,24 @@ void LogSkipped(const char* reason, const std::string& text) {
   Complain(std::string("devtools: skipped malformed message (") + reason + ", " +
            std::to_string(text.size()) + " bytes): " + excerpt +
            (text.size() > kExcerpt ? "..." : ""));
+}
+
+// "46.7 MB".
+std::string DescribeMegabytes(size_t bytes) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%.1f MB", static_cast<double>(bytes) / 1e6);
+  return text;
+}
+
+std::string StringMember(const ordered_json& object, const char* key) {
+  auto it = object.find(key);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+bool IsCommandId(const ordered_json& id) {
+  if (!id.is_number_integer()) return false;
+  int64_t value = id.get<int64_t>();
+  return value > 0 && value <= std::numeric_limits<int>::max();
 }
 
 void AppendQuoted(std::string& out, std::string_view text) {
@@ -138,7 +159,8 @@ bool Connection::Start() {
   }
   started_.store(true, std::memory_order_relaxed);
   return transport_.Start([this](std::string text) { HandleMessage(std::move(text)); },
-                          [this] { HandleClosed(); });
+                          [this] { HandleClosed(); },
+                          [this](OversizedMessage cut) { HandleOversized(std::move(cut)); });
 }
 
 int Connection::Send(std::string_view method, json params, std::string_view session_id,
@@ -232,7 +254,11 @@ const RawEventCallback* Connection::RawHandlerFor(const std::string& text) const
   }
   const size_t end = text.find('"', kMethodHead.size());
   if (end == std::string::npos) return nullptr;
-  const std::string_view method(text.data() + kMethodHead.size(), end - kMethodHead.size());
+  return RawHandlerForMethod(
+      std::string_view(text.data() + kMethodHead.size(), end - kMethodHead.size()));
+}
+
+const RawEventCallback* Connection::RawHandlerForMethod(std::string_view method) const {
   for (const auto& entry : raw_handlers_) {
     if (entry.first == method) return &entry.second;
   }
@@ -275,8 +301,52 @@ void Connection::HandleMessage(std::string text) {
   } else {
     params = json::object();
   }
-  HandleEvent(std::move(method_it->get_ref<std::string&>()), std::move(session_id),
-              std::move(params));
+  HandleEvent(Event{std::move(method_it->get_ref<std::string&>()), std::move(session_id),
+                    std::move(params)});
+}
+
+// Reader thread. The head holds the message's first members (the engine writes "id" or
+// "method" first, then an event's params up to the cut); the tail holds what follows the cut.
+void Connection::HandleOversized(OversizedMessage cut) {
+  const std::string size = DescribeMegabytes(cut.total_bytes);
+  ordered_json head = ParseHead(cut.head);
+  if (!head.is_object()) {
+    return Complain("devtools: skipped an oversized message (" + size + ") that is not an object");
+  }
+  auto id_it = head.find("id");
+  if (id_it != head.end()) {
+    if (!IsCommandId(*id_it)) {
+      return Complain("devtools: skipped an oversized reply (" + size + ") with a bad id");
+    }
+    return DeliverReply(id_it->get<int>(), ErrorReply("the engine's reply was too large (" + size +
+                                                      ") and was dropped"));
+  }
+  const std::string method = StringMember(head, "method");
+  if (method.empty()) {
+    return Complain("devtools: skipped an oversized message (" + size +
+                    ") that is neither a reply nor an event");
+  }
+  if (cut_methods_said_.insert(method).second) {
+    Complain("devtools: the body of an oversized " + method + " (" + size + ") was cut");
+  }
+  TailMembers after = ScanTail(cut.tail);
+  std::string session_id = StringMember(head, "sessionId");
+  if (session_id.empty()) session_id = after.top["sessionId"];
+  auto params_it = head.find("params");
+  ordered_json params = params_it != head.end() && params_it->is_object()
+                            ? std::move(*params_it)
+                            : ordered_json::object();
+  for (auto& [key, value] : after.params) {
+    if (!params.contains(key)) params[key] = std::move(value);
+  }
+  // A raw handler gets the event rebuilt as text, its members in the engine's order.
+  if (const RawEventCallback* raw = RawHandlerForMethod(method)) {
+    ordered_json message = {{"method", method}, {"params", std::move(params)}};
+    if (!session_id.empty()) message["sessionId"] = session_id;
+    std::string text = message.dump(-1, ' ', false, json::error_handler_t::replace);
+    return Guarded("raw handler for", method, [&] { (*raw)(std::move(text)); });
+  }
+  HandleEvent(Event{method, std::move(session_id), json(std::move(params)), /*oversized=*/true});
 }
 
 // Reader thread.
@@ -299,7 +369,11 @@ void Connection::HandleReply(int id, json& message) {
     auto result_it = message.find("result");
     reply.result = result_it != message.end() ? std::move(*result_it) : json::object();
   }
+  DeliverReply(id, std::move(reply));
+}
 
+// Reader thread.
+void Connection::DeliverReply(int id, Reply reply) {
   ReplyCallback callback = TakePending(id);
   if (!callback) {
     if (!reply.ok) {
@@ -312,10 +386,9 @@ void Connection::HandleReply(int id, json& message) {
 }
 
 // Reader thread.
-void Connection::HandleEvent(std::string method, std::string session_id, json params) {
-  auto it = handlers_.find(method);
+void Connection::HandleEvent(Event event) {
+  auto it = handlers_.find(event.method);
   if (it == handlers_.end()) return;
-  Event event{std::move(method), std::move(session_id), std::move(params)};
   for (const EventCallback& handler : it->second) {
     Guarded("handler for", event.method, [&] { handler(event); });
   }

@@ -87,13 +87,27 @@ class ScopedSigpipeBlock {
   bool got_epipe_ = false;
 };
 
+// Keeps in `tail` the last `keep` bytes of what it held followed by `bytes`.
+void KeepLast(std::string& tail, const char* bytes, size_t size, size_t keep) {
+  if (size >= keep) {
+    tail.assign(bytes + size - keep, keep);
+    return;
+  }
+  tail.append(bytes, size);
+  if (tail.size() > keep) tail.erase(0, tail.size() - keep);
+}
+
 // Growable byte buffer: [begin, end) holds unread bytes; bytes before `scan`
 // are known to hold no NUL, so each byte is searched once. It never grows
 // past `max_capacity`, which leaves room for one message at the limit.
 struct ReadBuffer {
-  explicit ReadBuffer(size_t max_message) : max_capacity(max_message + 1 + kMinRead) {}
+  ReadBuffer(size_t max_message, std::atomic<size_t>& peak)
+      : max_capacity(max_message + 1 + kMinRead), peak(peak) {
+    peak.store(capacity, std::memory_order_relaxed);
+  }
 
   const size_t max_capacity;
+  std::atomic<size_t>& peak;
   std::unique_ptr<char[]> data{new char[kInitialBuffer]};
   size_t capacity = kInitialBuffer;
   size_t begin = 0;
@@ -114,6 +128,9 @@ struct ReadBuffer {
       std::memcpy(bigger.get(), data.get() + begin, live);
       data = std::move(bigger);
       capacity = new_capacity;
+      if (capacity > peak.load(std::memory_order_relaxed)) {
+        peak.store(capacity, std::memory_order_relaxed);
+      }
     }
     scan -= begin;
     end = live;
@@ -127,6 +144,29 @@ struct ReadBuffer {
       data.reset(new char[kInitialBuffer]);
       capacity = kInitialBuffer;
     }
+  }
+
+  // Starts cutting the unfinished message at `begin`: takes its first `head_bytes` out.
+  OversizedMessage TakeHead(size_t head_bytes) {
+    OversizedMessage cut;
+    cut.head.assign(data.get() + begin, head_bytes);
+    cut.total_bytes = head_bytes;
+    begin = scan = begin + head_bytes;
+    return cut;
+  }
+
+  // Drops the cut message's bytes up to its NUL, keeping its last `tail_bytes`. True once its
+  // NUL is passed; false when every unread byte was taken and the message goes on.
+  bool SkipToNul(OversizedMessage& cut, size_t tail_bytes) {
+    const char* from = data.get() + begin;
+    const size_t unread = end - begin;
+    const void* nul = std::memchr(from, 0, unread);
+    const size_t part = nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - from)
+                                       : unread;
+    KeepLast(cut.tail, from, part, tail_bytes);
+    cut.total_bytes += part;
+    begin = scan = begin + part + (nul != nullptr ? 1 : 0);
+    return nul != nullptr;
   }
 };
 
@@ -152,13 +192,15 @@ Transport::~Transport() {
   close(wake_fd_);
 }
 
-bool Transport::Start(MessageCallback on_message, ClosedCallback on_closed) {
+bool Transport::Start(MessageCallback on_message, ClosedCallback on_closed,
+                      OversizedCallback on_oversized) {
   if (OnReaderThread()) return false;
   std::lock_guard<std::mutex> lock(lifecycle_mu_);
   if (started_ || stopping_.load(std::memory_order_acquire)) return false;
   started_ = true;
   on_message_ = std::move(on_message);
   on_closed_ = std::move(on_closed);
+  on_oversized_ = std::move(on_oversized);
   reader_ = std::thread([this] { ReadLoop(); });
   return true;
 }
@@ -186,12 +228,20 @@ void Transport::Close() {
   if (write_fd_ >= 0 && write_fd_ != read_fd_) close(write_fd_);
 }
 
+// Reader thread.
+void Transport::DeliverOversized(OversizedMessage message) {
+  if (on_oversized_) return on_oversized_(std::move(message));
+  Complain("devtools: dropped a message of " + std::to_string(message.total_bytes) +
+           " bytes from the engine, over the bound of " +
+           DescribeBytes(limits_.max_message_bytes));
+}
+
 void Transport::ReadLoop() {
   reader_id_.store(std::this_thread::get_id(), std::memory_order_release);
-  ReadBuffer buf(limits_.max_message_bytes);
-  const std::string too_big = "devtools: the engine sent a message larger than " +
-                              DescribeBytes(limits_.max_message_bytes) +
-                              "; closing the connection to the engine";
+  ReadBuffer buf(limits_.max_message_bytes, peak_buffer_bytes_);
+  const size_t head_bytes = std::min(limits_.oversized_head_bytes, limits_.max_message_bytes);
+  // The message over the bound being read past, once its head is taken.
+  std::optional<OversizedMessage> cut;
   bool eof = false;
   pollfd fds[2] = {{read_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
   while (read_fd_ >= 0 && !stopping_.load(std::memory_order_acquire)) {
@@ -218,33 +268,34 @@ void Transport::ReadLoop() {
     buf.end += static_cast<size_t>(n);
 
     char* base = buf.data.get();
-    bool oversized = false;
     while (!stopping_.load(std::memory_order_acquire)) {
+      if (cut) {
+        if (!buf.SkipToNul(*cut, limits_.oversized_tail_bytes)) break;
+        DeliverOversized(std::move(*cut));
+        cut.reset();
+        continue;
+      }
       void* nul = std::memchr(base + buf.scan, 0, buf.end - buf.scan);
+      size_t at = nul != nullptr ? static_cast<size_t>(static_cast<char*>(nul) - base) : buf.end;
+      size_t begin = buf.begin;
+      // Over the bound, with or without its NUL yet: its head is kept, the rest read past.
+      if (at - begin > limits_.max_message_bytes) {
+        cut = buf.TakeHead(head_bytes);
+        continue;
+      }
       if (nul == nullptr) {
         buf.scan = buf.end;
-        oversized = buf.end - buf.begin > limits_.max_message_bytes;
-        break;
-      }
-      size_t at = static_cast<size_t>(static_cast<char*>(nul) - base);
-      size_t begin = buf.begin;
-      if (at - begin > limits_.max_message_bytes) {
-        oversized = true;
         break;
       }
       buf.begin = buf.scan = at + 1;
       // Empty frames carry nothing; skipping them keeps noise out of the layer above.
       if (at > begin) on_message_(std::string(base + begin, at - begin));
     }
-    if (oversized) {
-      Complain(too_big);
-      RequestStop();
-      break;
-    }
     buf.ResetIfEmpty();
   }
-  if (eof && buf.end > buf.begin) {
-    Complain("devtools: dropped " + std::to_string(buf.end - buf.begin) +
+  size_t unterminated = (buf.end - buf.begin) + (cut ? cut->total_bytes : 0);
+  if (eof && unterminated > 0) {
+    Complain("devtools: dropped " + std::to_string(unterminated) +
              " bytes of an unterminated message at end of pipe");
   }
   if (on_closed_) on_closed_();

@@ -52,6 +52,13 @@ class X11Services {
   void SetTitle(WindowId window, std::string utf8);
   void RequestClose(WindowId window);  // WM_DELETE_WINDOW, only if the window supports it
 
+  // The key pre-filter (see key_filter.h): every key event of |window| is held for the
+  // handlers' decision; so are mouse buttons 8 and 9, which are dropped.
+  void FilterKeysOf(WindowId window);
+  void SetKeyFilterHandlers(KeyFilterHandlers handlers);
+  // How long a held key waits for its answer before it is swallowed.
+  void SetKeyDeadline(std::chrono::milliseconds deadline);
+
   // Runs `task` on the X thread with the connection. It must not block.
   void Post(std::function<void(Display*)> task);
   bool InXThread() const;

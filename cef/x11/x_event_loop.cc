@@ -85,7 +85,7 @@ bool XEventLoop::IsIdle() {
 
 bool XEventLoop::WaitForWork() {
   pollfd fds[] = {{ConnectionNumber(display_), POLLIN, 0}, {tasks_.wake_fd(), POLLIN, 0}};
-  while (poll(fds, 2, -1) < 0 && errno == EINTR) {
+  while (poll(fds, 2, delegate_->WaitTimeoutMs()) < 0 && errno == EINTR) {
   }
   // Seen here, a dead server never reaches Xlib's own lost-connection path, which leaves the
   // display lock in a bad state.

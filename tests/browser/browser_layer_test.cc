@@ -559,6 +559,125 @@ TEST_F(FrameTest, TheTitleIsThePagesOrItsAddressNeverAFrames) {
   EXPECT_EQ(titles(), (Log{"start.test/", "Caf\xC3\xA9 \xE2\x80\x94 one", "start.test/"}));
 }
 
+// Swallows F12, passes the rest, takes what the page leaves; counts every call.
+class KeyClient : public FakeClient, public CefKeyboardHandler, public CefFocusHandler {
+ public:
+  using FakeClient::FakeClient;
+  CefRefPtr<CefKeyboardHandler> GetKeyboardHandler() override { return this; }
+  CefRefPtr<CefFocusHandler> GetFocusHandler() override { return this; }
+  bool OnPreKeyEvent(CefRefPtr<CefBrowser>, const CefKeyEvent& event, CefEventHandle,
+                     bool* is_keyboard_shortcut) override {
+    pre_.push_back(event.windows_key_code);
+    return event.windows_key_code == 0x7B;
+  }
+  bool OnKeyEvent(CefRefPtr<CefBrowser>, const CefKeyEvent& event, CefEventHandle) override {
+    after_.push_back(event.native_key_code);
+    return true;
+  }
+  void OnGotFocus(CefRefPtr<CefBrowser>) override { ++focus_gains_; }
+
+  std::vector<int> pre_;
+  std::vector<int> after_;  // native key codes
+  int focus_gains_ = 0;
+};
+
+CefKeyEvent KeyDown(int windows_key_code, int native_key_code, uint32_t modifiers = 0) {
+  CefKeyEvent event;
+  event.type = KEYEVENT_RAWKEYDOWN;
+  event.windows_key_code = windows_key_code;
+  event.native_key_code = native_key_code;
+  event.modifiers = modifiers;
+  return event;
+}
+
+class KeyDecisionTest : public BrowserLayerTest {
+ protected:
+  KeyDecisionTest() : keys_(new KeyClient(log_, owner_, engine_)) {}
+
+  CefRefPtr<BrowserImpl> CreatedKeyBrowser() {
+    CefRefPtr<BrowserImpl> browser = CreateBrowser(keys_.get(), &owner_);
+    AttachUntilStarted("S1", "T1", "page");
+    layer_.OnEngineWindow(kWindow);
+    EXPECT_TRUE(PumpUntil([&] { return browser->created(); }));
+    return browser;
+  }
+
+  CefRefPtr<KeyClient> keys_;
+};
+
+TEST_F(KeyDecisionTest, TheClientDecidesEachHeldKeyAndNoBrowserMeansNoKeys) {
+  const CefKeyEvent f12 = KeyDown(0x7B, 0xFFC9), a = KeyDown(0x41, 'a');
+  const CefKeyEvent ctrl_k = KeyDown(0x4B, 'k', EVENTFLAG_CONTROL_DOWN);
+  // Before the browser is created there is no one to ask: fail closed.
+  EXPECT_TRUE(layer_.DecideKey(kWindow, {a}));
+  CreatedKeyBrowser();
+  struct Case {
+    const char* what;
+    x11::WindowId window;
+    CefKeyEvent event;
+    bool swallowed;
+  };
+  const Case cases[] = {
+      {"a row of the client", kWindow, f12, true},
+      {"a key it passes", kWindow, a, false},
+      {"a dialog window of the engine belongs to the one browser", 77, f12, true},
+      {"Ctrl+K, which the engine acts on before the page: OnKeyEvent first", kWindow, ctrl_k,
+       true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(layer_.DecideKey(c.window, {c.event}), c.swallowed) << c.what;
+  }
+  EXPECT_EQ(keys_->pre_, (std::vector<int>{0x7B, 0x41, 0x7B, 0x4B}));
+  EXPECT_EQ(keys_->after_, (std::vector<int>{'k'}));
+}
+
+TEST_F(KeyDecisionTest, WhileADialogBlocksThePageTheEngineShortcutsGoToOnKeyEventFirst) {
+  CreatedKeyBrowser();
+  const CefKeyEvent f5 = KeyDown(0x74, 0xFFC2), a = KeyDown(0x41, 'a');
+  EXPECT_FALSE(layer_.DecideKey(kWindow, {f5}));  // the page's hook stops it
+  engine_.Event("Page.javascriptDialogOpening", {{"type", "alert"}, {"message", "hi"}}, "S1");
+  Pump();
+  EXPECT_TRUE(layer_.DecideKey(kWindow, {f5}));
+  EXPECT_FALSE(layer_.DecideKey(kWindow, {a}));  // the dialog's own keys pass
+  engine_.Event("Page.javascriptDialogClosed", {{"result", true}}, "S1");
+  Pump();
+  EXPECT_FALSE(layer_.DecideKey(kWindow, {f5}));
+  EXPECT_EQ(keys_->after_, (std::vector<int>{0xFFC2}));
+}
+
+TEST_F(KeyDecisionTest, WithoutAKeyboardHandlerEveryKeyPasses) {
+  CreatedBrowser();
+  EXPECT_FALSE(layer_.DecideKey(kWindow, {KeyDown(0x7B, 0xFFC9)}));
+}
+
+TEST_F(KeyDecisionTest, ThePagesReportFindsTheNativeKeyItCameFrom) {
+  CreatedKeyBrowser();
+  ASSERT_FALSE(layer_.DecideKey(kWindow, {KeyDown(0x41, 'a')}));
+  ASSERT_FALSE(layer_.DecideKey(kWindow, {KeyDown(0x42, 'b')}));
+  // The page consumed a; it reports b. A report of no key that went is made from the report;
+  // one that is no report is dropped.
+  for (const char* payload : {R"({"keyCode":66})", R"({"keyCode":67,"ctrl":true})", "[]"}) {
+    engine_.Event("Runtime.bindingCalled",
+                  {{"name", "cefrtKey"}, {"payload", payload}, {"executionContextId", 7}}, "S1");
+  }
+  ASSERT_TRUE(PumpUntil([&] { return keys_->after_.size() >= 2; }));
+  Pump();
+  EXPECT_EQ(keys_->after_, (std::vector<int>{'b', 0}));
+}
+
+TEST_F(KeyDecisionTest, AFocusGainBeforeCreationIsToldAtCreationOnce) {
+  CefRefPtr<BrowserImpl> browser = CreateBrowser(keys_.get(), &owner_);
+  layer_.OnEngineWindow(kWindow);
+  windows_.callbacks_.on_focus_in();  // X thread: the engine's window is focused already
+  Pump();
+  AttachUntilStarted("S1", "T1", "page");
+  ASSERT_TRUE(PumpUntil([&] { return browser->created(); }));
+  EXPECT_EQ(keys_->focus_gains_, 1);
+  windows_.callbacks_.on_focus_out();
+  windows_.callbacks_.on_focus_in();
+  ASSERT_TRUE(PumpUntil([&] { return keys_->focus_gains_ == 2; }));
+}
+
 using BrowserLayerDeathTest = BrowserLayerTest;
 
 TEST_F(BrowserLayerDeathTest, AHostCallOffTheUiThreadIsFatal) {

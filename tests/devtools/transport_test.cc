@@ -127,56 +127,120 @@ TEST(TransportFraming, EndOfPipeDropsAnUnterminatedTailAndReportsCloseOnce) {
   EXPECT_EQ(w.closed_calls, 1);
 }
 
-TEST(TransportLimits, AMessageOverTheLimitClosesInsteadOfGrowingTheBuffer) {
+// What the reader got of a message over the bound.
+std::string CutNote(const OversizedMessage& cut) {
+  return "[cut " + std::to_string(cut.total_bytes) + "]";
+}
+
+TEST(TransportLimits, AMessageOverTheLimitIsCutToItsEndsAndReadingGoesOn) {
   using namespace std::string_literals;
   constexpr size_t kLarge = 300 * 1024;  // Past the first read buffer, so it must grow.
   struct Case {
     const char* name;
-    size_t limit;
-    size_t size;
-    bool terminated;  // Whether its NUL is sent.
-    bool delivered;
+    TransportLimits limits;
+    std::vector<size_t> sizes;  // Sent back to back in one write, between "before" and "after".
+    bool terminated;            // Whether the last one's NUL (and "after") is sent.
   };
+  const TransportLimits small{1000, 10s, 600, 100};
+  const TransportLimits large{kLarge, 10s, 100 * 1024, 4096};
   const Case cases[] = {
-      {"small, at the limit", 1000, 1000, true, true},
-      {"small, one byte over, whole in one read", 1000, 1001, true, false},
-      {"large, at the limit", kLarge, kLarge, true, true},
-      {"large, one byte over", kLarge, kLarge + 1, true, false},
-      {"large, over and its end never comes", kLarge, kLarge + 1, false, false},
+      {"small, at the limit", small, {1000}, true},
+      {"small, one byte over, whole in one read", small, {1001}, true},
+      {"small, over by less than a tail", small, {1050}, true},
+      {"a head that the limit caps", TransportLimits{1000, 10s, 5000, 100}, {3000}, true},
+      {"large, at the limit", large, {kLarge}, true},
+      {"large, one byte over", large, {kLarge + 1}, true},
+      {"large, several times the limit, between others", large, {10, 5 * kLarge, 20, kLarge + 9},
+       true},
+      {"large, over and its end never comes", large, {kLarge + 1}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Wired w(PipeKind::kPipes, TransportLimits{c.limit, 10s});
-    w.StartCollecting();
-    const std::string big = Pattern(c.size, 3);
-    ::testing::internal::CaptureStderr();
-    // The writer may be left blocked when the reader stops; closing our end frees it.
-    std::thread writer([&] {
-      if (!w.peer.WriteRaw("before\0"s + big + (c.terminated ? "\0after\0"s : ""s))) return;
-    });
-    if (c.delivered) {
-      std::vector<std::string> got = w.inbox.WaitFor(3);
-      ASSERT_EQ(got.size(), 3u);
-      EXPECT_EQ(got[0], "before");
-      EXPECT_TRUE(got[1] == big) << "the message at the limit differs";
-      EXPECT_EQ(got[2], "after");
-      EXPECT_EQ(w.closed_calls, 0);
-    } else {
-      EXPECT_TRUE(w.WaitForClose());
-      EXPECT_THAT(w.inbox.Snapshot(), ElementsAreArray({"before"}));
-      EXPECT_FALSE(w.transport->Send("after the fault"));
+    Wired w(PipeKind::kPipes, c.limits);
+    std::vector<OversizedMessage> cuts;
+    ASSERT_TRUE(w.transport->Start([&](std::string m) { w.inbox.Add(std::move(m)); },
+                                   [&] { ++w.closed_calls; },
+                                   [&](OversizedMessage cut) {
+                                     std::string note = CutNote(cut);
+                                     cuts.push_back(std::move(cut));
+                                     w.inbox.Add(std::move(note));  // After: it publishes cuts.
+                                   }));
+    std::vector<std::string> sent;
+    std::vector<std::string> expected = {"before"};
+    std::string bytes = "before\0"s;
+    for (size_t i = 0; i < c.sizes.size(); ++i) {
+      sent.push_back(Pattern(c.sizes[i], static_cast<char>(i)));
+      bytes += sent.back();
+      if (c.terminated || i + 1 < c.sizes.size()) {
+        bytes += '\0';
+        expected.push_back(c.sizes[i] > c.limits.max_message_bytes
+                               ? "[cut " + std::to_string(c.sizes[i]) + "]"
+                               : sent.back());
+      }
     }
-    w.transport->Close();
+    if (c.terminated) {
+      bytes += "after\0"s;
+      expected.push_back("after");
+    }
+    ::testing::internal::CaptureStderr();
+    std::thread writer([&] { ASSERT_TRUE(w.peer.WriteRaw(bytes)); });
+    std::vector<std::string> got = w.inbox.WaitFor(expected.size());
     writer.join();
+    EXPECT_TRUE(got == expected) << "got " << got.size() << " items, expected "
+                                 << expected.size();
+    // Each cut keeps the message's first bytes, up to the limit, and its last ones after them.
+    const size_t head = std::min(c.limits.oversized_head_bytes, c.limits.max_message_bytes);
+    size_t next_cut = 0;
+    for (const std::string& message : sent) {
+      if (message.size() <= c.limits.max_message_bytes || next_cut >= cuts.size()) continue;
+      const OversizedMessage& cut = cuts[next_cut++];
+      const size_t tail = std::min(c.limits.oversized_tail_bytes, message.size() - head);
+      EXPECT_TRUE(cut.head == message.substr(0, head)) << "head of " << message.size();
+      EXPECT_TRUE(cut.tail == message.substr(message.size() - tail)) << "tail of "
+                                                                     << message.size();
+    }
+    EXPECT_EQ(w.closed_calls, 0);
+    EXPECT_TRUE(w.transport->Send("still open"));
+    EXPECT_EQ(w.peer.ReadMessage(), "still open");
+    // At the end of the pipe, a message that never ended is said, and dropped.
+    w.peer.CloseAll();
+    EXPECT_TRUE(w.WaitForClose());
     std::string log = ::testing::internal::GetCapturedStderr();
-    if (c.delivered) {
+    if (c.terminated) {
       EXPECT_EQ(log, "");
     } else {
-      EXPECT_THAT(log, HasSubstr(": devtools: the engine sent a message larger than " +
-                                 std::to_string(c.limit) + " bytes; closing the connection"));
+      EXPECT_THAT(log, HasSubstr(": devtools: dropped " + std::to_string(c.sizes.back()) +
+                                 " bytes of an unterminated message at end of pipe"));
     }
     EXPECT_EQ(w.closed_calls, 1);
   }
+}
+
+TEST(TransportLimits, MemoryStaysBoundedWhateverTheEngineSends) {
+  Wired w;  // The shell's own limits.
+  const TransportLimits limits;
+  std::vector<OversizedMessage> cuts;
+  ASSERT_TRUE(w.transport->Start([&](std::string m) { w.inbox.Add(std::move(m)); }, [] {},
+                                 [&](OversizedMessage cut) {
+                                   std::string note = CutNote(cut);
+                                   cuts.push_back(std::move(cut));
+                                   w.inbox.Add(std::move(note));
+                                 }));
+  constexpr size_t kHuge = 100u << 20;
+  std::string huge(kHuge, 'x');
+  huge.replace(0, 5, "start");
+  huge.replace(kHuge - 3, 3, "end");
+  using namespace std::string_literals;
+  std::thread writer([&] { ASSERT_TRUE(w.peer.WriteRaw(huge + "\0next\0"s)); });
+  std::vector<std::string> got = w.inbox.WaitFor(2, 20s);
+  writer.join();
+  EXPECT_THAT(got, ElementsAreArray({"[cut " + std::to_string(kHuge) + "]", "next"s}));
+  ASSERT_EQ(cuts.size(), 1u);
+  EXPECT_EQ(cuts[0].head.size(), limits.oversized_head_bytes);
+  EXPECT_EQ(cuts[0].head.substr(0, 5), "start");
+  EXPECT_EQ(cuts[0].tail.size(), limits.oversized_tail_bytes);
+  EXPECT_EQ(cuts[0].tail.substr(cuts[0].tail.size() - 3), "end");
+  EXPECT_LE(w.transport->peak_buffer_bytes(), limits.max_message_bytes + 64 * 1024);
 }
 
 class TransportSend : public ::testing::TestWithParam<PipeKind> {};

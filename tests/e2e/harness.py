@@ -269,10 +269,12 @@ class E2ETestCase(unittest.TestCase):
 
     display = None
     site = None
+    # True: openbox binds no keys and no modifier clicks (see BARE_OPENBOX_RC).
+    bare_window_manager = False
 
     @classmethod
     def setUpClass(cls):
-        cls.display = Display()
+        cls.display = Display(bare=cls.bare_window_manager)
         try:
             cls.display.start()
             cls.site = site.TestSite().start()

@@ -50,10 +50,28 @@ class Image:
         return bad
 
 
-class Display:
-    """A private Xvfb with openbox on it."""
+# openbox without key bindings and without modifier clicks, so that every key and click
+# reaches the client (its defaults take Alt+Tab, Alt+F4, W-... and Alt+drag for themselves).
+BARE_OPENBOX_RC = """<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
+  <keyboard></keyboard>
+  <mouse>
+    <context name="Client">
+      <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
+      <mousebind button="Middle" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
+      <mousebind button="Right" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
+    </context>
+  </mouse>
+</openbox_config>
+"""
 
-    def __init__(self):
+
+class Display:
+    """A private Xvfb with openbox on it; bare=True runs openbox with BARE_OPENBOX_RC."""
+
+    def __init__(self, bare=False):
+        self.bare = bare
         self.xvfb = None
         self.wm = None
         self.name = None
@@ -95,8 +113,14 @@ class Display:
         env = dict(os.environ, DISPLAY=self.name, HOME=wm_home,
                    XDG_CONFIG_HOME=os.path.join(wm_home, ".config"),
                    XDG_CACHE_HOME=os.path.join(wm_home, ".cache"))
+        argv = ["openbox", "--sm-disable"]
+        if self.bare:
+            rc = os.path.join(self._tmp, "rc.xml")
+            with open(rc, "w") as f:
+                f.write(BARE_OPENBOX_RC)
+            argv += ["--config-file", rc]
         with open(os.path.join(self._tmp, "openbox.log"), "w") as log:
-            self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=env,
+            self.wm = subprocess.Popen(argv, env=env,
                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                        stderr=log, preexec_fn=die_with_parent)
         if not wait_until(lambda: self.root_prop("_NET_SUPPORTING_WM_CHECK"), 15):

@@ -53,6 +53,31 @@ class NoteTask : public CefTask {
   IMPLEMENT_REFCOUNTING(NoteTask);
 };
 
+// With PROBE_KEYS=pass: a keyboard handler that lets every key through to the page and takes
+// every key the page leaves, and a focus handler; each call is one line.
+class ProbeKeys : public CefKeyboardHandler, public CefFocusHandler {
+ public:
+  bool OnPreKeyEvent(CefRefPtr<CefBrowser> browser, const CefKeyEvent& event,
+                     CefEventHandle os_event, bool* is_keyboard_shortcut) override {
+    Say("OnPreKeyEvent type=" + std::to_string(event.type) +
+        " code=" + std::to_string(event.windows_key_code) +
+        " native=" + std::to_string(event.native_key_code) +
+        " modifiers=" + std::to_string(event.modifiers) +
+        " shortcut=" + std::to_string(*is_keyboard_shortcut));
+    return false;
+  }
+  bool OnKeyEvent(CefRefPtr<CefBrowser> browser, const CefKeyEvent& event,
+                  CefEventHandle os_event) override {
+    Say("OnKeyEvent code=" + std::to_string(event.windows_key_code) +
+        " native=" + std::to_string(event.native_key_code));
+    return true;
+  }
+  void OnGotFocus(CefRefPtr<CefBrowser> browser) override { Say("OnGotFocus"); }
+
+ private:
+  IMPLEMENT_REFCOUNTING(ProbeKeys);
+};
+
 class ProbeClient : public CefClient, public CefLifeSpanHandler, public CefContextMenuHandler {
  public:
   ~ProbeClient() override {
@@ -65,6 +90,8 @@ class ProbeClient : public CefClient, public CefLifeSpanHandler, public CefConte
 
   CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
   CefRefPtr<CefContextMenuHandler> GetContextMenuHandler() override { return this; }
+  CefRefPtr<CefKeyboardHandler> GetKeyboardHandler() override { return keys_; }
+  CefRefPtr<CefFocusHandler> GetFocusHandler() override { return keys_; }
 
   // Counted by the test, one line per call; the model is left empty so that nothing is
   // reported as unshown.
@@ -98,6 +125,7 @@ class ProbeClient : public CefClient, public CefLifeSpanHandler, public CefConte
 
  private:
   CefRefPtr<CefWindow> window_;
+  CefRefPtr<ProbeKeys> keys_ = Env("PROBE_KEYS") == "pass" ? new ProbeKeys : nullptr;
   IMPLEMENT_REFCOUNTING(ProbeClient);
 };
 
