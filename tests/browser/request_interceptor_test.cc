@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -354,11 +355,15 @@ TEST_F(RequestInterceptorTest, ADocumentsNetworkErrorGoesToItsBrowserAndOnAsTheE
                    {"request", {{"url", "https://down.test/"}, {"method", "GET"}, {"headers", json::object()}}},
                    {"responseErrorReason", "ConnectionRefused"}});
   }
-  // The document's error waits for the UI thread; the image's is answered at once.
+  // The document's error waits for the UI thread, the image's is answered on the IO thread: the
+  // two answers may come in either order.
   ASSERT_TRUE(PumpUntil([&] { return engine_.Commands("Fetch.failRequest").size() == 2; }));
-  const auto failed = engine_.Commands("Fetch.failRequest");
-  EXPECT_EQ(failed[0].params, json({{"requestId", "Image"}, {"errorReason", "ConnectionRefused"}}));
-  EXPECT_EQ(failed[1].params, json({{"requestId", "Document"}, {"errorReason", "ConnectionRefused"}}));
+  std::set<std::string> failed;
+  for (const auto& command : engine_.Commands("Fetch.failRequest")) {
+    EXPECT_EQ(command.params.value("errorReason", ""), "ConnectionRefused");
+    failed.insert(command.params.value("requestId", ""));
+  }
+  EXPECT_EQ(failed, (std::set<std::string>{"Document", "Image"}));
   for (const Seen& s : client_->seen()) EXPECT_NE(s.hook, "response");
 }
 
