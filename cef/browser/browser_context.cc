@@ -58,6 +58,11 @@ std::shared_ptr<BrowserContext> BrowserContext::Create(const CefSettings& settin
     return nullptr;
   }
   context->windows_ = std::make_unique<X11WindowSystem>(*context->x11_);
+  context->guard_ = std::make_unique<x11::WindowGuard>(*context->x11_, [raw](x11::WindowId window) {
+    raw->ui_.Post([raw, window] {
+      if (raw->layer_) raw->layer_->OnEngineWindowKeptAway(window);
+    });
+  });
   context->x11_->SetConnectionLostHandler([raw] {
     raw->ui_.Post(
         [raw] { raw->EngineEndedUnexpectedly("the connection to the X display was lost"); });
@@ -92,6 +97,8 @@ bool BrowserContext::LaunchEngine(std::string* error) {
                                           kPlaceholderUrl);
   connection.OnClosed([this] { ui_.Post([this] { OnConnectionClosed(); }); });
   x11_->WatchClientWindowsOf(engine_->pid(), [this](x11::WindowId window) {
+    // The first is the one window: any later top-level window of the engine stays unseen.
+    guard_->Protect(window);
     ui_.Post([this, window] { layer_->OnEngineWindow(window); });
   });
   if (!engine_->Start(kEngineStartTimeout, error)) return false;
@@ -178,6 +185,7 @@ int BrowserContext::Shutdown() {
   kept.swap(kept_alive_);
   kept.clear();
   io_thread_->Stop();
+  guard_.reset();
   x11_.reset();
   {
     std::lock_guard<std::mutex> lock(engine_mu_);

@@ -17,6 +17,7 @@
 #include "cef/browser/task_loop.h"
 #include "cef/browser/user_agent.h"
 #include "cef/browser/x11_window_system.h"
+#include "cef/x11/window_guard.h"
 #include "cef/x11/x11_services.h"
 #include "include/cef_app.h"
 
@@ -81,6 +82,8 @@ class BrowserContext {
   std::unique_ptr<SignalWatcher> signals_;
   std::unique_ptr<x11::X11Services> x11_;
   std::unique_ptr<X11WindowSystem> windows_;
+  // Keeps the engine's unasked windows off the screen; goes before the X services.
+  std::unique_ptr<x11::WindowGuard> guard_;
   // Made once in Create, after the signal watcher; stopped, not let go, at shutdown.
   std::unique_ptr<TaskThread> io_thread_;
   // Guards |engine_| against the signal thread while it is made and let go.

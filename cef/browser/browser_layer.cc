@@ -1,5 +1,7 @@
 #include "cef/browser/browser_layer.h"
 
+#include <cstdio>
+
 #include "cef/browser/thread_check.h"
 #include "cef/common/complain.h"
 
@@ -15,6 +17,7 @@ BrowserLayer::BrowserLayer(TaskLoop& ui, TaskLoop& io, WindowSystem& windows,
       targets_(connection, sessions_, handover_, ui, std::move(user_agent)),
       router_(connection, sessions_, ui, io) {
   targets_.Register();
+  targets_.OnUnaskedPage([this](const std::string& opener_id) { OnUnaskedPage(opener_id); });
   router_.Register(BrowserImpl::Routes());
 }
 
@@ -45,6 +48,22 @@ void BrowserLayer::OnEngineWindow(x11::WindowId window) {
   callbacks.on_focus_in = [this, window] { ui_.Post([this, window] { OnWindowFocused(window); }); };
   services_.windows.Watch(window, std::move(callbacks));
   handover_.OfferWindow(window);
+}
+
+void BrowserLayer::OnUnaskedPage(const std::string& opener_id) {
+  last_unasked_page_ = std::chrono::steady_clock::now();
+  // A popup was announced to its browser and offered to the client; any other page is a
+  // window nobody asked for.
+  if (opener_id.empty()) Complain("closed a page the engine opened by itself");
+}
+
+void BrowserLayer::OnEngineWindowKeptAway(x11::WindowId window) {
+  CEFRT_REQUIRE_UI(ui_);
+  constexpr auto kPopupWindowDelay = std::chrono::seconds(3);
+  if (std::chrono::steady_clock::now() - last_unasked_page_ < kPopupWindowDelay) return;
+  char id[32];
+  snprintf(id, sizeof(id), "0x%lx", window);
+  Complain(std::string("closed a window of the engine that no browser shows (") + id + ")");
 }
 
 void BrowserLayer::OnWindowDestroyed(x11::WindowId window) {

@@ -3,6 +3,7 @@
 #ifndef CEF_BROWSER_BROWSER_LAYER_H_
 #define CEF_BROWSER_BROWSER_LAYER_H_
 
+#include <chrono>
 #include <string>
 
 #include "cef/browser/browser_impl.h"
@@ -40,6 +41,8 @@ class BrowserLayer {
   CefRefPtr<BrowserImpl> CreateBrowser(const BrowserCreateParams& params, BrowserOwner* owner);
   // A top-level window of the engine appeared.
   void OnEngineWindow(x11::WindowId window);
+  // The window guard kept a later window of the engine off the screen and asked it to close.
+  void OnEngineWindowKeptAway(x11::WindowId window);
 
   // Whether any browser is open, and whether one still waits for its page or window.
   bool AnyOpen() const { return browsers_.AnyOpen(); }
@@ -56,6 +59,7 @@ class BrowserLayer {
  private:
   void OnWindowDestroyed(x11::WindowId window);
   void OnWindowFocused(x11::WindowId window);
+  void OnUnaskedPage(const std::string& opener_id);
 
   TaskLoop& ui_;
   SessionTable sessions_;
@@ -64,6 +68,9 @@ class BrowserLayer {
   EngineHandover handover_;
   TargetRegistry targets_;
   EventRouter router_;
+  // When the engine last opened a page nobody asked for: its window is expected to be kept
+  // away just after.
+  std::chrono::steady_clock::time_point last_unasked_page_;
 };
 
 }  // namespace cefrt

@@ -49,6 +49,17 @@ void ResetNavigationHistory(const Session& session);
 void ClosePage(const Session& session);
 void BringToFront(const Session& session);
 
+// No way out of the page. A file chooser the page opens is cancelled at once (the page sees a
+// cancelled pick); the engine reports the crash of a target's renderer.
+void CancelFileChoosers(const Session& session);
+void EnableInspector(const Session& session);
+// Nothing the session's target asks for is loaded any more.
+void BlockAllRequests(const Session& session);
+// For one browser context: every download is refused, and every permission is denied
+// without a prompt.
+void DenyDownloads(Connection& connection, const std::string& browser_context_id);
+void DenyPermissions(Connection& connection, const std::string& browser_context_id);
+
 }  // namespace cefrt::devtools::commands
 
 #endif  // CEF_DEVTOOLS_COMMANDS_H_
