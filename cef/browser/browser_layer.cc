@@ -51,19 +51,19 @@ void BrowserLayer::OnEngineWindow(x11::WindowId window) {
 }
 
 void BrowserLayer::OnUnaskedPage(const std::string& opener_id) {
+  // Announced to its browser (Page.windowOpen or a navigation to a new tab) and offered to
+  // the client there.
   last_unasked_page_ = std::chrono::steady_clock::now();
-  // A popup was announced to its browser and offered to the client; any other page is a
-  // window nobody asked for.
-  if (opener_id.empty()) Complain("closed a page the engine opened by itself");
 }
 
-void BrowserLayer::OnEngineWindowKeptAway(x11::WindowId window) {
+bool BrowserLayer::OnEngineWindowKeptAway(x11::WindowId window) {
   CEFRT_REQUIRE_UI(ui_);
   constexpr auto kPopupWindowDelay = std::chrono::seconds(3);
-  if (std::chrono::steady_clock::now() - last_unasked_page_ < kPopupWindowDelay) return;
+  if (std::chrono::steady_clock::now() - last_unasked_page_ < kPopupWindowDelay) return true;
   char id[32];
   snprintf(id, sizeof(id), "0x%lx", window);
   Complain(std::string("closed a window of the engine that no browser shows (") + id + ")");
+  return false;
 }
 
 void BrowserLayer::OnWindowDestroyed(x11::WindowId window) {

@@ -41,8 +41,9 @@ class BrowserLayer {
   CefRefPtr<BrowserImpl> CreateBrowser(const BrowserCreateParams& params, BrowserOwner* owner);
   // A top-level window of the engine appeared.
   void OnEngineWindow(x11::WindowId window);
-  // The window guard kept a later window of the engine off the screen and asked it to close.
-  void OnEngineWindowKeptAway(x11::WindowId window);
+  // The window guard kept a later window of the engine off the screen. Returns true when it
+  // is a popup's, which closes with its page; any other is unexpected, and said so.
+  bool OnEngineWindowKeptAway(x11::WindowId window);
 
   // Whether any browser is open, and whether one still waits for its page or window.
   bool AnyOpen() const { return browsers_.AnyOpen(); }

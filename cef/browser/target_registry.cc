@@ -81,16 +81,16 @@ bool TargetRegistry::CloseIfUnasked(const nlohmann::json& info, const std::strin
   return true;
 }
 
-void TargetRegistry::LockDownContext() {
+void TargetRegistry::LockDownContext(const devtools::Session& page) {
   if (std::exchange(context_locked_, true)) return;
-  // The engine's one off-the-record context is no context the protocol can name: the
-  // commands go to the default one, and the profile's preferences cover the rest.
-  commands::DenyDownloads(connection_, std::string());
+  commands::DenyDownloads(page);
+  // The engine's one off-the-record context is no context the protocol can name: this goes
+  // to the default one, and the profile's preferences cover the rest.
   commands::DenyPermissions(connection_, std::string());
 }
 
 void TargetRegistry::StartSession(const devtools::Session& session, const SessionEntry& entry) {
-  if (entry.type == "page") LockDownContext();
+  if (entry.type == "page") LockDownContext(session);
   if (HasFrames(entry.type)) {
     InstallExitHook(session);
     commands::EnableInspector(session);

@@ -42,8 +42,8 @@ class TargetRegistry {
 
   // UI thread.
   void StartSession(const devtools::Session& session, const SessionEntry& entry);
-  // Downloads and permission prompts refused, once.
-  void LockDownContext();
+  // Downloads and permission prompts refused, once, from the first page.
+  void LockDownContext(const devtools::Session& page);
 
   devtools::Connection& connection_;
   SessionTable& sessions_;

@@ -153,10 +153,8 @@ void EnableInspector(const Session& session) {
   Send(session, "Inspector.enable");
 }
 
-void DenyDownloads(Connection& connection, const std::string& browser_context_id) {
-  nlohmann::json params = {{"behavior", "deny"}};
-  if (!browser_context_id.empty()) params["browserContextId"] = browser_context_id;
-  Send(connection, "Browser.setDownloadBehavior", std::move(params));
+void DenyDownloads(const Session& session) {
+  Send(session, "Page.setDownloadBehavior", {{"behavior", "deny"}});
 }
 
 void DenyPermissions(Connection& connection, const std::string& browser_context_id) {

@@ -55,9 +55,11 @@ void CancelFileChoosers(const Session& session);
 void EnableInspector(const Session& session);
 // Nothing the session's target asks for is loaded any more.
 void BlockAllRequests(const Session& session);
-// For one browser context: every download is refused, and every permission is denied
-// without a prompt.
-void DenyDownloads(Connection& connection, const std::string& browser_context_id);
+// Every download of the session's browser context is refused before it starts (no dialog,
+// nothing written). The page-level command reaches the engine's off-the-record context,
+// which the browser-level one cannot name.
+void DenyDownloads(const Session& session);
+// Every permission of a browser context (empty: the default one) is denied without a prompt.
 void DenyPermissions(Connection& connection, const std::string& browser_context_id);
 
 }  // namespace cefrt::devtools::commands

@@ -19,9 +19,9 @@ bool IsUnexpectedTopLevel(WindowId window, bool override_redirect, WindowId pare
 namespace {
 
 // The server's resource-id mask, the same for every client. Xlib keeps it in the display
-// record's fifth private field (resource_mask in Xlibint.h); no public call gives it.
+// record's fourth private field (resource_mask in Xlibint.h); no public call gives it.
 unsigned long ResourceMask(Display* display) {
-  return reinterpret_cast<_XPrivDisplay>(display)->private5;
+  return reinterpret_cast<_XPrivDisplay>(display)->private4;
 }
 
 }  // namespace
@@ -37,7 +37,8 @@ struct WindowGuard::State {
     root = DefaultRootWindow(display);
     XSetWindowAttributes attributes;
     attributes.override_redirect = True;
-    holder = XCreateWindow(display, root, -10, -10, 1, 1, 0, CopyFromParent, InputOnly,
+    // InputOutput: an InputOnly window can hold no other kind.
+    holder = XCreateWindow(display, root, -10, -10, 1, 1, 0, CopyFromParent, InputOutput,
                            CopyFromParent, CWOverrideRedirect, &attributes);
     XSelectInput(display, holder, SubstructureNotifyMask);
   }
@@ -57,26 +58,14 @@ struct WindowGuard::State {
       hidden.insert(created.window);
       XFlush(display);
     } else if (event.type == MapNotify && event.xmap.event == holder) {
-      // Its properties are set by now; it is asked to close, as the window manager would.
+      // Its owner showed it: it would be on the screen now.
       if (hidden.count(event.xmap.window) == 0) return;
-      AskToClose(display, event.xmap.window);
       if (on_hidden) on_hidden(event.xmap.window);
     } else if (event.type == DestroyNotify && event.xdestroywindow.event == holder) {
       hidden.erase(event.xdestroywindow.window);
     }
   }
 
-  void AskToClose(Display* display, Window window) const {
-    XEvent message = {};
-    message.xclient.type = ClientMessage;
-    message.xclient.window = window;
-    message.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    message.xclient.format = 32;
-    message.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    message.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &message);
-    XFlush(display);
-  }
 };
 
 WindowGuard::WindowGuard(X11Services& x11, std::function<void(WindowId)> on_hidden)

@@ -1,7 +1,7 @@
 // Keeps every later top-level window of a protected window's X client off the screen. The
 // engine opens a window of its own for a popup (and for anything else no browser asked for)
 // before the runtime can close it: such a window is moved, as soon as it is created and before
-// it can be mapped, under a window of ours that is never shown, and asked to close.
+// it can be mapped, under a window of ours that is never shown. Whoever is told of it closes it.
 #ifndef CEF_X11_WINDOW_GUARD_H_
 #define CEF_X11_WINDOW_GUARD_H_
 
@@ -22,7 +22,8 @@ bool IsUnexpectedTopLevel(WindowId window, bool override_redirect, WindowId pare
 
 class WindowGuard {
  public:
-  // |on_hidden| runs on the X thread, once per window kept off the screen.
+  // |on_hidden| runs on the X thread, once per window kept off the screen, when its owner
+  // maps it (the engine makes and drops windows it never shows, too).
   WindowGuard(X11Services& x11, std::function<void(WindowId)> on_hidden);
   ~WindowGuard();
   WindowGuard(const WindowGuard&) = delete;
