@@ -7,11 +7,12 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  nlohmann-json3-dev libx11-dev
+  nlohmann-json3-dev libx11-dev libxi-dev libxtst-dev
   chromium
   xvfb openbox xdotool wmctrl x11-utils imagemagick
   openssl python3
   lintian file
+  g++-mingw-w64-x86-64-posix googletest wine64  # the Windows build and its tests under Wine
 )
 
 as_root() {

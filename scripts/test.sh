@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds, and runs every test (unit, X11 and end-to-end) under an
-# X display of its own when there is none.
+# X display of its own when there is none; then the Windows build's tests under Wine.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
@@ -9,3 +9,5 @@ build="${BUILD_DIR:-$root/build}"
 echo "==> Running the tests (ctest)"
 cd "$build"
 "$root/scripts/with-display.sh" ctest --output-on-failure -j"${CTEST_JOBS:-4}" "$@"
+echo "==> The Windows build and its tests (mingw-w64, Wine)"
+"$root/scripts/test-windows.sh"

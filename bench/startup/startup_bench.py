@@ -21,10 +21,12 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "e2e"))
+# The display, the local site and the process helpers that the end-to-end tests use too.
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "support"))
 
-import harness  # noqa: E402
-from harness import site  # noqa: E402
+import local_site as site  # noqa: E402
+import processes  # noqa: E402
+from xdisplay import Display  # noqa: E402
 
 LOAD_TIMEOUT = 30.0
 EXIT_TIMEOUT = 15.0
@@ -41,7 +43,7 @@ def chromium_argv(chromium, test_site, profile):
 
 
 def kill_tree(pid):
-    for p in [pid] + sorted(harness.descendants(pid)):
+    for p in [pid] + sorted(processes.descendants(pid)):
         try:
             os.kill(p, signal.SIGKILL)
         except ProcessLookupError:
@@ -74,18 +76,18 @@ def one_run(kind, args, display, test_site):
             raise RuntimeError("%s: no /loaded within %.0fs (exit %s); stderr:\n%s"
                                % (kind, LOAD_TIMEOUT, proc.poll(), tail))
         load_s = loaded.time - t0
-        pss_kb = harness.tree_pss_kb(proc.pid)
-        tree = {p: (harness.proc_stat(p) or (None, None, None))[2]
-                for p in harness.descendants(proc.pid)}
+        pss_kb = processes.tree_pss_kb(proc.pid)
+        tree = {p: (processes.proc_stat(p) or (None, None, None))[2]
+                for p in processes.descendants(proc.pid)}
         if kind == "quintar":
             def window():
-                kids = harness.children(proc.pid)
+                kids = processes.descendants(proc.pid)
                 for wid in display.client_list():
                     if display.window_pid(wid) in kids:
                         return wid
-            wid = harness.wait_until(window, 10)
+            wid = processes.wait_until(window, 10)
             if not wid:
-                raise RuntimeError("quintar: no window of its engine child to close")
+                raise RuntimeError("quintar: no window of its engine to close")
             display.x("wmctrl", "-ic", hex(wid))
         else:
             os.kill(proc.pid, signal.SIGTERM)
@@ -95,7 +97,7 @@ def one_run(kind, args, display, test_site):
             raise RuntimeError("%s did not exit within %.0fs of being closed"
                                % (kind, EXIT_TIMEOUT))
         # The next run must not share the machine with this one's helpers.
-        harness.wait_until(lambda: not any(harness.alive(p, s) for p, s in tree.items()), 5)
+        processes.wait_until(lambda: not any(processes.alive(p, s) for p, s in tree.items()), 5)
         return {"load_s": load_s, "pss_mb": pss_kb / 1024.0, "exit": rc}
     finally:
         if proc.poll() is None:
@@ -111,7 +113,7 @@ def main():
                     help="runs of each not counted (file cache, font cache)")
     ap.add_argument("--quintar", default=os.environ.get("QUINTAR_BIN", os.path.join(
         HERE, "..", "..", "build", "quintar")))
-    ap.add_argument("--chromium", default=harness.CHROMIUM)
+    ap.add_argument("--chromium", default=processes.CHROMIUM)
     ap.add_argument("--json", help="also write the raw results here")
     args = ap.parse_args()
     args.quintar = os.path.abspath(args.quintar)
@@ -124,7 +126,7 @@ def main():
         return (st.st_size, st.st_mtime_ns)
     first_build = build_id()
 
-    display = harness.Display().start()
+    display = Display().start()
     test_site = site.TestSite().start()
     results = {"quintar": [], "chromium": []}
     try:

@@ -3,12 +3,13 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "cef/browser/key_hook.h"
 #include "cef/browser/settings_check.h"
-#include "cef/browser/signal_watcher.h"
 #include "cef/browser/thread_check.h"
 #include "cef/common/complain.h"
 #include "cef/common/logging_settings.h"
 #include "cef/devtools/commands.h"
+#include "cef/engine/signal_watcher.h"
 
 namespace cefrt {
 
@@ -18,10 +19,8 @@ namespace {
 // loaded once the user agent and the client hints are set, so that no request goes out with
 // the engine's own.
 constexpr char kPlaceholderUrl[] = "data:text/html,<title></title>";
-constexpr int64_t kStartupTimeoutMs = 30000;
+constexpr auto kStartupTimeout = std::chrono::milliseconds(30000);
 constexpr auto kEngineStartTimeout = std::chrono::milliseconds(20000);
-constexpr int kExitStatusPolls = 20;
-constexpr int64_t kExitStatusPollMs = 25;
 
 }  // namespace
 
@@ -96,11 +95,30 @@ bool BrowserContext::LaunchEngine(std::string* error) {
     engine_ = Engine::Spawn(engine_binary_, config, passed_on_switches_, error);
   }
   if (!engine_) return false;
+  if (!engine_->dropped_switches().empty()) {
+    std::string names;
+    for (const std::string& name : engine_->dropped_switches()) {
+      names += (names.empty() ? "" : " ") + name;
+    }
+    Complain("switches kept from the engine: " + names);
+  }
   devtools::Connection& connection = engine_->connection();
   layer_ = std::make_unique<BrowserLayer>(ui_, io(), *windows_, connection, user_agent_,
                                           kPlaceholderUrl);
-  connection.OnClosed([this] { ui_.Post([this] { OnConnectionClosed(); }); });
+  engine_watch_ = std::make_unique<EngineWatch>(
+      *engine_,
+      [this](EngineWatch::Task task, int64_t delay_ms) {
+        ui_.PostDelayed(std::move(task), delay_ms);
+      },
+      [this](const std::string& why) { EngineEndedUnexpectedly(why); }, kStartupTimeout);
+  // A browser with its page and window ends the start-up timeout; with the last one gone, the
+  // engine's end is the close that follows, not a failure.
+  layer_->services().on_created = [this] { engine_watch_->FirstWindowShown(); };
+  layer_->services().on_all_gone = [this] { engine_watch_->ShuttingDown(); };
+  StartKeyFilter();
   x11_->WatchClientWindowsOf(engine_->pid(), [this](x11::WindowId window) {
+    // X thread: the grab goes first, before the window is anyone's.
+    x11_->FilterKeysOf(window);
     // The first is the one window: any later top-level window of the engine stays unseen.
     guard_->Protect(window);
     ui_.Post([this, window] { layer_->OnEngineWindow(window); });
@@ -108,6 +126,37 @@ bool BrowserContext::LaunchEngine(std::string* error) {
   if (!engine_->Start(kEngineStartTimeout, error)) return false;
   layer_->Start();
   return true;
+}
+
+void BrowserContext::StartKeyFilter() {
+  x11::KeyFilterHandlers handlers;
+  handlers.decide = [this](x11::WindowId window, std::vector<x11::KeyEvent> events,
+                           x11::KeyAnswer answer) {
+    DecideKey(window, std::move(events), std::move(answer));
+  };
+  handlers.on_stall = [](std::chrono::milliseconds waited) {
+    Complain("a key waited " + std::to_string(waited.count()) +
+             " ms for the client's OnPreKeyEvent and was dropped");
+  };
+  handlers.on_failure = [this](x11::WindowId, std::string why) {
+    // Fail closed: a window the filter cannot hold must not get keys at all.
+    ui_.Post([this, why] {
+      EngineEndedUnexpectedly("the key filter cannot hold the engine's window: " + why);
+      engine_->Kill();
+    });
+  };
+  x11_->SetKeyFilterHandlers(std::move(handlers));
+}
+
+void BrowserContext::DecideKey(x11::WindowId window, std::vector<x11::KeyEvent> native,
+                               x11::KeyAnswer answer) {
+  std::vector<CefKeyEvent> events;
+  for (const x11::KeyEvent& event : native) events.push_back(ToCefKeyEvent(event));
+  // A UI thread that no longer takes tasks cannot decide: the key goes nowhere.
+  const bool posted = ui_.Post([this, window, events = std::move(events), answer] {
+    answer(shutting_down_ || layer_->DecideKey(window, events));
+  });
+  if (!posted) answer(true);
 }
 
 void BrowserContext::RunMessageLoop() {
@@ -119,7 +168,6 @@ void BrowserContext::RunMessageLoop() {
           app_ ? app_->GetBrowserProcessHandler() : nullptr;
       if (handler) handler->OnContextInitialized();
     });
-    ui_.PostDelayed([this] { OnStartupTimeout(); }, kStartupTimeoutMs);
   }
   ui_.Run();
 }
@@ -140,33 +188,6 @@ void BrowserContext::Release(CefBaseRefCounted* object) {
   }
 }
 
-void BrowserContext::OnConnectionClosed() {
-  if (shutting_down_) return;
-  // Before the first browser, an ending engine is no close either.
-  if (layer_->AnyOpen() || !layer_->first_browser_made()) ReportEngineEnd(kExitStatusPolls);
-}
-
-void BrowserContext::ReportEngineEnd(int polls_left) {
-  // The pipe closes a moment before the engine is reaped; ask again rather than block.
-  std::string how;
-  if (engine_->HasExited(&how)) {
-    EngineEndedUnexpectedly("the engine (pid " + std::to_string(engine_->pid()) +
-                            ") ended unexpectedly: " + how);
-  } else if (polls_left > 0) {
-    ui_.PostDelayed([this, polls_left] { ReportEngineEnd(polls_left - 1); }, kExitStatusPollMs);
-  } else {
-    EngineEndedUnexpectedly("the engine closed its control pipe unexpectedly");
-    engine_->Kill();
-  }
-}
-
-void BrowserContext::OnStartupTimeout() {
-  if (!layer_->AnyWaiting()) return;
-  EngineEndedUnexpectedly("the engine showed no window within " +
-                          std::to_string(kStartupTimeoutMs / 1000) + " s");
-  engine_->Kill();
-}
-
 void BrowserContext::EngineEndedUnexpectedly(const std::string& why) {
   if (engine_ended_unexpectedly_) return;
   engine_ended_unexpectedly_ = true;
@@ -180,6 +201,7 @@ void BrowserContext::EngineEndedUnexpectedly(const std::string& why) {
 
 int BrowserContext::Shutdown() {
   shutting_down_ = true;
+  if (engine_watch_) engine_watch_->ShuttingDown();
   // Nothing of the client runs after the loop has ended.
   ui_.Stop();
   if (engine_) engine_->Close();
@@ -194,6 +216,7 @@ int BrowserContext::Shutdown() {
   {
     std::lock_guard<std::mutex> lock(engine_mu_);
     layer_.reset();
+    engine_watch_.reset();
     engine_.reset();
   }
   signals_.reset();

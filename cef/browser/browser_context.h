@@ -12,11 +12,12 @@
 #include <vector>
 
 #include "cef/browser/browser_layer.h"
-#include "cef/browser/engine.h"
-#include "cef/browser/engine_switches.h"
 #include "cef/browser/task_loop.h"
 #include "cef/browser/user_agent.h"
 #include "cef/browser/x11_window_system.h"
+#include "cef/engine/engine.h"
+#include "cef/engine/engine_switches.h"
+#include "cef/engine/engine_watch.h"
 #include "cef/x11/window_guard.h"
 #include "cef/x11/x11_services.h"
 #include "include/cef_app.h"
@@ -65,10 +66,10 @@ class BrowserContext {
   // Starts the engine on its first page and waits until it answers. Main thread.
   bool LaunchEngine(std::string* error);
 
-  // The watch over the engine's life; UI thread.
-  void OnConnectionClosed();
-  void ReportEngineEnd(int polls_left);
-  void OnStartupTimeout();
+  // The native key filter's handlers, on the X thread.
+  void StartKeyFilter();
+  void DecideKey(x11::WindowId window, std::vector<x11::KeyEvent> events, x11::KeyAnswer answer);
+
   void EngineEndedUnexpectedly(const std::string& why);
 
   const CefRefPtr<CefApp> app_;
@@ -89,6 +90,7 @@ class BrowserContext {
   // Guards |engine_| against the signal thread while it is made and let go.
   std::mutex engine_mu_;
   std::unique_ptr<Engine> engine_;
+  std::unique_ptr<EngineWatch> engine_watch_;
   std::unique_ptr<BrowserLayer> layer_;
   std::vector<CefRefPtr<CefBaseRefCounted>> kept_alive_;
 

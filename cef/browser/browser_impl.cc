@@ -7,11 +7,14 @@
 #include "cef/browser/browser_registry.h"
 #include "cef/browser/context_menu_hook.h"
 #include "cef/browser/frame_impl.h"
+#include "cef/browser/page_observer_hook.h"
 #include "cef/browser/popup_folding.h"
 #include "cef/browser/thread_check.h"
 #include "cef/browser/web_address.h"
 #include "cef/common/complain.h"
+#include "cef/common/net_error.h"
 #include "cef/devtools/commands.h"
+#include "cef/devtools/fetch_pause.h"
 
 namespace cefrt {
 
@@ -29,12 +32,20 @@ int64_t NowMs() {
       .count();
 }
 
+// How the runtime ends a failed document load that a client shows a page of its own for.
+constexpr char kOwnAbort[] = "Aborted";
+
 }  // namespace
 
 const std::vector<EventRoute>& BrowserImpl::Routes() {
   static const std::vector<EventRoute> routes = {
       {"Page.frameNavigated", RouteThread::kUi, &BrowserImpl::OnFrameNavigated},
+      {"Page.frameAttached", RouteThread::kUi, &BrowserImpl::OnFrameAttached},
+      {"Page.frameDetached", RouteThread::kUi, &BrowserImpl::OnFrameDetached},
       {"Page.lifecycleEvent", RouteThread::kUi, &BrowserImpl::OnLifecycleEvent},
+      {"Runtime.executionContextCreated", RouteThread::kUi, &BrowserImpl::OnContextCreated},
+      {"Runtime.executionContextDestroyed", RouteThread::kUi, &BrowserImpl::OnContextDestroyed},
+      {"Runtime.executionContextsCleared", RouteThread::kUi, &BrowserImpl::OnContextsCleared},
       {"Page.javascriptDialogOpening", RouteThread::kUi, &BrowserImpl::OnDialogOpening},
       {"Page.javascriptDialogClosed", RouteThread::kUi, &BrowserImpl::OnDialogClosed},
       {"Runtime.bindingCalled", RouteThread::kUi, &BrowserImpl::OnBindingCalled},
@@ -53,7 +64,9 @@ BrowserImpl::BrowserImpl(BrowserServices& services, int identifier, CefRefPtr<Ce
       client_(client),
       runtime_style_(runtime_style),
       start_url_(std::move(start_url)),
-      owner_(owner) {}
+      owner_(owner),
+      frames_(this),
+      frame_events_(this, frames_, services.placeholder_url) {}
 
 BrowserImpl::~BrowserImpl() {
   DropFrames();
@@ -82,10 +95,33 @@ bool BrowserImpl::IsSame(CefRefPtr<CefBrowser> that) {
 }
 
 CefRefPtr<CefFrame> BrowserImpl::GetMainFrame() {
-  // Made on first use and kept until the browser closes; null afterwards.
-  std::lock_guard<std::mutex> lock(frame_mu_);
-  if (!main_frame_ && !closed_) main_frame_ = new FrameImpl(this, /*is_main=*/true);
-  return main_frame_;
+  // Kept until the browser closes; null afterwards.
+  return frames_.Main().get();
+}
+
+CefRefPtr<CefFrame> BrowserImpl::FrameForRequest(const std::string& frame_id) {
+  return frame_id.empty() ? nullptr : frames_.Get(frame_id).get();
+}
+
+void BrowserImpl::OnNavigationError(const std::string& frame_id, const std::string& request_id,
+                                    const std::string& error_name, const std::string& url) {
+  CEFRT_REQUIRE_UI(services_.ui);
+  CefRefPtr<FrameImpl> frame = frames_.Get(frame_id);
+  CefRefPtr<CefLoadHandler> handler = client_ ? client_->GetLoadHandler() : nullptr;
+  if (frame && handler && created_ && !engine_closed_ && url != services_.placeholder_url) {
+    const int loads_before = frame->load_requests();
+    const int code = NetErrorCode(error_name);
+    handler->OnLoadError(this, frame.get(), static_cast<cef_errorcode_t>(code),
+                         NetErrorText(code), url);
+    if (frame->load_requests() != loads_before) {
+      // The client's load is already queued behind this task, so it reaches the engine after
+      // the abort. The abort is the runtime's own and is reported to nobody.
+      commands::FailRequest(services_.connection,
+                            devtools::FailRequestParams(request_id, kOwnAbort));
+      return;
+    }
+  }
+  commands::FailRequest(services_.connection, devtools::FailRequestParams(request_id, error_name));
 }
 
 bool BrowserImpl::IsPageSession(const std::string& session_id) const {
@@ -96,14 +132,20 @@ void BrowserImpl::AttachPage(const devtools::Session& session, std::string targe
   CEFRT_REQUIRE_UI(services_.ui);
   session_ = session;
   target_id_ = std::move(target_id);
-  // Before the start address loads, so that its first document already has the hook.
+  // The main frame's id is the page target's.
+  frames_.SetMainId(target_id_, session.id());
+  // Before the start address loads, so that its first document already has the hooks.
   if (WantsContextMenus(client_)) InstallContextMenuHook(session);
+  if (WantsPageReports(client_)) InstallPageObserver(session);
+  if (WantsKeys(client_)) InstallKeyHook(session);
+  RefuseKeyboardLock(session);
 }
 
 void BrowserImpl::SetNativeWindow(x11::WindowId window) {
   CEFRT_REQUIRE_UI(services_.ui);
   native_window_ = window;
   services_.browsers.SetWindow(this, window);
+  window_focused_ = services_.browsers.WindowFocused(window);
   if (owner_) owner_->OnNativeWindowFound(window);
 }
 
@@ -118,7 +160,9 @@ void BrowserImpl::MaybeFinishCreation() {
     handler->OnAfterCreated(self);
   }
   if (owner_) owner_->OnBrowserCreated(self);
+  if (services_.on_created) services_.on_created();
   if (engine_closed_) return;
+  if (window_focused_) TellGotFocus();
   if (close_pending_) {
     RequestClose(/*force=*/true);
     return;
@@ -132,6 +176,27 @@ void BrowserImpl::Navigate(const std::string& frame_id, const std::string& url) 
   // Another scheme would start another program; the framework starts none by default.
   if (!IsWebAddress(url)) return;
   commands::Navigate(*session_, url, frame_id);
+}
+
+void BrowserImpl::NavigateFrame(CefRefPtr<FrameImpl> frame, const std::string& url) {
+  CEFRT_REQUIRE_UI(services_.ui);
+  if (!session_ || engine_closed_ || url.empty() || !frame->IsValid()) return;
+  const std::string held_by = frame->session_id();
+  if (frame->IsMain() || held_by.empty()) {
+    commands::Navigate(*session_, url, frame->IsMain() ? std::string() : frame->id());
+    return;
+  }
+  commands::Navigate(devtools::Session(services_.connection, held_by), url, frame->id());
+}
+
+void BrowserImpl::OnTargetInfo(const std::string& title, const std::string& url) {
+  CEFRT_REQUIRE_UI(services_.ui);
+  if (!engine_closed_) frame_events_.OnEngineTitle(title, url);
+}
+
+void BrowserImpl::OnSessionGone(const std::string& session_id) {
+  CEFRT_REQUIRE_UI(services_.ui);
+  frame_events_.OnSessionGone(session_id);
 }
 
 void BrowserImpl::RequestClose(bool force) {
@@ -165,9 +230,26 @@ void BrowserImpl::SetFocus(bool focus) {
   if (session_) commands::BringToFront(*session_);
 }
 
+bool BrowserImpl::PreKeyEvent(const std::vector<CefKeyEvent>& events) {
+  CEFRT_REQUIRE_UI(services_.ui);
+  if (!created_ || engine_closed_) return true;
+  if (RunPreKeyEvent(this, events) || RunKeyEventBeforePage(this, events, dialogs_open_ > 0)) {
+    return true;
+  }
+  for (const CefKeyEvent& event : events) {
+    if (event.type == KEYEVENT_RAWKEYDOWN) passed_keys_.Add(event);
+  }
+  return false;
+}
+
 void BrowserImpl::OnNativeFocus() {
   CEFRT_REQUIRE_UI(services_.ui);
-  if (!created_ || engine_closed_) return;
+  window_focused_ = true;
+  if (created_) TellGotFocus();
+}
+
+void BrowserImpl::TellGotFocus() {
+  if (engine_closed_) return;
   if (CefRefPtr<CefFocusHandler> handler = client_ ? client_->GetFocusHandler() : nullptr) {
     handler->OnGotFocus(this);
   }
@@ -229,15 +311,11 @@ void BrowserImpl::FinishClose(bool before_close) {
     owner->OnBrowserDestroyed(self);
   }
   services_.browsers.Forget(this);
+  if (created_ && services_.browsers.empty() && services_.on_all_gone) services_.on_all_gone();
 }
 
 void BrowserImpl::DropFrames() {
-  CefRefPtr<FrameImpl> frame;
-  {
-    std::lock_guard<std::mutex> lock(frame_mu_);
-    frame.swap(main_frame_);
-  }
-  if (frame) frame->Detach();
+  frames_.Clear();
 }
 
 bool BrowserImpl::FromPage(const devtools::Event& event) const {
@@ -245,39 +323,73 @@ bool BrowserImpl::FromPage(const devtools::Event& event) const {
 }
 
 void BrowserImpl::OnFrameNavigated(const devtools::Event& event) {
+  if (engine_closed_) return;
   const nlohmann::json& frame = devtools::ObjectField(event.params, "frame");
-  if (!FromPage(event) || frame.contains("parentId")) return;
   const std::string url = devtools::StringField(frame, "url");
-  if (url == services_.placeholder_url) return;
-  main_frame_id_ = devtools::StringField(frame, "id");
-  // The placeholder must not be reachable with Back: the history is reset once the first
-  // document has loaded (before that the engine may refuse, the page being in transition).
-  if (!has_document_.exchange(true)) history_reset_pending_ = true;
-  if (CefRefPtr<CefFrame> main = GetMainFrame()) {
-    static_cast<FrameImpl*>(main.get())->SetDocument(main_frame_id_, url);
+  if (FromPage(event) && !frame.contains("parentId") && url != services_.placeholder_url) {
+    main_frame_id_ = devtools::StringField(frame, "id");
+    frames_.SetMainId(main_frame_id_, session_->id());
+    // The placeholder must not be reachable with Back: the history is reset once the first
+    // document has loaded (before that the engine may refuse, the page being in transition).
+    if (!has_document_.exchange(true)) history_reset_pending_ = true;
   }
+  frame_events_.OnFrameNavigated(event);
+}
+
+void BrowserImpl::OnFrameAttached(const devtools::Event& event) {
+  if (!engine_closed_) frame_events_.OnFrameAttached(event);
+}
+
+void BrowserImpl::OnFrameDetached(const devtools::Event& event) {
+  if (!engine_closed_) frame_events_.OnFrameDetached(event);
+}
+
+void BrowserImpl::OnContextCreated(const devtools::Event& event) {
+  if (!engine_closed_) frame_events_.OnContextCreated(event);
+}
+
+void BrowserImpl::OnContextDestroyed(const devtools::Event& event) {
+  if (!engine_closed_) frame_events_.OnContextDestroyed(event);
+}
+
+void BrowserImpl::OnContextsCleared(const devtools::Event& event) {
+  if (!engine_closed_) frame_events_.OnContextsCleared(event);
 }
 
 void BrowserImpl::OnLifecycleEvent(const devtools::Event& event) {
+  if (engine_closed_) return;
+  frame_events_.OnLifecycleEvent(event);
   if (!FromPage(event)) return;
-  // Only the main frame's; before its first commit its id is the page's target id.
+  // The browser's loading state is the main frame's; before its first commit its id is the
+  // page's target id.
   const std::string frame_id = devtools::StringField(event.params, "frameId");
   const std::string& main = main_frame_id_.empty() ? target_id_ : main_frame_id_;
   if (!frame_id.empty() && frame_id != main) return;
   const std::string name = devtools::StringField(event.params, "name");
-  if (name == "init") loading_ = true;
+  if (name == "init" && !loading_.exchange(true)) ReportLoadingState(true);
   if (name != "load") return;
-  loading_ = false;
+  if (loading_.exchange(false)) ReportLoadingState(false);
   if (std::exchange(history_reset_pending_, false)) commands::ResetNavigationHistory(*session_);
 }
 
+void BrowserImpl::ReportLoadingState(bool loading) {
+  if (!created_) return;
+  if (CefRefPtr<CefLoadHandler> handler = client_ ? client_->GetLoadHandler() : nullptr) {
+    // The history is not asked of the engine here: going back and forth reports false.
+    handler->OnLoadingStateChange(this, loading, false, false);
+  }
+}
+
 void BrowserImpl::OnDialogOpening(const devtools::Event& event) {
+  // The page's scripts wait for the dialog: the key hook cannot run meanwhile.
+  if (!engine_closed_) ++dialogs_open_;
   if (FromPage(event) && devtools::StringField(event.params, "type") == "beforeunload") {
     unload_dialog_open_ = true;
   }
 }
 
 void BrowserImpl::OnDialogClosed(const devtools::Event& event) {
+  if (dialogs_open_ > 0) --dialogs_open_;
   if (!FromPage(event) || !unload_dialog_open_) return;
   unload_dialog_open_ = false;
   const auto result = event.params.is_object() ? event.params.find("result") : event.params.end();
@@ -288,7 +400,17 @@ void BrowserImpl::OnDialogClosed(const devtools::Event& event) {
 }
 
 void BrowserImpl::OnBindingCalled(const devtools::Event& event) {
-  if (engine_closed_ || !created_ || !IsContextMenuReport(event)) return;
+  if (engine_closed_) return;
+  if (std::optional<PageReport> report = ReadPageReport(event)) {
+    frame_events_.OnPageReport(event, *report);
+    return;
+  }
+  if (!created_) return;
+  if (IsKeyReport(event)) {
+    DispatchKeyReport(this, event, passed_keys_);
+    return;
+  }
+  if (!IsContextMenuReport(event)) return;
   if (DispatchContextMenu(this, event) && !told_menus_unshown_) {
     told_menus_unshown_ = true;
     Complain("context menus with items are not drawn by this runtime; none was shown");

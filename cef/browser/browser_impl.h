@@ -11,6 +11,9 @@
 #include "cef/browser/browser_owner.h"
 #include "cef/browser/browser_services.h"
 #include "cef/browser/event_router.h"
+#include "cef/browser/frame_events.h"
+#include "cef/browser/frame_table.h"
+#include "cef/browser/key_hook.h"
 #include "cef/devtools/session.h"
 #include "cef/x11/x11_types.h"
 #include "include/cef_browser.h"
@@ -51,7 +54,19 @@ class BrowserImpl : public CefBrowser {
   BrowserOwner* owner() const { return owner_; }
   x11::WindowId native_window() const { return native_window_.load(); }
 
+  // IO thread: the frame of a paused request by the engine's frame id; null for a frame this
+  // browser has not seen attach or commit yet.
+  CefRefPtr<CefFrame> FrameForRequest(const std::string& frame_id);
+
   // UI thread from here on.
+  // A frame's document failed to load in the network (a paused response with an error name
+  // such as "ConnectionRefused" instead of a response); |request_id| is still paused and must be
+  // answered. The client's OnLoadError runs while it is held: when the client loads something
+  // into that frame meanwhile, the request is aborted (no error page of the engine's shows) and
+  // the client's load follows; otherwise the engine's own error goes on.
+  void OnNavigationError(const std::string& frame_id, const std::string& request_id,
+                         const std::string& error_name, const std::string& url);
+
   const std::string& target_id() const { return target_id_; }
   bool attached() const { return session_.has_value(); }
   bool IsPageSession(const std::string& session_id) const;
@@ -69,14 +84,25 @@ class BrowserImpl : public CefBrowser {
 
   // Navigates the frame |frame_id| (the main frame when empty) to |url|.
   void Navigate(const std::string& frame_id, const std::string& url);
+  // Navigates |frame| to |url|, in the session that holds the frame now.
+  void NavigateFrame(CefRefPtr<FrameImpl> frame, const std::string& url);
+  // The engine's news of the page target: its title (the address for an untitled page).
+  void OnTargetInfo(const std::string& title, const std::string& url);
+  // A session of this browser other than its page's went (an out-of-process frame's).
+  void OnSessionGone(const std::string& session_id);
   // Host operations.
   void RequestClose(bool force);
   // True once the close may go on: the engine has closed the page.
   bool TryClose();
   void SetFocus(bool focus);
+  // A key event the native filter holds: the client's OnPreKeyEvent decides. True swallows
+  // it; so does a browser not yet created or already closing.
+  bool PreKeyEvent(const std::vector<CefKeyEvent>& events);
 
   // From the window system.
+  // The window gained or lost keyboard focus; a gain before creation is told at creation.
   void OnNativeFocus();
+  void OnNativeFocusLost() { window_focused_ = false; }
   void OnNativeWindowDestroyed();
 
   // The engine closed the page or its window, or ended: DoClose, then (unless the client
@@ -90,7 +116,12 @@ class BrowserImpl : public CefBrowser {
  private:
   // Engine events, UI thread.
   void OnFrameNavigated(const devtools::Event& event);
+  void OnFrameAttached(const devtools::Event& event);
+  void OnFrameDetached(const devtools::Event& event);
   void OnLifecycleEvent(const devtools::Event& event);
+  void OnContextCreated(const devtools::Event& event);
+  void OnContextDestroyed(const devtools::Event& event);
+  void OnContextsCleared(const devtools::Event& event);
   void OnBindingCalled(const devtools::Event& event);
   void OnDialogOpening(const devtools::Event& event);
   void OnDialogClosed(const devtools::Event& event);
@@ -101,10 +132,12 @@ class BrowserImpl : public CefBrowser {
   void OfferPopupOnce(const nlohmann::json& params, const std::string& disposition);
 
   bool FromPage(const devtools::Event& event) const;
+  void TellGotFocus();
   // Returns the client's DoClose answer.
   bool RunDoClose();
   void FinishClose(bool before_close);
   void WindowDestroyedFromOutside();
+  void ReportLoadingState(bool loading);
 
   BrowserServices& services_;
   const int identifier_;
@@ -116,8 +149,8 @@ class BrowserImpl : public CefBrowser {
   std::optional<devtools::Session> session_;
   std::string target_id_;
   std::string main_frame_id_;
-  std::mutex frame_mu_;
-  CefRefPtr<FrameImpl> main_frame_;
+  FrameTable frames_;
+  FrameEvents frame_events_;
   std::atomic<x11::WindowId> native_window_{0};
   std::atomic<bool> loading_{false};
   std::atomic<bool> has_document_{false};
@@ -130,6 +163,9 @@ class BrowserImpl : public CefBrowser {
   bool awaiting_owner_ = false;
   bool told_menus_unshown_ = false;
   bool history_reset_pending_ = false;
+  PassedKeys passed_keys_;
+  bool window_focused_ = false;
+  int dialogs_open_ = 0;  // JavaScript dialogs of any frame
   // The engine may announce one new window twice (a navigation to another tab and the
   // window's opening): the last one offered, by address and time.
   std::string offered_url_;

@@ -15,10 +15,17 @@ BrowserLayer::BrowserLayer(TaskLoop& ui, TaskLoop& io, WindowSystem& windows,
       services_{ui, windows, connection, sessions_, browsers_, std::move(placeholder_url)},
       handover_(sessions_),
       targets_(connection, sessions_, handover_, ui, std::move(user_agent)),
-      router_(connection, sessions_, ui, io) {
+      router_(connection, sessions_, ui, io),
+      requests_(std::make_shared<RequestInterceptor>(connection, sessions_, ui, io)) {
   targets_.Register();
   targets_.OnUnaskedPage([this](const std::string& opener_id) { OnUnaskedPage(opener_id); });
   router_.Register(BrowserImpl::Routes());
+  requests_->Register();
+}
+
+void BrowserLayer::Start() {
+  requests_->Start();
+  targets_.StartDiscovery();
 }
 
 CefRefPtr<BrowserImpl> BrowserLayer::CreateBrowser(const BrowserCreateParams& params,
@@ -46,6 +53,9 @@ void BrowserLayer::OnEngineWindow(x11::WindowId window) {
   // X thread: to the UI thread, where the window finds its browser.
   callbacks.on_destroyed = [this, window] { ui_.Post([this, window] { OnWindowDestroyed(window); }); };
   callbacks.on_focus_in = [this, window] { ui_.Post([this, window] { OnWindowFocused(window); }); };
+  callbacks.on_focus_out = [this, window] {
+    ui_.Post([this, window] { OnWindowUnfocused(window); });
+  };
   services_.windows.Watch(window, std::move(callbacks));
   handover_.OfferWindow(window);
 }
@@ -67,12 +77,30 @@ bool BrowserLayer::OnEngineWindowKeptAway(x11::WindowId window) {
 }
 
 void BrowserLayer::OnWindowDestroyed(x11::WindowId window) {
+  browsers_.SetWindowFocused(window, false);
   handover_.WindowGone(window);
   if (BrowserImpl* browser = browsers_.ByWindow(window)) browser->OnNativeWindowDestroyed();
 }
 
 void BrowserLayer::OnWindowFocused(x11::WindowId window) {
+  browsers_.SetWindowFocused(window, true);
   if (BrowserImpl* browser = browsers_.ByWindow(window)) browser->OnNativeFocus();
+}
+
+void BrowserLayer::OnWindowUnfocused(x11::WindowId window) {
+  browsers_.SetWindowFocused(window, false);
+  if (BrowserImpl* browser = browsers_.ByWindow(window)) browser->OnNativeFocusLost();
+}
+
+bool BrowserLayer::DecideKey(x11::WindowId window, const std::vector<CefKeyEvent>& events) {
+  CEFRT_REQUIRE_UI(ui_);
+  BrowserImpl* browser = browsers_.ByWindow(window);
+  if (!browser) {
+    for (const auto& open : browsers_.All()) {
+      if (open->created() && !open->closing()) browser = open.get();
+    }
+  }
+  return !browser || browser->PreKeyEvent(events);
 }
 
 bool BrowserLayer::AnyWaiting() const {

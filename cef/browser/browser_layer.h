@@ -4,6 +4,7 @@
 #define CEF_BROWSER_BROWSER_LAYER_H_
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include "cef/browser/browser_impl.h"
@@ -11,6 +12,7 @@
 #include "cef/browser/browser_services.h"
 #include "cef/browser/engine_handover.h"
 #include "cef/browser/event_router.h"
+#include "cef/browser/request_interceptor.h"
 #include "cef/browser/session_table.h"
 #include "cef/browser/target_registry.h"
 #include "cef/browser/user_agent.h"
@@ -24,6 +26,7 @@ struct BrowserCreateParams {
 };
 
 // Made before the connection starts (it registers its handlers then); UI thread unless noted.
+// The IO loop stops before the layer goes.
 class BrowserLayer {
  public:
   BrowserLayer(TaskLoop& ui, TaskLoop& io, WindowSystem& windows,
@@ -32,8 +35,9 @@ class BrowserLayer {
   BrowserLayer(const BrowserLayer&) = delete;
   BrowserLayer& operator=(const BrowserLayer&) = delete;
 
-  // After the connection started: the engine reports and attaches its targets.
-  void Start() { targets_.StartDiscovery(); }
+  // After the connection started: the engine pauses every request, and reports and attaches
+  // its targets.
+  void Start();
 
   // Creates a browser shown by |owner|. The first takes the engine's page and window; this
   // runtime shows one browser window per process, so a later one is refused: it closes
@@ -41,6 +45,10 @@ class BrowserLayer {
   CefRefPtr<BrowserImpl> CreateBrowser(const BrowserCreateParams& params, BrowserOwner* owner);
   // A top-level window of the engine appeared.
   void OnEngineWindow(x11::WindowId window);
+  // A key event of an engine window, held by the native filter: true swallows it. A window
+  // of no browser (a dialog of the engine) belongs to the one browser there is; with none
+  // created yet, every key is swallowed.
+  bool DecideKey(x11::WindowId window, const std::vector<CefKeyEvent>& events);
   // The window guard kept a later window of the engine off the screen. Returns true when it
   // is a popup's, which closes with its page; any other is unexpected, and said so.
   bool OnEngineWindowKeptAway(x11::WindowId window);
@@ -60,6 +68,7 @@ class BrowserLayer {
  private:
   void OnWindowDestroyed(x11::WindowId window);
   void OnWindowFocused(x11::WindowId window);
+  void OnWindowUnfocused(x11::WindowId window);
   void OnUnaskedPage(const std::string& opener_id);
 
   TaskLoop& ui_;
@@ -69,6 +78,8 @@ class BrowserLayer {
   EngineHandover handover_;
   TargetRegistry targets_;
   EventRouter router_;
+  // Shared with the callbacks of requests that wait for their handler.
+  std::shared_ptr<RequestInterceptor> requests_;
   // When the engine last opened a page nobody asked for: its window is expected to be kept
   // away just after.
   std::chrono::steady_clock::time_point last_unasked_page_;

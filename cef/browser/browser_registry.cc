@@ -20,6 +20,14 @@ void BrowserRegistry::SetWindow(BrowserImpl* browser, x11::WindowId window) {
   by_window_[window] = browser;
 }
 
+void BrowserRegistry::SetWindowFocused(x11::WindowId window, bool focused) {
+  if (focused) {
+    focused_windows_.insert(window);
+  } else {
+    focused_windows_.erase(window);
+  }
+}
+
 BrowserImpl* BrowserRegistry::ByWindow(x11::WindowId window) const {
   auto it = by_window_.find(window);
   return it != by_window_.end() ? it->second : nullptr;

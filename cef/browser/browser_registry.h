@@ -3,6 +3,7 @@
 #define CEF_BROWSER_BROWSER_REGISTRY_H_
 
 #include <map>
+#include <set>
 #include <vector>
 
 #include "cef/x11/x11_types.h"
@@ -25,6 +26,9 @@ class BrowserRegistry {
   void SetWindow(BrowserImpl* browser, x11::WindowId window);
 
   BrowserImpl* ByWindow(x11::WindowId window) const;
+  // Engine windows that hold the keyboard focus, also those no browser has yet.
+  void SetWindowFocused(x11::WindowId window, bool focused);
+  bool WindowFocused(x11::WindowId window) const { return focused_windows_.count(window) > 0; }
   // Every browser, for a walk that may close them.
   std::vector<CefRefPtr<BrowserImpl>> All() const;
   bool AnyOpen() const;
@@ -37,6 +41,7 @@ class BrowserRegistry {
   int next_id_ = 1;
   std::map<int, CefRefPtr<BrowserImpl>> by_id_;
   std::map<x11::WindowId, BrowserImpl*> by_window_;
+  std::set<x11::WindowId> focused_windows_;
 };
 
 }  // namespace cefrt

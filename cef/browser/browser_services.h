@@ -2,6 +2,7 @@
 #ifndef CEF_BROWSER_BROWSER_SERVICES_H_
 #define CEF_BROWSER_BROWSER_SERVICES_H_
 
+#include <functional>
 #include <string>
 
 #include "cef/browser/task_loop.h"
@@ -22,6 +23,9 @@ struct BrowserServices {
   BrowserRegistry& browsers;
   // The engine's first page, which no browser shows and no history keeps.
   std::string placeholder_url;
+  // Told when a browser has been created, and when the last created browser has gone. UI thread.
+  std::function<void()> on_created;
+  std::function<void()> on_all_gone;
 };
 
 }  // namespace cefrt

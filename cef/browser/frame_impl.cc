@@ -1,10 +1,13 @@
 #include "cef/browser/frame_impl.h"
 
+#include <utility>
+
 #include "cef/browser/browser_impl.h"
 
 namespace cefrt {
 
-FrameImpl::FrameImpl(BrowserImpl* browser, bool is_main) : is_main_(is_main), browser_(browser) {}
+FrameImpl::FrameImpl(BrowserImpl* browser, std::string frame_id, CefRefPtr<FrameImpl> parent)
+    : parent_(std::move(parent)), browser_(browser), frame_id_(std::move(frame_id)) {}
 
 bool FrameImpl::IsValid() {
   std::lock_guard<std::mutex> lock(mu_);
@@ -13,17 +16,17 @@ bool FrameImpl::IsValid() {
 
 void FrameImpl::LoadURL(const CefString& url) {
   CefRefPtr<BrowserImpl> browser;
-  std::string frame_id;
+  CefRefPtr<FrameImpl> self(this);
+  const std::string target = url.ToString();
   {
     // The browser detaches its frames before it can go, so it is alive while attached.
     std::lock_guard<std::mutex> lock(mu_);
     browser = browser_;
-    frame_id = frame_id_;
+    if (!browser || target.empty()) return;
+    ++load_requests_;
   }
-  const std::string target = url.ToString();
-  if (!browser || target.empty()) return;
-  // Exactly this frame: the engine's id of it, or of the main frame before its first commit.
-  browser->services().ui.Post([browser, frame_id, target] { browser->Navigate(frame_id, target); });
+  // Exactly this frame, in the session that holds it when the load runs.
+  browser->services().ui.Post([browser, self, target] { browser->NavigateFrame(self, target); });
 }
 
 CefString FrameImpl::GetName() {
@@ -46,10 +49,40 @@ CefRefPtr<CefBrowser> FrameImpl::GetBrowser() {
   return browser_;
 }
 
-void FrameImpl::SetDocument(const std::string& frame_id, const std::string& url) {
+void FrameImpl::SetId(const std::string& frame_id) {
   std::lock_guard<std::mutex> lock(mu_);
   frame_id_ = frame_id;
+}
+
+void FrameImpl::SetDocument(const std::string& url, const std::string& name) {
+  std::lock_guard<std::mutex> lock(mu_);
   url_ = url;
+  name_ = name;
+}
+
+void FrameImpl::SetSession(const std::string& session_id) {
+  std::lock_guard<std::mutex> lock(mu_);
+  session_id_ = session_id;
+}
+
+std::string FrameImpl::session_id() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return session_id_;
+}
+
+std::string FrameImpl::id() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return frame_id_;
+}
+
+std::string FrameImpl::url() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return url_;
+}
+
+int FrameImpl::load_requests() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return load_requests_;
 }
 
 void FrameImpl::Detach() {

@@ -14,7 +14,60 @@ void SessionTable::Add(const std::string& session_id, SessionEntry entry) {
   if (!entry.parent.empty()) children_[entry.parent].insert(session_id);
   if (!entry.target_id.empty()) by_target_[entry.target_id] = session_id;
   if (entry.browser) by_browser_[entry.browser].insert(session_id);
+  const bool has_frames = entry.type == "page" || entry.type == "iframe";
+  const std::string target_id = entry.target_id;
   sessions_.emplace(session_id, std::move(entry));
+  if (has_frames && !target_id.empty()) AddFrameLocked(target_id, session_id);
+}
+
+void SessionTable::AddFrame(const std::string& frame_id, const std::string& session_id) {
+  std::lock_guard<std::mutex> lock(mu_);
+  AddFrameLocked(frame_id, session_id);
+}
+
+void SessionTable::AddFrameLocked(const std::string& frame_id, const std::string& session_id) {
+  if (frame_id.empty() || !sessions_.count(session_id)) return;
+  auto it = frames_.find(frame_id);
+  if (it != frames_.end()) {
+    // An out-of-process frame moves from its parent's target to its own.
+    frames_of_[it->second].erase(frame_id);
+    it->second = session_id;
+  } else {
+    frames_.emplace(frame_id, session_id);
+  }
+  frames_of_[session_id].insert(frame_id);
+}
+
+void SessionTable::RemoveFrame(const std::string& frame_id, const std::string& session_id) {
+  std::lock_guard<std::mutex> lock(mu_);
+  auto it = frames_.find(frame_id);
+  if (it == frames_.end() || it->second != session_id) return;
+  frames_.erase(it);
+  frames_of_[session_id].erase(frame_id);
+}
+
+RequestOwner SessionTable::OwnerOfRequest(const std::string& frame_id) const {
+  std::lock_guard<std::mutex> lock(mu_);
+  RequestOwner owner;
+  std::string session_id;
+  if (auto frame = frames_.find(frame_id); frame != frames_.end()) {
+    session_id = frame->second;
+    owner.from_frame = true;
+  } else if (auto target = by_target_.find(frame_id); target != by_target_.end()) {
+    session_id = target->second;  // a worker's own request
+  }
+  auto it = sessions_.find(session_id);
+  // Taken under the lock: a bound browser is alive until it has unbound itself.
+  if (it != sessions_.end()) owner.browser = it->second.browser;
+  return owner;
+}
+
+CefRefPtr<BrowserImpl> SessionTable::AnyOwner() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  for (const auto& [browser, sessions] : by_browser_) {
+    if (!sessions.empty()) return browser;
+  }
+  return nullptr;
 }
 
 std::optional<SessionEntry> SessionTable::Remove(const std::string& session_id) {
@@ -34,6 +87,13 @@ void SessionTable::RemoveLocked(const std::string& session_id) {
     const std::set<std::string> children = std::move(kids->second);
     children_.erase(kids);
     for (const auto& child : children) RemoveLocked(child);
+  }
+  if (auto frames = frames_of_.find(session_id); frames != frames_of_.end()) {
+    for (const auto& frame_id : frames->second) {
+      auto frame = frames_.find(frame_id);
+      if (frame != frames_.end() && frame->second == session_id) frames_.erase(frame);
+    }
+    frames_of_.erase(frames);
   }
   const SessionEntry& entry = it->second;
   auto target = by_target_.find(entry.target_id);
@@ -106,6 +166,8 @@ void SessionTable::Clear() {
   by_target_.clear();
   children_.clear();
   by_browser_.clear();
+  frames_.clear();
+  frames_of_.clear();
 }
 
 }  // namespace cefrt

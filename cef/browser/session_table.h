@@ -24,6 +24,12 @@ struct SessionEntry {
   BrowserImpl* browser = nullptr;
 };
 
+// Who made a request, by the frame (or worker target) id the engine gives it.
+struct RequestOwner {
+  CefRefPtr<BrowserImpl> browser;  // null when no browser is known
+  bool from_frame = false;         // a frame's request, not a worker's
+};
+
 // Any thread: the reader thread adds and removes sessions as the engine reports them, so that
 // the events of a new session find their browser at once; the UI thread binds pages to
 // browsers. Lookups are by key, never by search.
@@ -38,6 +44,16 @@ class SessionTable {
   // |browser| goes: no session leads to it any more.
   void Unbind(BrowserImpl* browser);
 
+  // The frame |frame_id| lives in the target of |session_id| (from Page.frameAttached; the
+  // root frame of a page or iframe target comes with the target). Removed with the session.
+  void AddFrame(const std::string& frame_id, const std::string& session_id);
+  // The frame has gone from |session_id|'s target (it may live on in a target of its own).
+  void RemoveFrame(const std::string& frame_id, const std::string& session_id);
+  // The owner of a request made by the frame or worker target |frame_id|.
+  RequestOwner OwnerOfRequest(const std::string& frame_id) const;
+  // Some bound browser, for requests that name none; null when there is none.
+  CefRefPtr<BrowserImpl> AnyOwner() const;
+
   // The browser the session belongs to, held for the caller; null for unknown sessions.
   CefRefPtr<BrowserImpl> OwnerOf(const std::string& session_id) const;
   std::optional<SessionEntry> Get(const std::string& session_id) const;
@@ -49,12 +65,15 @@ class SessionTable {
  private:
   void BindLocked(const std::string& session_id, BrowserImpl* browser);
   void RemoveLocked(const std::string& session_id);
+  void AddFrameLocked(const std::string& frame_id, const std::string& session_id);
 
   mutable std::mutex mu_;
   std::unordered_map<std::string, SessionEntry> sessions_;
   std::unordered_map<std::string, std::string> by_target_;
   std::unordered_map<std::string, std::set<std::string>> children_;
   std::map<BrowserImpl*, std::set<std::string>> by_browser_;
+  std::unordered_map<std::string, std::string> frames_;  // frame id -> session id
+  std::unordered_map<std::string, std::set<std::string>> frames_of_;  // session -> frame ids
 };
 
 }  // namespace cefrt

@@ -5,6 +5,8 @@
 #include "cef/browser/browser_impl.h"
 #include "cef/browser/context_menu_hook.h"
 #include "cef/browser/exit_hook.h"
+#include "cef/browser/key_hook.h"
+#include "cef/browser/page_observer_hook.h"
 #include "cef/browser/popup_folding.h"
 #include "cef/devtools/commands.h"
 
@@ -35,6 +37,12 @@ void TargetRegistry::Register() {
                  [this](const devtools::Event& event) { OnDetached(event); });
   connection_.On("Target.targetDestroyed",
                  [this](const devtools::Event& event) { OnDestroyed(event); });
+  connection_.On("Target.targetInfoChanged",
+                 [this](const devtools::Event& event) { OnInfoChanged(event); });
+  connection_.On("Page.frameAttached",
+                 [this](const devtools::Event& event) { OnFrameAttached(event); });
+  connection_.On("Page.frameDetached",
+                 [this](const devtools::Event& event) { OnFrameDetached(event); });
 }
 
 void TargetRegistry::StartDiscovery() {
@@ -105,6 +113,9 @@ void TargetRegistry::StartSession(const devtools::Session& session, const Sessio
     // gets it when a browser takes it over.
     CefRefPtr<BrowserImpl> owner = sessions_.OwnerOf(session.id());
     if (owner && WantsContextMenus(owner->client())) InstallContextMenuHook(session);
+    if (owner && WantsPageReports(owner->client())) InstallPageObserver(session);
+    if (owner && WantsKeys(owner->client())) InstallKeyHook(session);
+    RefuseKeyboardLock(session);
   }
   commands::RunIfWaitingForDebugger(session);
 }
@@ -116,7 +127,26 @@ void TargetRegistry::OnDetached(const devtools::Event& event) {
   if (!sessions_.Remove(session_id)) return;
   ui_.Post([this, session_id, owner] {
     handover_.PageGone(session_id);
-    if (owner && owner->IsPageSession(session_id)) owner->OnEngineClosed();
+    if (!owner) return;
+    if (owner->IsPageSession(session_id)) {
+      owner->OnEngineClosed();
+    } else {
+      owner->OnSessionGone(session_id);
+    }
+  });
+}
+
+void TargetRegistry::OnInfoChanged(const devtools::Event& event) {
+  const nlohmann::json& info = devtools::ObjectField(event.params, "targetInfo");
+  // Only a page's title is the browser's; a frame's never is.
+  if (devtools::StringField(info, "type") != "page") return;
+  const std::string session_id = sessions_.SessionOfTarget(devtools::StringField(info, "targetId"));
+  CefRefPtr<BrowserImpl> owner = session_id.empty() ? nullptr : sessions_.OwnerOf(session_id);
+  if (!owner) return;
+  const std::string title = devtools::StringField(info, "title");
+  const std::string url = devtools::StringField(info, "url");
+  ui_.Post([owner, session_id, title, url] {
+    if (owner->IsPageSession(session_id)) owner->OnTargetInfo(title, url);
   });
 }
 
@@ -129,6 +159,20 @@ void TargetRegistry::OnDestroyed(const devtools::Event& event) {
   ui_.Post([session_id, owner] {
     if (owner->IsPageSession(session_id)) owner->OnEngineClosed();
   });
+}
+
+}  // namespace cefrt
+
+namespace cefrt {
+
+void TargetRegistry::OnFrameAttached(const devtools::Event& event) {
+  sessions_.AddFrame(devtools::StringField(event.params, "frameId"), event.session_id);
+}
+
+void TargetRegistry::OnFrameDetached(const devtools::Event& event) {
+  // A swapped frame lives on in a target of its own, which takes it over when it attaches.
+  if (devtools::StringField(event.params, "reason") == "swap") return;
+  sessions_.RemoveFrame(devtools::StringField(event.params, "frameId"), event.session_id);
 }
 
 }  // namespace cefrt

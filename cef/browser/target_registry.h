@@ -36,6 +36,11 @@ class TargetRegistry {
   void OnAttached(const devtools::Event& event);
   void OnDetached(const devtools::Event& event);
   void OnDestroyed(const devtools::Event& event);
+  // The engine's title of a page target (and its address) changed.
+  void OnInfoChanged(const devtools::Event& event);
+  // Reader thread: frames are known by their target before their requests are paused.
+  void OnFrameAttached(const devtools::Event& event);
+  void OnFrameDetached(const devtools::Event& event);
 
   // Reader thread: closes a page nobody asked for before it can run.
   bool CloseIfUnasked(const nlohmann::json& info, const std::string& session_id);

@@ -2,16 +2,20 @@
 #ifndef CEF_COMMON_COMPLAIN_H_
 #define CEF_COMMON_COMPLAIN_H_
 
-#include <string>
+#include <string_view>
 
 namespace cefrt {
 
 // The program's name for messages on stderr.
 const char* ProgramName();
 
-// Says |message| on stderr as one line, after the program's name. Any thread, also the
-// signal thread (a single write).
-void Complain(const std::string& message);
+// Says |message| on stderr as one line, after the program's name and ": ". Any thread, also the
+// signal thread: the line goes out in a single write, so lines from several threads never mix.
+void Complain(std::string_view message);
+
+// Writes |text| to stderr as it is, in one write unless the kernel takes only part of it. Any
+// thread. For the framework's log, which has its own line format.
+void WriteToStderr(std::string_view text);
 
 }  // namespace cefrt
 

@@ -1,15 +1,19 @@
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/syscall.h>
 #include <sys/time.h>
 #include <time.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "cef/common/complain.h"
 #include "cef/common/logging_settings.h"
 #include "include/base/cef_logging.h"
 
@@ -18,11 +22,39 @@ namespace {
 using namespace cef::logging;
 
 std::atomic<int> g_min_log_level{LOG_INFO};
+std::atomic<const cefrt::FatalHook*> g_fatal_hook{nullptr};
 
 const char* Basename(const char* path) {
   if (!path) return "";
   const char* slash = std::strrchr(path, '/');
+#if defined(_WIN32)
+  const char* backslash = std::strrchr(path, '\\');
+  if (backslash && (!slash || backslash > slash)) slash = backslash;
+#endif
   return slash ? slash + 1 : path;
+}
+
+// "[pid:tid:MMDD/hhmmss.uuuuuu:" as Chromium starts a log line.
+std::string LinePrefix() {
+  char prefix[128];
+#if defined(_WIN32)
+  SYSTEMTIME local;
+  GetLocalTime(&local);
+  std::snprintf(prefix, sizeof(prefix),
+                "[%lu:%lu:%02d%02d/%02d%02d%02d.%06ld:", GetCurrentProcessId(),
+                GetCurrentThreadId(), local.wMonth, local.wDay, local.wHour, local.wMinute,
+                local.wSecond, local.wMilliseconds * 1000L);
+#else
+  struct timeval tv;
+  gettimeofday(&tv, nullptr);
+  struct tm local;
+  const time_t seconds = tv.tv_sec;
+  localtime_r(&seconds, &local);
+  std::snprintf(prefix, sizeof(prefix), "[%d:%ld:%02d%02d/%02d%02d%02d.%06ld:", getpid(),
+                static_cast<long>(syscall(SYS_gettid)), local.tm_mon + 1, local.tm_mday,
+                local.tm_hour, local.tm_min, local.tm_sec, static_cast<long>(tv.tv_usec));
+#endif
+  return prefix;
 }
 
 std::string SeverityName(int severity) {
@@ -42,21 +74,6 @@ std::string SeverityName(int severity) {
   }
 }
 
-// Writes all of |data|; one write() unless the kernel takes only part of it.
-void WriteAll(const std::string& data) {
-  const char* p = data.data();
-  size_t left = data.size();
-  while (left) {
-    const ssize_t n = write(STDERR_FILENO, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-}
-
 }  // namespace
 
 extern "C" int cef_get_min_log_level(void) {
@@ -66,18 +83,7 @@ extern "C" int cef_get_min_log_level(void) {
 extern "C" void cef_log(const char* file, int line, int severity, const char* message) {
   if (severity < LOG_FATAL && severity < cef_get_min_log_level()) return;
 
-  struct timeval tv;
-  gettimeofday(&tv, nullptr);
-  struct tm local;
-  const time_t seconds = tv.tv_sec;
-  localtime_r(&seconds, &local);
-
-  char prefix[128];
-  std::snprintf(prefix, sizeof(prefix), "[%d:%ld:%02d%02d/%02d%02d%02d.%06ld:", getpid(),
-                static_cast<long>(syscall(SYS_gettid)), local.tm_mon + 1, local.tm_mday,
-                local.tm_hour, local.tm_min, local.tm_sec, static_cast<long>(tv.tv_usec));
-
-  std::string out = prefix;
+  std::string out = LinePrefix();
   out += SeverityName(severity);
   out += ':';
   out += Basename(file);
@@ -87,15 +93,27 @@ extern "C" void cef_log(const char* file, int line, int severity, const char* me
   if (message) out += message;
   // One line per message: do not double a newline the caller already ended with.
   if (out.back() != '\n') out += '\n';
-  WriteAll(out);
+  cefrt::WriteToStderr(out);
 
-  if (severity == LOG_FATAL) std::abort();
+  if (severity == LOG_FATAL) {
+    // Taken out first, so that a failure inside the hook cannot run it again.
+    if (const cefrt::FatalHook* hook = g_fatal_hook.exchange(nullptr)) hook->run(hook->data);
+    std::abort();
+  }
 }
 
 namespace cefrt {
 
 void SetMinLogLevel(int level) {
   g_min_log_level.store(level, std::memory_order_relaxed);
+}
+
+void SetFatalHook(const FatalHook* hook) {
+  g_fatal_hook.store(hook);
+}
+
+void ClearFatalHook(const FatalHook* hook) {
+  g_fatal_hook.compare_exchange_strong(hook, nullptr);
 }
 
 }  // namespace cefrt

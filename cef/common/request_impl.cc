@@ -5,15 +5,21 @@
 namespace cefrt {
 
 void RequestImpl::SetURL(const CefString& url) {
-  if (!read_only_) url_ = url;
+  if (read_only_) return;
+  url_ = url;
+  ++changes_;
 }
 
 void RequestImpl::SetMethod(const CefString& method) {
-  if (!read_only_) method_ = method;
+  if (read_only_) return;
+  method_ = method;
+  ++changes_;
 }
 
 void RequestImpl::SetHeaderMap(const HeaderMap& headerMap) {
-  if (!read_only_) headers_ = headerMap;
+  if (read_only_) return;
+  headers_ = headerMap;
+  ++changes_;
 }
 
 CefString RequestImpl::GetHeaderByName(const CefString& name) {
@@ -21,7 +27,9 @@ CefString RequestImpl::GetHeaderByName(const CefString& name) {
 }
 
 void RequestImpl::SetHeaderByName(const CefString& name, const CefString& value, bool overwrite) {
-  if (!read_only_) SetHeaderValue(headers_, name, value, overwrite, /*ignore_case=*/false);
+  if (read_only_) return;
+  SetHeaderValue(headers_, name, value, overwrite, /*ignore_case=*/false);
+  ++changes_;
 }
 
 }  // namespace cefrt

@@ -16,6 +16,14 @@ class RequestImpl : public CefRequest {
   void set_resource_type(cef_resource_type_t type) { resource_type_ = type; }
   void set_transition_type(cef_transition_type_t type) { transition_type_ = type; }
   void set_identifier(uint64_t identifier) { identifier_ = identifier; }
+  // Filled by the runtime without counting as a change.
+  void InitURL(const CefString& url, const CefString& method) {
+    url_ = url;
+    method_ = method;
+  }
+  HeaderMap& mutable_headers() { return headers_; }
+  // How many times a setter changed the request; the runtime compares it around a callback.
+  uint32_t changes() const { return changes_; }
 
   bool IsReadOnly() override { return read_only_; }
   CefString GetURL() override { return url_; }
@@ -40,6 +48,7 @@ class RequestImpl : public CefRequest {
   cef_resource_type_t resource_type_ = RT_SUB_RESOURCE;
   cef_transition_type_t transition_type_ = TT_EXPLICIT;
   uint64_t identifier_ = 0;
+  uint32_t changes_ = 0;
 
   IMPLEMENT_REFCOUNTING(RequestImpl);
 };

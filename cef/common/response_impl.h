@@ -10,6 +10,7 @@ namespace cefrt {
 class ResponseImpl : public CefResponse {
  public:
   void set_read_only(bool read_only) { read_only_ = read_only; }
+  HeaderMap& mutable_headers() { return headers_; }
 
   bool IsReadOnly() override { return read_only_; }
   cef_errorcode_t GetError() override { return error_; }

@@ -1,6 +1,7 @@
 #include "cef/devtools/commands.h"
 
-#include <cstdio>
+#include "cef/common/complain.h"
+
 #include <mutex>
 #include <set>
 #include <utility>
@@ -21,6 +22,7 @@ constexpr const char* kGoneTexts[] = {
     "Target closed",
     "Inspected target navigated or closed",
     "No frame with given id",
+    "Invalid InterceptionId",
 };
 
 // Says a method's first unexpected failure; later ones of the same method stay quiet.
@@ -31,8 +33,8 @@ void SayOnce(const std::string& method, const Reply& reply) {
     std::lock_guard<std::mutex> lock(mu);
     if (!said.insert(method).second) return;
   }
-  std::fprintf(stderr, "devtools: %s failed (%d): %s\n", method.c_str(), reply.error_code,
-               reply.error.c_str());
+  Complain("devtools: " + method + " failed (" + std::to_string(reply.error_code) +
+           "): " + reply.error);
 }
 
 void Send(const Session& session, const char* method, nlohmann::json params = {}) {
@@ -42,6 +44,11 @@ void Send(const Session& session, const char* method, nlohmann::json params = {}
 
 void Send(Connection& connection, const char* method, nlohmann::json params) {
   connection.Send(method, std::move(params), {}, Tolerant(method));
+}
+
+// Without captures, so that the per-request answers allocate no callback state.
+void FetchReply(Reply reply) {
+  if (!IsExpectedFailure(reply)) SayOnce("Fetch", reply);
 }
 
 nlohmann::json AutoAttachParams() {
@@ -79,6 +86,22 @@ void SetAutoAttach(const Session& session) {
 
 void CloseTarget(Connection& connection, const std::string& target_id) {
   Send(connection, "Target.closeTarget", {{"targetId", target_id}});
+}
+
+void EnableFetch(Connection& connection) {
+  nlohmann::json patterns = nlohmann::json::array();
+  for (const char* stage : {"Request", "Response"}) {
+    patterns.push_back({{"urlPattern", "*"}, {"requestStage", stage}});
+  }
+  Send(connection, "Fetch.enable", {{"patterns", std::move(patterns)}});
+}
+
+void ContinueRequest(Connection& connection, const std::string& params_json) {
+  connection.SendSerialized("Fetch.continueRequest", params_json, {}, &FetchReply);
+}
+
+void FailRequest(Connection& connection, const std::string& params_json) {
+  connection.SendSerialized("Fetch.failRequest", params_json, {}, &FetchReply);
 }
 
 void SetUserAgentOverride(const Session& session, const std::string& user_agent,

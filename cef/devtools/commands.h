@@ -28,6 +28,13 @@ void SetAutoAttach(Connection& connection);
 void SetAutoAttach(const Session& session);
 void CloseTarget(Connection& connection, const std::string& target_id);
 
+// Pauses every request of every target at both stages, browser-wide.
+void EnableFetch(Connection& connection);
+// Answers to one paused request; |params_json| is written by the FetchPause helpers. A request
+// the engine no longer knows (its page went away) is no failure.
+void ContinueRequest(Connection& connection, const std::string& params_json);
+void FailRequest(Connection& connection, const std::string& params_json);
+
 // Session set-up.
 void SetUserAgentOverride(const Session& session, const std::string& user_agent,
                           const nlohmann::json& metadata);

@@ -8,10 +8,14 @@
 #include <memory>
 #include <utility>
 
+#include "cef/common/complain.h"
+#include "cef/devtools/cut_message.h"
+
 namespace cefrt::devtools {
 namespace {
 
 using nlohmann::json;
+using nlohmann::ordered_json;
 
 constexpr char kClosedMessage[] = "connection closed";
 
@@ -28,8 +32,27 @@ void LogSkipped(const char* reason, const std::string& text) {
   for (char& c : excerpt) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
   }
-  std::fprintf(stderr, "devtools: skipped malformed message (%s, %zu bytes): %s%s\n", reason,
-               text.size(), excerpt.c_str(), text.size() > kExcerpt ? "..." : "");
+  Complain(std::string("devtools: skipped malformed message (") + reason + ", " +
+           std::to_string(text.size()) + " bytes): " + excerpt +
+           (text.size() > kExcerpt ? "..." : ""));
+}
+
+// "46.7 MB".
+std::string DescribeMegabytes(size_t bytes) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%.1f MB", static_cast<double>(bytes) / 1e6);
+  return text;
+}
+
+std::string StringMember(const ordered_json& object, const char* key) {
+  auto it = object.find(key);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+bool IsCommandId(const ordered_json& id) {
+  if (!id.is_number_integer()) return false;
+  int64_t value = id.get<int64_t>();
+  return value > 0 && value <= std::numeric_limits<int>::max();
 }
 
 void AppendQuoted(std::string& out, std::string_view text) {
@@ -52,10 +75,7 @@ void AppendQuoted(std::string& out, std::string_view text) {
 }
 
 std::string Serialize(int id, std::string_view method, std::string_view session_id,
-                      const json& params) {
-  // Replacing bad UTF-8 (say, in a header value) keeps dump() from throwing.
-  std::string body = params.is_null() ? std::string("{}")
-                                      : params.dump(-1, ' ', false, json::error_handler_t::replace);
+                      std::string_view body) {
   std::string out;
   out.reserve(body.size() + method.size() + session_id.size() + 48);
   out += "{\"id\":";
@@ -72,21 +92,34 @@ std::string Serialize(int id, std::string_view method, std::string_view session_
   return out;
 }
 
+std::string Serialize(int id, std::string_view method, std::string_view session_id,
+                      const json& params) {
+  // Replacing bad UTF-8 (say, in a header value) keeps dump() from throwing.
+  const std::string body = params.is_null()
+                               ? std::string("{}")
+                               : params.dump(-1, ' ', false, json::error_handler_t::replace);
+  return Serialize(id, method, session_id, std::string_view(body));
+}
+
+// Events as the engine writes them begin with their method.
+constexpr std::string_view kMethodHead = "{\"method\":\"";
+
 // A throwing handler must not take the reader thread down with it.
 template <typename Fn>
 void Guarded(const char* what, const std::string& name, Fn&& fn) {
   try {
     fn();
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "devtools: %s %s threw: %s\n", what, name.c_str(), e.what());
+    Complain(std::string("devtools: ") + what + " " + name + " threw: " + e.what());
   } catch (...) {
-    std::fprintf(stderr, "devtools: %s %s threw\n", what, name.c_str());
+    Complain(std::string("devtools: ") + what + " " + name + " threw");
   }
 }
 
 }  // namespace
 
-Connection::Connection(int read_fd, int write_fd) : transport_(read_fd, write_fd) {}
+Connection::Connection(int read_fd, int write_fd, TransportLimits limits)
+    : transport_(read_fd, write_fd, limits) {}
 
 Connection::~Connection() {
   Close();
@@ -95,7 +128,7 @@ Connection::~Connection() {
 bool Connection::On(std::string method, EventCallback handler) {
   std::lock_guard<std::mutex> lock(mu_);
   if (started_.load(std::memory_order_relaxed) || !handler) {
-    if (handler) std::fprintf(stderr, "devtools: On(%s) after Start refused\n", method.c_str());
+    if (handler) Complain("devtools: On(" + method + ") after Start refused");
     return false;
   }
   handlers_[std::move(method)].push_back(std::move(handler));
@@ -109,6 +142,16 @@ bool Connection::OnClosed(ClosedCallback handler) {
   return true;
 }
 
+bool Connection::OnRaw(std::string method, RawEventCallback handler) {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (started_.load(std::memory_order_relaxed) || !handler) return false;
+  for (const auto& entry : raw_handlers_) {
+    if (entry.first == method) return false;
+  }
+  raw_handlers_.emplace_back(std::move(method), std::move(handler));
+  return true;
+}
+
 bool Connection::Start() {
   std::lock_guard<std::mutex> lock(mu_);
   if (started_.load(std::memory_order_relaxed) || closed_.load(std::memory_order_relaxed)) {
@@ -116,11 +159,24 @@ bool Connection::Start() {
   }
   started_.store(true, std::memory_order_relaxed);
   return transport_.Start([this](std::string text) { HandleMessage(std::move(text)); },
-                          [this] { HandleClosed(); });
+                          [this] { HandleClosed(); },
+                          [this](OversizedMessage cut) { HandleOversized(std::move(cut)); });
 }
 
 int Connection::Send(std::string_view method, json params, std::string_view session_id,
                      ReplyCallback on_reply) {
+  return SendText(method, session_id, std::move(on_reply),
+                  [&](int id) { return Serialize(id, method, session_id, params); });
+}
+
+int Connection::SendSerialized(std::string_view method, std::string_view params_json,
+                               std::string_view session_id, ReplyCallback on_reply) {
+  return SendText(method, session_id, std::move(on_reply),
+                  [&](int id) { return Serialize(id, method, session_id, params_json); });
+}
+
+int Connection::SendText(std::string_view method, std::string_view session_id,
+                         ReplyCallback on_reply, const std::function<std::string(int)>& text_of) {
   if (closed()) {
     if (on_reply) on_reply(ErrorReply(kClosedMessage));
     return 0;
@@ -129,7 +185,7 @@ int Connection::Send(std::string_view method, json params, std::string_view sess
   int id = static_cast<int>(next_id_.fetch_add(1, std::memory_order_relaxed) %
                             std::numeric_limits<int>::max()) +
            1;
-  std::string text = Serialize(id, method, session_id, params);
+  std::string text = text_of(id);
   if (on_reply) {
     std::unique_lock<std::mutex> lock(mu_);
     if (closed_.load(std::memory_order_relaxed)) {
@@ -192,8 +248,28 @@ ReplyCallback Connection::TakePending(int id) {
   return callback;
 }
 
+const RawEventCallback* Connection::RawHandlerFor(const std::string& text) const {
+  if (raw_handlers_.empty() || text.compare(0, kMethodHead.size(), kMethodHead) != 0) {
+    return nullptr;
+  }
+  const size_t end = text.find('"', kMethodHead.size());
+  if (end == std::string::npos) return nullptr;
+  return RawHandlerForMethod(
+      std::string_view(text.data() + kMethodHead.size(), end - kMethodHead.size()));
+}
+
+const RawEventCallback* Connection::RawHandlerForMethod(std::string_view method) const {
+  for (const auto& entry : raw_handlers_) {
+    if (entry.first == method) return &entry.second;
+  }
+  return nullptr;
+}
+
 // Reader thread.
 void Connection::HandleMessage(std::string text) {
+  if (const RawEventCallback* raw = RawHandlerFor(text)) {
+    return Guarded("raw handler for", "event", [&] { (*raw)(std::move(text)); });
+  }
   json message = json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (message.is_discarded()) return LogSkipped("not valid JSON", text);
   if (!message.is_object()) return LogSkipped("not a JSON object", text);
@@ -225,8 +301,52 @@ void Connection::HandleMessage(std::string text) {
   } else {
     params = json::object();
   }
-  HandleEvent(std::move(method_it->get_ref<std::string&>()), std::move(session_id),
-              std::move(params));
+  HandleEvent(Event{std::move(method_it->get_ref<std::string&>()), std::move(session_id),
+                    std::move(params)});
+}
+
+// Reader thread. The head holds the message's first members (the engine writes "id" or
+// "method" first, then an event's params up to the cut); the tail holds what follows the cut.
+void Connection::HandleOversized(OversizedMessage cut) {
+  const std::string size = DescribeMegabytes(cut.total_bytes);
+  ordered_json head = ParseHead(cut.head);
+  if (!head.is_object()) {
+    return Complain("devtools: skipped an oversized message (" + size + ") that is not an object");
+  }
+  auto id_it = head.find("id");
+  if (id_it != head.end()) {
+    if (!IsCommandId(*id_it)) {
+      return Complain("devtools: skipped an oversized reply (" + size + ") with a bad id");
+    }
+    return DeliverReply(id_it->get<int>(), ErrorReply("the engine's reply was too large (" + size +
+                                                      ") and was dropped"));
+  }
+  const std::string method = StringMember(head, "method");
+  if (method.empty()) {
+    return Complain("devtools: skipped an oversized message (" + size +
+                    ") that is neither a reply nor an event");
+  }
+  if (cut_methods_said_.insert(method).second) {
+    Complain("devtools: the body of an oversized " + method + " (" + size + ") was cut");
+  }
+  TailMembers after = ScanTail(cut.tail);
+  std::string session_id = StringMember(head, "sessionId");
+  if (session_id.empty()) session_id = after.top["sessionId"];
+  auto params_it = head.find("params");
+  ordered_json params = params_it != head.end() && params_it->is_object()
+                            ? std::move(*params_it)
+                            : ordered_json::object();
+  for (auto& [key, value] : after.params) {
+    if (!params.contains(key)) params[key] = std::move(value);
+  }
+  // A raw handler gets the event rebuilt as text, its members in the engine's order.
+  if (const RawEventCallback* raw = RawHandlerForMethod(method)) {
+    ordered_json message = {{"method", method}, {"params", std::move(params)}};
+    if (!session_id.empty()) message["sessionId"] = session_id;
+    std::string text = message.dump(-1, ' ', false, json::error_handler_t::replace);
+    return Guarded("raw handler for", method, [&] { (*raw)(std::move(text)); });
+  }
+  HandleEvent(Event{method, std::move(session_id), json(std::move(params)), /*oversized=*/true});
 }
 
 // Reader thread.
@@ -249,12 +369,16 @@ void Connection::HandleReply(int id, json& message) {
     auto result_it = message.find("result");
     reply.result = result_it != message.end() ? std::move(*result_it) : json::object();
   }
+  DeliverReply(id, std::move(reply));
+}
 
+// Reader thread.
+void Connection::DeliverReply(int id, Reply reply) {
   ReplyCallback callback = TakePending(id);
   if (!callback) {
     if (!reply.ok) {
-      std::fprintf(stderr, "devtools: command %d failed (%d): %s\n", id, reply.error_code,
-                   reply.error.c_str());
+      Complain("devtools: command " + std::to_string(id) + " failed (" +
+               std::to_string(reply.error_code) + "): " + reply.error);
     }
     return;
   }
@@ -262,10 +386,9 @@ void Connection::HandleReply(int id, json& message) {
 }
 
 // Reader thread.
-void Connection::HandleEvent(std::string method, std::string session_id, json params) {
-  auto it = handlers_.find(method);
+void Connection::HandleEvent(Event event) {
+  auto it = handlers_.find(event.method);
   if (it == handlers_.end()) return;
-  Event event{std::move(method), std::move(session_id), std::move(params)};
   for (const EventCallback& handler : it->second) {
     Guarded("handler for", event.method, [&] { handler(event); });
   }

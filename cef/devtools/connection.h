@@ -4,12 +4,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -26,8 +28,12 @@ namespace cefrt::devtools {
 // registrations are refused.
 class Connection {
  public:
-  // Takes ownership of both descriptors (see Transport).
-  Connection(int read_fd, int write_fd);
+  // Takes ownership of both descriptors (see Transport). When the transport
+  // gives up on the engine (a write past its deadline), the connection closes
+  // as when the engine ends. A message over the transport's bound does not
+  // close it: a reply fails its one command with an error; an event reaches
+  // its handlers cut (see Event::oversized), said once per method on stderr.
+  Connection(int read_fd, int write_fd, TransportLimits limits = TransportLimits());
   // Closes first, so pending replies and close callbacks run before members go.
   // Must not run on the reader thread.
   ~Connection();
@@ -38,6 +44,11 @@ class Connection {
   // (and registers nothing) after Start.
   bool On(std::string method, EventCallback handler);
   bool OnClosed(ClosedCallback handler);
+  // Events of |method| reach |handler| as the whole message text, unparsed, in order with the
+  // rest: for the hot paths that read only a few fields (see FetchPause). One per method. An
+  // event over the transport's bound comes rebuilt from what was kept of it (see
+  // Event::oversized), e.g. a paused request without its body.
+  bool OnRaw(std::string method, RawEventCallback handler);
 
   bool Start();
 
@@ -47,6 +58,10 @@ class Connection {
   // dropped; an error reply with no callback is logged on stderr.
   int Send(std::string_view method, nlohmann::json params = nlohmann::json::object(),
            std::string_view session_id = {}, ReplyCallback on_reply = {});
+
+  // As Send, with |params_json| already written as one JSON object.
+  int SendSerialized(std::string_view method, std::string_view params_json,
+                     std::string_view session_id = {}, ReplyCallback on_reply = {});
 
   // Blocks for the reply, for threads other than the reader (e.g. shutdown).
   // Returns nullopt on timeout; an error reply when closed or when called on
@@ -63,9 +78,16 @@ class Connection {
   bool OnReaderThread() const { return transport_.OnReaderThread(); }
 
  private:
+  int SendText(std::string_view method, std::string_view session_id, ReplyCallback on_reply,
+               const std::function<std::string(int)>& text_of);
   void HandleMessage(std::string text);
+  void HandleOversized(OversizedMessage cut);
+  // The raw handler for |text|'s method, when it has one, read from the message's head.
+  const RawEventCallback* RawHandlerFor(const std::string& text) const;
+  const RawEventCallback* RawHandlerForMethod(std::string_view method) const;
   void HandleReply(int id, nlohmann::json& message);
-  void HandleEvent(std::string method, std::string session_id, nlohmann::json params);
+  void DeliverReply(int id, Reply reply);
+  void HandleEvent(Event event);
   void HandleClosed();
   ReplyCallback TakePending(int id);
 
@@ -81,7 +103,11 @@ class Connection {
 
   // Written only before Start; read by the reader thread without a lock.
   std::unordered_map<std::string, std::vector<EventCallback>> handlers_;
+  std::vector<std::pair<std::string, RawEventCallback>> raw_handlers_;  // a few
   std::vector<ClosedCallback> closed_handlers_;
+
+  // Reader thread only: the methods whose cut events were already said on stderr.
+  std::unordered_set<std::string> cut_methods_said_;
 };
 
 }  // namespace cefrt::devtools

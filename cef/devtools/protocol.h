@@ -23,6 +23,10 @@ struct Event {
   std::string method;
   std::string session_id;
   nlohmann::json params;
+  // The engine's message was over the transport's bound and was cut: `params` holds what came
+  // before the cut (the value cut in the middle left out) and its top-level string members
+  // after it; the rest, typically a large string such as a request body, is missing.
+  bool oversized = false;
 };
 
 // Reading fields of a message without trusting its shape: a missing field or one of another
@@ -44,6 +48,7 @@ inline const nlohmann::json& ObjectField(const nlohmann::json& object, const cha
 // on a reply from the same connection there.
 using ReplyCallback = std::function<void(Reply)>;
 using EventCallback = std::function<void(const Event&)>;
+using RawEventCallback = std::function<void(std::string message)>;
 using ClosedCallback = std::function<void()>;
 
 }  // namespace cefrt::devtools

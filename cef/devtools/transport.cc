@@ -12,12 +12,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
 #include <system_error>
+
+#include "cef/common/complain.h"
 
 namespace cefrt::devtools {
 namespace {
@@ -25,6 +28,20 @@ namespace {
 constexpr size_t kInitialBuffer = 64 * 1024;
 constexpr size_t kMinRead = 16 * 1024;
 constexpr size_t kShrinkAbove = 4 * kInitialBuffer;
+constexpr int64_t kMaxPollMs = 60 * 1000;  // One wait of a Send; it waits again up to its deadline.
+
+std::string DescribeBytes(size_t bytes) {
+  constexpr size_t kMiB = 1u << 20;
+  if (bytes >= kMiB && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+std::string DescribeDuration(std::chrono::milliseconds duration) {
+  if (duration.count() >= 1000 && duration.count() % 1000 == 0) {
+    return std::to_string(duration.count() / 1000) + " s";
+  }
+  return std::to_string(duration.count()) + " ms";
+}
 
 void PrepareFd(int fd) {
   if (fd < 0) return;
@@ -70,9 +87,27 @@ class ScopedSigpipeBlock {
   bool got_epipe_ = false;
 };
 
+// Keeps in `tail` the last `keep` bytes of what it held followed by `bytes`.
+void KeepLast(std::string& tail, const char* bytes, size_t size, size_t keep) {
+  if (size >= keep) {
+    tail.assign(bytes + size - keep, keep);
+    return;
+  }
+  tail.append(bytes, size);
+  if (tail.size() > keep) tail.erase(0, tail.size() - keep);
+}
+
 // Growable byte buffer: [begin, end) holds unread bytes; bytes before `scan`
-// are known to hold no NUL, so each byte is searched once.
+// are known to hold no NUL, so each byte is searched once. It never grows
+// past `max_capacity`, which leaves room for one message at the limit.
 struct ReadBuffer {
+  ReadBuffer(size_t max_message, std::atomic<size_t>& peak)
+      : max_capacity(max_message + 1 + kMinRead), peak(peak) {
+    peak.store(capacity, std::memory_order_relaxed);
+  }
+
+  const size_t max_capacity;
+  std::atomic<size_t>& peak;
   std::unique_ptr<char[]> data{new char[kInitialBuffer]};
   size_t capacity = kInitialBuffer;
   size_t begin = 0;
@@ -80,18 +115,22 @@ struct ReadBuffer {
   size_t end = 0;
 
   // Makes room for at least kMinRead bytes after `end`, moving only the
-  // unfinished message; doubling keeps a large message linear.
+  // unfinished message; doubling keeps a large message linear. The caller
+  // keeps the unfinished message within the limit, so the room is there.
   void Reserve() {
     if (capacity - end >= kMinRead) return;
     size_t live = end - begin;
     if (begin > 0 && capacity - live >= kMinRead) {
       std::memmove(data.get(), data.get() + begin, live);
     } else {
-      size_t new_capacity = std::max(capacity * 2, live + kMinRead);
+      size_t new_capacity = std::min(std::max(capacity * 2, live + kMinRead), max_capacity);
       std::unique_ptr<char[]> bigger(new char[new_capacity]);
       std::memcpy(bigger.get(), data.get() + begin, live);
       data = std::move(bigger);
       capacity = new_capacity;
+      if (capacity > peak.load(std::memory_order_relaxed)) {
+        peak.store(capacity, std::memory_order_relaxed);
+      }
     }
     scan -= begin;
     end = live;
@@ -106,11 +145,35 @@ struct ReadBuffer {
       capacity = kInitialBuffer;
     }
   }
+
+  // Starts cutting the unfinished message at `begin`: takes its first `head_bytes` out.
+  OversizedMessage TakeHead(size_t head_bytes) {
+    OversizedMessage cut;
+    cut.head.assign(data.get() + begin, head_bytes);
+    cut.total_bytes = head_bytes;
+    begin = scan = begin + head_bytes;
+    return cut;
+  }
+
+  // Drops the cut message's bytes up to its NUL, keeping its last `tail_bytes`. True once its
+  // NUL is passed; false when every unread byte was taken and the message goes on.
+  bool SkipToNul(OversizedMessage& cut, size_t tail_bytes) {
+    const char* from = data.get() + begin;
+    const size_t unread = end - begin;
+    const void* nul = std::memchr(from, 0, unread);
+    const size_t part = nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - from)
+                                       : unread;
+    KeepLast(cut.tail, from, part, tail_bytes);
+    cut.total_bytes += part;
+    begin = scan = begin + part + (nul != nullptr ? 1 : 0);
+    return nul != nullptr;
+  }
 };
 
 }  // namespace
 
-Transport::Transport(int read_fd, int write_fd) : read_fd_(read_fd), write_fd_(write_fd) {
+Transport::Transport(int read_fd, int write_fd, TransportLimits limits)
+    : read_fd_(read_fd), write_fd_(write_fd), limits_(limits) {
   wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wake_fd_ < 0) {
     throw std::system_error(errno, std::generic_category(), "devtools: eventfd");
@@ -122,31 +185,37 @@ Transport::Transport(int read_fd, int write_fd) : read_fd_(read_fd), write_fd_(w
 
 Transport::~Transport() {
   if (OnReaderThread()) {
-    std::fprintf(stderr, "devtools: Transport destroyed on its own reader thread\n");
+    Complain("devtools: Transport destroyed on its own reader thread");
     std::abort();
   }
   Close();
   close(wake_fd_);
 }
 
-bool Transport::Start(MessageCallback on_message, ClosedCallback on_closed) {
+bool Transport::Start(MessageCallback on_message, ClosedCallback on_closed,
+                      OversizedCallback on_oversized) {
   if (OnReaderThread()) return false;
   std::lock_guard<std::mutex> lock(lifecycle_mu_);
   if (started_ || stopping_.load(std::memory_order_acquire)) return false;
   started_ = true;
   on_message_ = std::move(on_message);
   on_closed_ = std::move(on_closed);
+  on_oversized_ = std::move(on_oversized);
   reader_ = std::thread([this] { ReadLoop(); });
   return true;
 }
 
-void Transport::Close() {
+void Transport::RequestStop() {
   if (!stopping_.exchange(true, std::memory_order_acq_rel)) {
     const uint64_t one = 1;
     // Wakes both the reader's poll and a Send waiting for room.
     ssize_t ignored = write(wake_fd_, &one, sizeof(one));
     (void)ignored;
   }
+}
+
+void Transport::Close() {
+  RequestStop();
   if (OnReaderThread()) return;
   {
     std::lock_guard<std::mutex> lock(lifecycle_mu_);
@@ -159,16 +228,27 @@ void Transport::Close() {
   if (write_fd_ >= 0 && write_fd_ != read_fd_) close(write_fd_);
 }
 
+// Reader thread.
+void Transport::DeliverOversized(OversizedMessage message) {
+  if (on_oversized_) return on_oversized_(std::move(message));
+  Complain("devtools: dropped a message of " + std::to_string(message.total_bytes) +
+           " bytes from the engine, over the bound of " +
+           DescribeBytes(limits_.max_message_bytes));
+}
+
 void Transport::ReadLoop() {
   reader_id_.store(std::this_thread::get_id(), std::memory_order_release);
-  ReadBuffer buf;
+  ReadBuffer buf(limits_.max_message_bytes, peak_buffer_bytes_);
+  const size_t head_bytes = std::min(limits_.oversized_head_bytes, limits_.max_message_bytes);
+  // The message over the bound being read past, once its head is taken.
+  std::optional<OversizedMessage> cut;
   bool eof = false;
   pollfd fds[2] = {{read_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
   while (read_fd_ >= 0 && !stopping_.load(std::memory_order_acquire)) {
     int ready = poll(fds, 2, -1);
     if (ready < 0) {
       if (errno == EINTR) continue;
-      std::fprintf(stderr, "devtools: poll failed: %s\n", std::strerror(errno));
+      Complain(std::string("devtools: poll failed: ") + std::strerror(errno));
       break;
     }
     if (fds[1].revents != 0) break;
@@ -182,29 +262,41 @@ void Transport::ReadLoop() {
     }
     if (n < 0) {
       if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
-      std::fprintf(stderr, "devtools: read failed: %s\n", std::strerror(errno));
+      Complain(std::string("devtools: read failed: ") + std::strerror(errno));
       break;
     }
     buf.end += static_cast<size_t>(n);
 
     char* base = buf.data.get();
     while (!stopping_.load(std::memory_order_acquire)) {
+      if (cut) {
+        if (!buf.SkipToNul(*cut, limits_.oversized_tail_bytes)) break;
+        DeliverOversized(std::move(*cut));
+        cut.reset();
+        continue;
+      }
       void* nul = std::memchr(base + buf.scan, 0, buf.end - buf.scan);
+      size_t at = nul != nullptr ? static_cast<size_t>(static_cast<char*>(nul) - base) : buf.end;
+      size_t begin = buf.begin;
+      // Over the bound, with or without its NUL yet: its head is kept, the rest read past.
+      if (at - begin > limits_.max_message_bytes) {
+        cut = buf.TakeHead(head_bytes);
+        continue;
+      }
       if (nul == nullptr) {
         buf.scan = buf.end;
         break;
       }
-      size_t at = static_cast<size_t>(static_cast<char*>(nul) - base);
-      size_t begin = buf.begin;
       buf.begin = buf.scan = at + 1;
       // Empty frames carry nothing; skipping them keeps noise out of the layer above.
       if (at > begin) on_message_(std::string(base + begin, at - begin));
     }
     buf.ResetIfEmpty();
   }
-  if (eof && buf.end > buf.begin) {
-    std::fprintf(stderr, "devtools: dropped %zu bytes of an unterminated message at end of pipe\n",
-                 buf.end - buf.begin);
+  size_t unterminated = (buf.end - buf.begin) + (cut ? cut->total_bytes : 0);
+  if (eof && unterminated > 0) {
+    Complain("devtools: dropped " + std::to_string(unterminated) +
+             " bytes of an unterminated message at end of pipe");
   }
   if (on_closed_) on_closed_();
   // Thread ids are reused once a thread ends; forget ours first.
@@ -223,6 +315,29 @@ bool Transport::Send(std::string_view message) {
   return true;
 }
 
+// Caller holds send_mu_. False when the transport stops meanwhile, or when the
+// deadline passes first: then the engine has stopped reading, and a message
+// may be half written, so the transport stops for good.
+bool Transport::WaitForRoom(std::chrono::steady_clock::time_point deadline) {
+  while (true) {
+    auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd fds[2] = {{write_fd_, POLLOUT, 0}, {wake_fd_, POLLIN, 0}};
+    int ready = poll(fds, 2, static_cast<int>(std::min<int64_t>(left.count(), kMaxPollMs)));
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (fds[1].revents != 0) return false;  // Close() while the peer is not reading.
+    if (ready > 0) return true;
+  }
+  Complain("devtools: the engine stopped reading: a message could not be written within " +
+           DescribeDuration(limits_.write_deadline) + "; closing the connection to the engine");
+  RequestStop();
+  return false;
+}
+
 // Caller holds send_mu_.
 bool Transport::WriteAll(std::string_view message) {
   static const char kNul = '\0';
@@ -232,6 +347,7 @@ bool Transport::WriteAll(std::string_view message) {
   int count = 2;
   std::optional<ScopedSigpipeBlock> sigpipe_block;
   if (!write_is_socket_) sigpipe_block.emplace();
+  const auto deadline = std::chrono::steady_clock::now() + limits_.write_deadline;
 
   while (true) {
     while (count > 0 && cur->iov_len == 0) {
@@ -252,9 +368,7 @@ bool Transport::WriteAll(std::string_view message) {
     if (n < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        pollfd fds[2] = {{write_fd_, POLLOUT, 0}, {wake_fd_, POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0 && errno != EINTR) return false;
-        if (fds[1].revents != 0) return false;  // Close() while the peer is not reading.
+        if (!WaitForRoom(deadline)) return false;
         continue;
       }
       if (errno == EPIPE && sigpipe_block) sigpipe_block->NoteEpipe();

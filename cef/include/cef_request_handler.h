@@ -23,8 +23,9 @@ class CefRequestHandler : public virtual CefBaseRefCounted {
     return false;
   }
   // Called on the IO thread for every request, before it starts: return the handler for its
-  // resource callbacks, or null for none. Set |disable_default_handling| to stop the request
-  // from being handled at all.
+  // resource callbacks, or null for none. |request| is read-only here. |browser| and |frame|
+  // are null where no page's frame made the request (a service worker's own). Set
+  // |disable_default_handling| to stop the request from being handled at all: it is cancelled.
   virtual CefRefPtr<CefResourceRequestHandler> GetResourceRequestHandler(
       CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request,
       bool is_navigation, bool is_download, const CefString& request_initiator,

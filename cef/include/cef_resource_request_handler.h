@@ -14,8 +14,11 @@
 // |frame| may be null for requests that no page made (service workers, for one).
 class CefResourceRequestHandler : public virtual CefBaseRefCounted {
  public:
-  // Called before a request is sent. Return RV_CONTINUE to send it now, RV_CANCEL to cancel
-  // it, RV_CONTINUE_ASYNC and call |callback| later. |request| may be modified.
+  // Called on the IO thread before a request is sent. Return RV_CONTINUE to send it now,
+  // RV_CANCEL to cancel it (it fails with ERR_ABORTED), or RV_CONTINUE_ASYNC and call
+  // |callback| later, from any thread (Continue sends it, Cancel cancels it; a callback released
+  // unanswered cancels). |request| may be modified until then: its header map as written back
+  // replaces the request's headers.
   virtual cef_return_value_t OnBeforeResourceLoad(CefRefPtr<CefBrowser> browser,
                                                   CefRefPtr<CefFrame> frame,
                                                   CefRefPtr<CefRequest> request,
@@ -26,8 +29,10 @@ class CefResourceRequestHandler : public virtual CefBaseRefCounted {
   virtual void OnResourceRedirect(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                   CefRefPtr<CefRequest> request, CefRefPtr<CefResponse> response,
                                   CefString& new_url) {}
-  // The response headers arrived. Return false to go on; true to send the (possibly
-  // modified) request again.
+  // Called on the IO thread when the response headers arrived; |response| is read-only. Return
+  // false to go on with the response. True asks to send the request again with what this
+  // callback changed in |request|: this runtime cannot (the engine does not send a paused
+  // request twice), so the response goes on and the first such answer is said on stderr.
   virtual bool OnResourceResponse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                   CefRefPtr<CefRequest> request, CefRefPtr<CefResponse> response) {
     return false;

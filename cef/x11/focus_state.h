@@ -11,6 +11,8 @@ class FocusState {
   // Returns true when this event means the window has just gained focus.
   bool OnFocusEvent(int type, int mode, int detail);
   bool focused() const { return focused_; }
+  // What the server says when watching starts.
+  void set_focused(bool focused) { focused_ = focused; }
 
  private:
   bool focused_ = false;

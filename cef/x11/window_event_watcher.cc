@@ -9,9 +9,32 @@ namespace cefrt::x11 {
 WindowEventWatcher::WindowEventWatcher(Display* display) : display_(display) {}
 
 void WindowEventWatcher::Watch(Window window, WindowCallbacks callbacks) {
-  entries_[window] = Entry{std::move(callbacks), FocusState(), NextRequest(display_)};
+  Entry& entry = entries_[window] = Entry{std::move(callbacks), FocusState(), NextRequest(display_)};
   // A window that is already gone answers with BadWindow, which ends up in OnWindowGone.
   XSelectInput(display_, window, kClientWindowEventMask);
+  // A window focused before it was watched has gained focus all the same.
+  if (HasFocus(window)) {
+    entry.focus.set_focused(true);
+    if (entry.callbacks.on_focus_in) entry.callbacks.on_focus_in();
+  }
+}
+
+bool WindowEventWatcher::HasFocus(Window window) {
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(display_, &focus, &revert);
+  // Up from the focus window; a handful of levels at most.
+  while (focus != None && focus != PointerRoot) {
+    if (focus == window) return true;
+    Window root = None, parent = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display_, focus, &root, &parent, &children, &count)) return false;
+    if (children) XFree(children);
+    if (parent == root) return false;
+    focus = parent;
+  }
+  return false;
 }
 
 void WindowEventWatcher::Unwatch(Window window) {
@@ -45,9 +68,12 @@ void WindowEventWatcher::OnDestroyed(Window window, unsigned long serial) {
 void WindowEventWatcher::OnFocusChange(const XFocusChangeEvent& event) {
   auto it = entries_.find(event.window);
   if (it == entries_.end()) return;
-  if (it->second.focus.OnFocusEvent(event.type, event.mode, event.detail) &&
-      it->second.callbacks.on_focus_in)
-    it->second.callbacks.on_focus_in();
+  const bool was_focused = it->second.focus.focused();
+  if (it->second.focus.OnFocusEvent(event.type, event.mode, event.detail)) {
+    if (it->second.callbacks.on_focus_in) it->second.callbacks.on_focus_in();
+  } else if (was_focused && !it->second.focus.focused() && it->second.callbacks.on_focus_out) {
+    it->second.callbacks.on_focus_out();
+  }
 }
 
 }  // namespace cefrt::x11

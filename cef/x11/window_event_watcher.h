@@ -33,6 +33,8 @@ class WindowEventWatcher {
 
   void OnDestroyed(Window window, unsigned long serial);
   void OnFocusChange(const XFocusChangeEvent& event);
+  // Whether the input focus is |window| or inside it.
+  bool HasFocus(Window window);
 
   Display* const display_;
   std::map<Window, Entry> entries_;

@@ -14,7 +14,8 @@ namespace cefrt::x11 {
 
 // Both the finder and the watcher select this on a client window: XSelectInput replaces this
 // connection's mask, so the two must agree.
-constexpr long kClientWindowEventMask = StructureNotifyMask | FocusChangeMask;
+// PropertyChangeMask lets the title keeper see the engine overwrite a title.
+constexpr long kClientWindowEventMask = StructureNotifyMask | FocusChangeMask | PropertyChangeMask;
 
 // A format-32 property as longs; nullopt when absent, of another type, or the window is gone.
 std::optional<std::vector<unsigned long>> ReadLongs(Display* display, Window window, Atom property,

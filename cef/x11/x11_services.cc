@@ -60,6 +60,8 @@ X11Services::X11Services(Display* display)
 X11Services::~X11Services() {
   // Stopped in place: callbacks of the last tasks may still call into this object.
   if (loop_) loop_->Stop();
+  // Answers still on their way must not reach a loop that is gone.
+  if (state_) state_->keys().Detach();
   loop_.reset();
   state_.reset();
   if (trap_->connection_lost()) AbandonDisplay(display_.release());
@@ -68,6 +70,7 @@ X11Services::~X11Services() {
 bool X11Services::Start(std::string* error) {
   state_ = std::make_unique<XThreadState>(display_.get(), trap_.get());
   loop_ = std::make_unique<XEventLoop>(display_.get(), state_.get());
+  state_->keys().Attach(loop_.get());
   return loop_->Start(error);
 }
 
@@ -120,7 +123,7 @@ void X11Services::Activate(WindowId window) {
 
 void X11Services::SetTitle(WindowId window, std::string utf8) {
   PostToState([window, utf8 = std::move(utf8)](XThreadState& state) {
-    state.duties().SetTitle(window, utf8);
+    state.titles().Keep(window, utf8);
   });
 }
 
@@ -129,6 +132,20 @@ void X11Services::RequestClose(WindowId window) {
     state.server_time().Request(
         [&state, window](Time time) { state.duties().RequestClose(window, time); });
   });
+}
+
+void X11Services::FilterKeysOf(WindowId window) {
+  PostToState([window](XThreadState& state) { state.keys().Filter(window); });
+}
+
+void X11Services::SetKeyFilterHandlers(KeyFilterHandlers handlers) {
+  PostToState([handlers = std::move(handlers)](XThreadState& state) mutable {
+    state.keys().SetHandlers(std::move(handlers));
+  });
+}
+
+void X11Services::SetKeyDeadline(std::chrono::milliseconds deadline) {
+  PostToState([deadline](XThreadState& state) { state.keys().set_deadline(deadline); });
 }
 
 void X11Services::Post(std::function<void(Display*)> task) {

@@ -48,8 +48,16 @@ class X11Services {
   void Hide(WindowId window);      // withdraws
   void Resize(WindowId window, int width, int height);
   void Activate(WindowId window);  // raises and focuses
+  // Sets _NET_WM_NAME and WM_NAME, and keeps them: the window's own later writes are undone.
   void SetTitle(WindowId window, std::string utf8);
   void RequestClose(WindowId window);  // WM_DELETE_WINDOW, only if the window supports it
+
+  // The key pre-filter (see key_filter.h): every key event of |window| is held for the
+  // handlers' decision; so are mouse buttons 8 and 9, which are dropped.
+  void FilterKeysOf(WindowId window);
+  void SetKeyFilterHandlers(KeyFilterHandlers handlers);
+  // How long a held key waits for its answer before it is swallowed.
+  void SetKeyDeadline(std::chrono::milliseconds deadline);
 
   // Runs `task` on the X thread with the connection. It must not block.
   void Post(std::function<void(Display*)> task);

@@ -3,10 +3,11 @@
 #include <poll.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 #include <utility>
+
+#include "cef/common/complain.h"
 
 namespace cefrt::x11 {
 namespace {
@@ -26,7 +27,7 @@ XEventLoop::~XEventLoop() {
 void XEventLoop::Stop() {
   if (!thread_.joinable()) return;
   if (InLoopThread()) {
-    std::fprintf(stderr, "cefrt::x11: the X thread cannot stop itself\n");
+    Complain("cefrt::x11: the X thread cannot stop itself");
     std::abort();
   }
   Post([this] { quit_ = true; });
@@ -84,7 +85,7 @@ bool XEventLoop::IsIdle() {
 
 bool XEventLoop::WaitForWork() {
   pollfd fds[] = {{ConnectionNumber(display_), POLLIN, 0}, {tasks_.wake_fd(), POLLIN, 0}};
-  while (poll(fds, 2, -1) < 0 && errno == EINTR) {
+  while (poll(fds, 2, delegate_->WaitTimeoutMs()) < 0 && errno == EINTR) {
   }
   // Seen here, a dead server never reaches Xlib's own lost-connection path, which leaves the
   // display lock in a bad state.

@@ -25,6 +25,8 @@ class XEventLoop {
     virtual bool HasPendingWork() = 0;
     // The server closed the connection while the loop slept; the loop then ends.
     virtual void OnHangUp() = 0;
+    // How long the loop may sleep before OnBatchDone must run again; -1 for no limit.
+    virtual int WaitTimeoutMs() { return -1; }
   };
 
   XEventLoop(Display* display, Delegate* delegate);

@@ -19,7 +19,9 @@ XThreadState::XThreadState(Display* display, XErrorTrap* trap)
       server_time_(display, root_, atoms_.server_time_probe),
       finder_(display, root_, atoms_),
       watcher_(display),
-      duties_(display, root_, atoms_) {
+      duties_(display, root_, atoms_),
+      titles_(display, atoms_, duties_),
+      keys_(display, root_) {
   // _NET_CLIENT_LIST changes, and top-level windows coming and going when no manager runs.
   XSelectInput(display_, root_, PropertyChangeMask | SubstructureNotifyMask);
 }
@@ -39,10 +41,13 @@ void XThreadState::SetConnectionLostHandler(std::function<void()> handler) {
 void XThreadState::OnXEvent(XEvent& event) {
   // The time probe's events are private; no filter may swallow them.
   if (server_time_.OnEvent(event)) return;
+  // Keys first: a held key freezes the whole keyboard until it is answered.
+  if (keys_.OnEvent(event)) return;
   for (auto& [id, filter] : filters_)
     if (filter(event)) return;
   finder_.OnEvent(event);
   watcher_.OnEvent(event);
+  titles_.OnEvent(event);
 }
 
 bool XThreadState::OnBatchDone() {
@@ -51,6 +56,7 @@ bool XThreadState::OnBatchDone() {
     return false;
   }
   RouteErrors();
+  keys_.CheckDeadline();
   return true;
 }
 
@@ -69,7 +75,9 @@ bool XThreadState::HasPendingWork() {
 
 void XThreadState::RouteErrors() {
   for (const XErrorRecord& error : trap_->TakeErrors()) {
+    if (keys_.OnError(error)) continue;
     if (!MeansWindowGone(error)) continue;
+    keys_.Forget(error.resource_id);
     finder_.OnWindowGone(error.resource_id, error.serial);
     watcher_.OnWindowGone(error.resource_id, error.serial);
   }

@@ -9,7 +9,9 @@
 #include <map>
 
 #include "cef/x11/client_window_finder.h"
+#include "cef/x11/key_filter.h"
 #include "cef/x11/server_time_source.h"
+#include "cef/x11/title_keeper.h"
 #include "cef/x11/window_duties.h"
 #include "cef/x11/window_event_watcher.h"
 #include "cef/x11/x11_types.h"
@@ -29,7 +31,9 @@ class XThreadState : public XEventLoop::Delegate {
   ClientWindowFinder& finder() { return finder_; }
   WindowEventWatcher& watcher() { return watcher_; }
   WindowDuties& duties() { return duties_; }
+  TitleKeeper& titles() { return titles_; }
   ServerTimeSource& server_time() { return server_time_; }
+  KeyFilter& keys() { return keys_; }
 
   void AddEventFilter(int id, XEventFilter filter);
   void RemoveEventFilter(int id);
@@ -39,6 +43,7 @@ class XThreadState : public XEventLoop::Delegate {
   bool OnBatchDone() override;
   bool HasPendingWork() override;
   void OnHangUp() override;
+  int WaitTimeoutMs() override { return keys_.CheckDeadline(); }
 
  private:
   void RouteErrors();
@@ -52,6 +57,8 @@ class XThreadState : public XEventLoop::Delegate {
   ClientWindowFinder finder_;
   WindowEventWatcher watcher_;
   WindowDuties duties_;
+  TitleKeeper titles_;
+  KeyFilter keys_;
   std::map<int, XEventFilter> filters_;
   std::function<void()> on_connection_lost_;
 };

@@ -119,6 +119,7 @@ class BrowserLayerTest : public ::testing::Test {
   ~BrowserLayerTest() override {
     connection_.Close();
     ui_.Stop();
+    io_.Stop();
     layer_.Clear();
   }
 
@@ -392,6 +393,289 @@ TEST_F(BrowserLayerTest, ABrowserNeverCreatedGetsNoCloseCallbacks) {
   layer_.CloseAll();  // the engine ended before it showed anything
   EXPECT_EQ(log_, (Log{"owner destroyed"}));
   EXPECT_FALSE(browser->IsValid());
+}
+
+// Counts load and display callbacks, one line each; can load a page into a failed frame.
+class LoadClient : public CefClient, public CefLoadHandler, public CefDisplayHandler {
+ public:
+  CefRefPtr<CefLoadHandler> GetLoadHandler() override { return this; }
+  CefRefPtr<CefDisplayHandler> GetDisplayHandler() override { return this; }
+
+  void OnLoadStart(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame,
+                   cef_transition_type_t) override {
+    log_.push_back("start " + frame->GetIdentifier().ToString() + " " +
+                   frame->GetURL().ToString());
+    frames_.push_back(frame);
+  }
+  void OnLoadError(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, cef_errorcode_t code,
+                   const CefString& text, const CefString& url) override {
+    log_.push_back("error " + frame->GetIdentifier().ToString() + " " + std::to_string(code) +
+                   " " + text.ToString() + " " + url.ToString());
+    if (!error_page_.empty()) frame->LoadURL(error_page_);
+  }
+  void OnTitleChange(CefRefPtr<CefBrowser>, const CefString& title) override {
+    log_.push_back("title " + title.ToString());
+  }
+
+  Log log_;
+  std::vector<CefRefPtr<CefFrame>> frames_;
+  std::string error_page_;
+
+ private:
+  IMPLEMENT_REFCOUNTING(LoadClient);
+};
+
+class FrameTest : public BrowserLayerTest {
+ protected:
+  // A created browser of |load_client_| whose start page has committed in S1.
+  CefRefPtr<BrowserImpl> Started() {
+    CefRefPtr<BrowserImpl> browser = CreateBrowser(load_client_.get(), &owner_);
+    AttachUntilStarted("S1", "T1", "page");
+    layer_.OnEngineWindow(kWindow);
+    EXPECT_TRUE(PumpUntil([&] { return browser->created(); }));
+    Navigated(kStartUrl);
+    EXPECT_TRUE(PumpUntil([&] { return !load_client_->log_.empty(); }));
+    return browser;
+  }
+  void SubFrameNavigated(const std::string& session, const std::string& id,
+                         const std::string& url) {
+    engine_.Event("Page.frameNavigated",
+                  {{"frame", {{"id", id}, {"parentId", "T1"}, {"url", url}}}}, session);
+  }
+  void ObserverContext(const std::string& session, int context, const std::string& frame) {
+    engine_.Event("Runtime.executionContextCreated",
+                  {{"context", {{"id", context}, {"name", "cefrt-page"},
+                                {"auxData", {{"frameId", frame}}}}}},
+                  session);
+  }
+  void TitleReport(const std::string& session, int context, const std::string& title) {
+    engine_.Event("Runtime.bindingCalled",
+                  {{"name", "cefrtPage"},
+                   {"payload", nlohmann::json({{"kind", "title"}, {"title", title}}).dump()},
+                   {"executionContextId", context}},
+                  session);
+  }
+
+  CefRefPtr<LoadClient> load_client_{new LoadClient};
+};
+
+TEST_F(FrameTest, AFrameKeepsItsObjectWhenItMovesIntoAProcessOfItsOwnAndLoadsThere) {
+  CefRefPtr<BrowserImpl> browser = Started();
+  engine_.Event("Page.frameAttached", {{"frameId", "F"}, {"parentFrameId", "T1"}}, "S1");
+  SubFrameNavigated("S1", "F", "https://start.test/same");
+  ASSERT_TRUE(PumpUntil([&] { return load_client_->frames_.size() == 2; }));
+  CefRefPtr<CefFrame> frame = load_client_->frames_[1];
+  EXPECT_FALSE(frame->IsMain());
+  EXPECT_EQ(frame->GetParent().get(), browser->GetMainFrame().get());
+
+  // Cross-site: the engine swaps the frame into a target of its own.
+  engine_.Event("Page.frameDetached", {{"frameId", "F"}, {"reason", "swap"}}, "S1");
+  AttachUntilStarted("S2", "F", "iframe", "S1");
+  SubFrameNavigated("S2", "F", "https://other.test/");
+  ASSERT_TRUE(PumpUntil([&] { return load_client_->frames_.size() == 3; }));
+  EXPECT_EQ(load_client_->frames_[2].get(), frame.get());
+  EXPECT_EQ(frame->GetURL().ToString(), "https://other.test/");
+
+  frame->LoadURL("https://other.test/next");
+  ASSERT_TRUE(Sent("Page.navigate", "S2"));
+  EXPECT_EQ(engine_.Commands("Page.navigate", "S2")[0].params["frameId"], "F");
+  EXPECT_EQ(engine_.Commands("Page.navigate", "S1").size(), 1u);  // the start address only
+
+  // The frame's target goes with its session; the frame object is no longer valid.
+  engine_.Event("Target.detachedFromTarget", {{"sessionId", "S2"}}, "S1");
+  ASSERT_TRUE(PumpUntil([&] { return !frame->IsValid(); }));
+  EXPECT_TRUE(browser->GetMainFrame()->IsValid());
+}
+
+struct ErrorCase {
+  const char* what;
+  const char* error_page;  // what the client loads in OnLoadError; empty for nothing
+  const char* answer;      // the reason the paused request is failed with
+};
+
+class NavigationErrorTest : public FrameTest, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(NavigationErrorTest, TheClientDecidesWhileTheRequestIsHeld) {
+  CefRefPtr<BrowserImpl> browser = Started();
+  load_client_->error_page_ = GetParam().error_page;
+  engine_.Event("Page.frameAttached", {{"frameId", "F"}, {"parentFrameId", "T1"}}, "S1");
+  Pump();
+  ui_.Post([&] {
+    browser->OnNavigationError("F", "R1", "ConnectionRefused", "https://refused.test/");
+  });
+  ASSERT_TRUE(Sent("Fetch.failRequest"));
+  Pump();
+  EXPECT_EQ(load_client_->log_.back(), "error F -102 ERR_CONNECTION_REFUSED https://refused.test/");
+  const std::vector<testing::SentCommand> all = engine_.Commands();
+  auto fail = std::find_if(all.begin(), all.end(),
+                           [](const auto& c) { return c.method == "Fetch.failRequest"; });
+  EXPECT_EQ(fail->params["requestId"], "R1");
+  EXPECT_EQ(fail->params["errorReason"], GetParam().answer);
+  // The client's page follows the abort, in the failed frame only.
+  auto navigate = std::find_if(fail, all.end(), [](const auto& c) {
+    return c.method == "Page.navigate" && c.params.value("frameId", "") == "F";
+  });
+  if (*GetParam().error_page) {
+    ASSERT_NE(navigate, all.end());
+    EXPECT_EQ(navigate->params["url"], GetParam().error_page);
+  } else {
+    EXPECT_EQ(navigate, all.end());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clients, NavigationErrorTest,
+    ::testing::Values(ErrorCase{"ShowsItsOwnPage", "data:text/html;base64,eA==", "Aborted"},
+                      ErrorCase{"LeavesItToTheEngine", "", "ConnectionRefused"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(FrameTest, TheTitleIsThePagesOrItsAddressNeverAFrames) {
+  CefRefPtr<BrowserImpl> browser = Started();
+  const auto titles = [&] {
+    Log out;
+    for (const auto& line : load_client_->log_) {
+      if (line.rfind("title ", 0) == 0) out.push_back(line.substr(6));
+    }
+    return out;
+  };
+  auto engine_title = [&](const std::string& title, const std::string& type = "page",
+                          const std::string& target = "T1") {
+    engine_.Event("Target.targetInfoChanged",
+                  {{"targetInfo", {{"targetId", target}, {"type", type}, {"title", title},
+                                   {"url", kStartUrl}}}});
+  };
+  engine_title("start.test/");
+  ObserverContext("S1", 5, "T1");
+  engine_.Event("Page.frameAttached", {{"frameId", "F"}, {"parentFrameId", "T1"}}, "S1");
+  ObserverContext("S1", 6, "F");
+  TitleReport("S1", 5, "Caf\xC3\xA9 \xE2\x80\x94 one");
+  TitleReport("S1", 6, "a frame's title");
+  engine_title("an iframe target's title", "iframe", "F");
+  TitleReport("S1", 5, "Caf\xC3\xA9 \xE2\x80\x94 one");  // unchanged: not reported again
+  TitleReport("S1", 5, "");                                   // untitled: the address again
+  TitleReport("S1", 99, "from a context that is not the observer's");
+  ASSERT_TRUE(PumpUntil([&] { return titles().size() >= 3; }));
+  Pump();
+  EXPECT_EQ(titles(), (Log{"start.test/", "Caf\xC3\xA9 \xE2\x80\x94 one", "start.test/"}));
+}
+
+// Swallows F12, passes the rest, takes what the page leaves; counts every call.
+class KeyClient : public FakeClient, public CefKeyboardHandler, public CefFocusHandler {
+ public:
+  using FakeClient::FakeClient;
+  CefRefPtr<CefKeyboardHandler> GetKeyboardHandler() override { return this; }
+  CefRefPtr<CefFocusHandler> GetFocusHandler() override { return this; }
+  bool OnPreKeyEvent(CefRefPtr<CefBrowser>, const CefKeyEvent& event, CefEventHandle,
+                     bool* is_keyboard_shortcut) override {
+    pre_.push_back(event.windows_key_code);
+    return event.windows_key_code == 0x7B;
+  }
+  bool OnKeyEvent(CefRefPtr<CefBrowser>, const CefKeyEvent& event, CefEventHandle) override {
+    after_.push_back(event.native_key_code);
+    return true;
+  }
+  void OnGotFocus(CefRefPtr<CefBrowser>) override { ++focus_gains_; }
+
+  std::vector<int> pre_;
+  std::vector<int> after_;  // native key codes
+  int focus_gains_ = 0;
+};
+
+CefKeyEvent KeyDown(int windows_key_code, int native_key_code, uint32_t modifiers = 0) {
+  CefKeyEvent event;
+  event.type = KEYEVENT_RAWKEYDOWN;
+  event.windows_key_code = windows_key_code;
+  event.native_key_code = native_key_code;
+  event.modifiers = modifiers;
+  return event;
+}
+
+class KeyDecisionTest : public BrowserLayerTest {
+ protected:
+  KeyDecisionTest() : keys_(new KeyClient(log_, owner_, engine_)) {}
+
+  CefRefPtr<BrowserImpl> CreatedKeyBrowser() {
+    CefRefPtr<BrowserImpl> browser = CreateBrowser(keys_.get(), &owner_);
+    AttachUntilStarted("S1", "T1", "page");
+    layer_.OnEngineWindow(kWindow);
+    EXPECT_TRUE(PumpUntil([&] { return browser->created(); }));
+    return browser;
+  }
+
+  CefRefPtr<KeyClient> keys_;
+};
+
+TEST_F(KeyDecisionTest, TheClientDecidesEachHeldKeyAndNoBrowserMeansNoKeys) {
+  const CefKeyEvent f12 = KeyDown(0x7B, 0xFFC9), a = KeyDown(0x41, 'a');
+  const CefKeyEvent ctrl_k = KeyDown(0x4B, 'k', EVENTFLAG_CONTROL_DOWN);
+  // Before the browser is created there is no one to ask: fail closed.
+  EXPECT_TRUE(layer_.DecideKey(kWindow, {a}));
+  CreatedKeyBrowser();
+  struct Case {
+    const char* what;
+    x11::WindowId window;
+    CefKeyEvent event;
+    bool swallowed;
+  };
+  const Case cases[] = {
+      {"a row of the client", kWindow, f12, true},
+      {"a key it passes", kWindow, a, false},
+      {"a dialog window of the engine belongs to the one browser", 77, f12, true},
+      {"Ctrl+K, which the engine acts on before the page: OnKeyEvent first", kWindow, ctrl_k,
+       true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(layer_.DecideKey(c.window, {c.event}), c.swallowed) << c.what;
+  }
+  EXPECT_EQ(keys_->pre_, (std::vector<int>{0x7B, 0x41, 0x7B, 0x4B}));
+  EXPECT_EQ(keys_->after_, (std::vector<int>{'k'}));
+}
+
+TEST_F(KeyDecisionTest, WhileADialogBlocksThePageTheEngineShortcutsGoToOnKeyEventFirst) {
+  CreatedKeyBrowser();
+  const CefKeyEvent f5 = KeyDown(0x74, 0xFFC2), a = KeyDown(0x41, 'a');
+  EXPECT_FALSE(layer_.DecideKey(kWindow, {f5}));  // the page's hook stops it
+  engine_.Event("Page.javascriptDialogOpening", {{"type", "alert"}, {"message", "hi"}}, "S1");
+  Pump();
+  EXPECT_TRUE(layer_.DecideKey(kWindow, {f5}));
+  EXPECT_FALSE(layer_.DecideKey(kWindow, {a}));  // the dialog's own keys pass
+  engine_.Event("Page.javascriptDialogClosed", {{"result", true}}, "S1");
+  Pump();
+  EXPECT_FALSE(layer_.DecideKey(kWindow, {f5}));
+  EXPECT_EQ(keys_->after_, (std::vector<int>{0xFFC2}));
+}
+
+TEST_F(KeyDecisionTest, WithoutAKeyboardHandlerEveryKeyPasses) {
+  CreatedBrowser();
+  EXPECT_FALSE(layer_.DecideKey(kWindow, {KeyDown(0x7B, 0xFFC9)}));
+}
+
+TEST_F(KeyDecisionTest, ThePagesReportFindsTheNativeKeyItCameFrom) {
+  CreatedKeyBrowser();
+  ASSERT_FALSE(layer_.DecideKey(kWindow, {KeyDown(0x41, 'a')}));
+  ASSERT_FALSE(layer_.DecideKey(kWindow, {KeyDown(0x42, 'b')}));
+  // The page consumed a; it reports b. A report of no key that went is made from the report;
+  // one that is no report is dropped.
+  for (const char* payload : {R"({"keyCode":66})", R"({"keyCode":67,"ctrl":true})", "[]"}) {
+    engine_.Event("Runtime.bindingCalled",
+                  {{"name", "cefrtKey"}, {"payload", payload}, {"executionContextId", 7}}, "S1");
+  }
+  ASSERT_TRUE(PumpUntil([&] { return keys_->after_.size() >= 2; }));
+  Pump();
+  EXPECT_EQ(keys_->after_, (std::vector<int>{'b', 0}));
+}
+
+TEST_F(KeyDecisionTest, AFocusGainBeforeCreationIsToldAtCreationOnce) {
+  CefRefPtr<BrowserImpl> browser = CreateBrowser(keys_.get(), &owner_);
+  layer_.OnEngineWindow(kWindow);
+  windows_.callbacks_.on_focus_in();  // X thread: the engine's window is focused already
+  Pump();
+  AttachUntilStarted("S1", "T1", "page");
+  ASSERT_TRUE(PumpUntil([&] { return browser->created(); }));
+  EXPECT_EQ(keys_->focus_gains_, 1);
+  windows_.callbacks_.on_focus_out();
+  windows_.callbacks_.on_focus_in();
+  ASSERT_TRUE(PumpUntil([&] { return keys_->focus_gains_ == 2; }));
 }
 
 using BrowserLayerDeathTest = BrowserLayerTest;

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cef/browser/engine_preferences.h"
+#include "cef/engine/engine_preferences.h"
 #include "cef/browser/web_address.h"
 
 namespace cefrt {

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -5,15 +6,20 @@
 
 #include "cef/common/logging_settings.h"
 #include "include/base/cef_logging.h"
+#include "tests/common/regex_dialect.h"
 
 namespace {
+
+using regex_dialect::Digits;
+using regex_dialect::PrefixChars;
 
 enum class Mode { kOff = 1, kOn = 2 };
 
 // The exact line cef_log writes, for a message logged at |line| of this file.
 std::string LinePattern(const std::string& severity, int line, const std::string& message) {
-  return "^\\[[0-9]+:[0-9]+:[0-9]{4}/[0-9]{6}\\.[0-9]{6}:" + severity + ":logging_test\\.cc\\(" +
-         std::to_string(line) + "\\)\\] " + message + "\n$";
+  return "^\\[" + Digits() + ":" + Digits() + ":" + Digits(4) + "/" + Digits(6) + "\\." +
+         Digits(6) + ":" + severity + ":logging_test\\.cc\\(" + std::to_string(line) + "\\)\\] " +
+         message + "\n$";
 }
 
 class LoggingTest : public testing::Test {
@@ -32,7 +38,7 @@ TEST_F(LoggingTest, FailedChecksDescribeThemselves) {
   const struct {
     const char* name;
     void (*fail)();
-    const char* message;  // A regex for the text after "] ".
+    std::string message;  // A regex for the text after "] ".
   } cases[] = {
       {"CHECK", [] { CHECK(1 + 1 == 3) << "math " << 42; },
        "Check failed: 1 \\+ 1 == 3\\. math 42"},
@@ -50,7 +56,7 @@ TEST_F(LoggingTest, FailedChecksDescribeThemselves) {
          int i = 0;
          CHECK_EQ(&i, nullptr);
        },
-       "Check failed: &i == nullptr \\(0x[0-9a-f]+ vs\\. nullptr\\)"},
+       "Check failed: &i == nullptr \\(" + regex_dialect::Pointer() + " vs\\. nullptr\\)"},
       {"LOG(FATAL)", [] { LOG(FATAL) << "boom"; }, "boom"},
       {"LOG(FATAL) below min level",
        [] {
@@ -62,8 +68,26 @@ TEST_F(LoggingTest, FailedChecksDescribeThemselves) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_DEATH(c.fail(),
-                 std::string(":FATAL:logging_test\\.cc\\([0-9]+\\)\\] ") + c.message + "\n$");
+                 ":FATAL:logging_test\\.cc\\(" + Digits() + "\\)\\] " + c.message + "\n$");
   }
+}
+
+// The engine layer removes its files there: the hook runs after the message, before the abort.
+TEST_F(LoggingTest, TheFatalHookRunsOnceBeforeTheAbortUntilCleared) {
+  static const cefrt::FatalHook hook = {[](void*) { std::fputs("hook ran\n", stderr); }, nullptr};
+  EXPECT_DEATH(
+      {
+        cefrt::SetFatalHook(&hook);
+        LOG(FATAL) << "boom";
+      },
+      "\\] boom\nhook ran\n$");
+  EXPECT_DEATH(
+      {
+        cefrt::SetFatalHook(&hook);
+        cefrt::ClearFatalHook(&hook);
+        LOG(FATAL) << "boom";
+      },
+      "\\] boom\n$");
 }
 
 TEST_F(LoggingTest, PassingChecksEvaluateOperandsOnceAndStayQuiet) {
@@ -119,9 +143,9 @@ TEST_F(LoggingTest, MessagesAtOrAboveMinimumPrintOneLineEach) {
         std::exit(0);
       },
       testing::ExitedWithCode(0),
-      "^\\[[^]]*:VERBOSE2:logging_test\\.cc\\([0-9]+\\)\\] v2\n"
-      "\\[[^]]*:ERROR:logging_test\\.cc\\([0-9]+\\)\\] shown\n"
-      "\\[[^]]*:INFO:file\\.cc\\(7\\)\\] direct\n$");
+      "^\\[" + PrefixChars() + ":VERBOSE2:logging_test\\.cc\\(" + Digits() + "\\)\\] v2\n" + "\\[" +
+          PrefixChars() + ":ERROR:logging_test\\.cc\\(" + Digits() + "\\)\\] shown\n" + "\\[" +
+          PrefixChars() + ":INFO:file\\.cc\\(7\\)\\] direct\n$");
 }
 
 TEST_F(LoggingTest, StreamOperandsOfSkippedMessagesAreNotEvaluated) {

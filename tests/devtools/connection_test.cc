@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "cef/devtools/fetch_pause.h"
 #include "cef/devtools/session.h"
 #include "tests/support/fake_peer.h"
 
@@ -22,6 +23,7 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using testing::FakePeer;
 using ::testing::HasSubstr;
+using ::testing::StartsWith;
 using testing::Inbox;
 using testing::MakePipeEnds;
 using testing::PipeEnds;
@@ -224,6 +226,177 @@ TEST_F(ConnectionTest, SendFailingOnABrokenPipeCallsItsCallbackOnce) {
   });
   connection_.reset();
   EXPECT_EQ(calls, 1);
+}
+
+// The runtime learns of a transport that gives up on the engine as of the engine's end. (A
+// message over the bound is no such fault; see ConnectionOversized.)
+TEST(ConnectionFaults, ATransportFaultClosesTheConnectionAsTheEngineEndingDoes) {
+  struct Case {
+    const char* name;
+    void (*provoke)(Connection&, FakePeer&);
+    const char* said;
+  };
+  const Case cases[] = {
+      {"an engine that stops reading",
+       [](Connection& connection, FakePeer&) {
+         EXPECT_EQ(connection.Send("Big.command", {{"s", std::string(1 << 20, 'x')}}), 0);
+       },
+       "devtools: the engine stopped reading"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PipeEnds ends = MakePipeEnds(PipeKind::kPipes);
+    Connection connection(ends.ours_read, ends.ours_write, TransportLimits{1000, 300ms});
+    FakePeer peer(ends.peer_read, ends.peer_write);
+    Inbox log;
+    ASSERT_TRUE(connection.OnClosed([&] { log.Add("closed"); }));
+    ASSERT_TRUE(connection.On("Big.event", [&](const Event&) { log.Add("event"); }));
+    ASSERT_TRUE(connection.Start());
+    connection.Send("Pending.command", json::object(), {},
+                    [&](Reply reply) { log.Add(reply.ok ? "ok" : "pending: " + reply.error); });
+    ::testing::internal::CaptureStderr();
+    c.provoke(connection, peer);
+    EXPECT_THAT(log.WaitFor(2), ElementsAre("pending: connection closed", "closed"));
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_THAT(said, HasSubstr(c.said));
+    EXPECT_TRUE(connection.closed());
+    EXPECT_EQ(connection.Send("After.fault"), 0);
+  }
+}
+
+// What a handler saw of an event, in one line.
+std::string Describe(const Event& e) {
+  return e.method + " [" + e.session_id + "]" + (e.oversized ? " cut " : " ") + e.params.dump();
+}
+
+TEST(ConnectionOversized, ACutReplyFailsItsCommandAndACutEventReachesItsHandlersAndAllGoesOn) {
+  using ojson = nlohmann::ordered_json;  // Members in the engine's order.
+  const TransportLimits limits{256 * 1024, 10s, 64 * 1024, 4096};
+  const std::string huge(1u << 20, 'x');      // Four times the bound.
+  const std::string huge_base64(1u << 20, 'Q');
+  const ojson paused = {
+      {"method", "Fetch.requestPaused"},
+      {"params",
+       {{"requestId", "interception-job-7.0"},
+        {"request",
+         {{"url", "https://viewer.quintar.example/upload"},
+          {"method", "POST"},
+          {"headers", {{"X-Token", "t\"1"}, {"Content-Type", "application/octet-stream"}}},
+          {"postData", huge},
+          {"hasPostData", true},
+          {"postDataEntries", ojson::array({{{"bytes", huge_base64}}})},
+          {"initialPriority", "High"},
+          {"referrerPolicy", "strict-origin-when-cross-origin"}}},
+        {"frameId", "F1"},
+        {"resourceType", "XHR"},
+        {"networkId", "7"}}},
+      {"sessionId", "S1"}};
+  // What the runtime's raw handler reads of it: all it needs to continue it.
+  const std::string paused_seen =
+      "Fetch.requestPaused [S1] interception-job-7.0 frame F1 XHR POST "
+      "https://viewer.quintar.example/upload X-Token=t\"1 Content-Type=application/octet-stream";
+  struct Case {
+    const char* name;
+    ojson message;         // Its "id", when it has one, is set to a command sent for it.
+    std::string expected;  // The start of what the handler or the reply callback got, if any.
+  };
+  const std::vector<Case> cases = {
+      {"a reply, huge string at the end",
+       {{"id", 0}, {"result", {{"body", huge}}}},
+       "reply: error: the engine's reply was too large (1.0 MB) and was dropped"},
+      {"a reply, huge string in the middle with fields after",
+       {{"id", 0}, {"result", {{"body", huge}, {"base64Encoded", false}}}, {"sessionId", "S1"}},
+       "reply: error: the engine's reply was too large (1.0 MB) and was dropped"},
+      {"an event, huge string at the end",
+       {{"method", "Runtime.consoleAPICalled"},
+        {"params", {{"type", "log"}, {"args", ojson::array({{{"type", "string"}, {"value", huge}}})}}}},
+       "Runtime.consoleAPICalled [] cut " +
+           json({{"type", "log"}, {"args", json::array({{{"type", "string"}}})}}).dump()},
+      {"an event, huge string in the middle with fields after (nested ones are not filled)",
+       {{"method", "Runtime.exceptionThrown"},
+        {"params",
+         {{"timestamp", 1.5},
+          {"exceptionDetails",
+           {{"exceptionId", 1},
+            {"text", "Uncaught"},
+            {"exception", {{"type", "object"}, {"description", huge}, {"objectId", "O1"}}},
+            {"url", "https://viewer.quintar.example/a.js"},
+            {"lineNumber", 3}}}}},
+        {"sessionId", "S2"}},
+       "Runtime.exceptionThrown [S2] cut " +
+           json({{"timestamp", 1.5},
+                 {"exceptionDetails",
+                  {{"exceptionId", 1}, {"text", "Uncaught"}, {"exception", {{"type", "object"}}}}}})
+               .dump()},
+      {"a paused request with a huge upload, shaped like the engine's", paused,
+       paused_seen},
+      {"the same again", paused, paused_seen},
+      {"neither a reply nor an event", {{"params", {{"s", huge}}}}, ""},
+  };
+
+  PipeEnds ends = MakePipeEnds(PipeKind::kPipes);
+  Connection connection(ends.ours_read, ends.ours_write, limits);
+  FakePeer peer(ends.peer_read, ends.peer_write);
+  Inbox log;
+  for (const char* method : {"Runtime.consoleAPICalled", "Runtime.exceptionThrown", "After.event"}) {
+    ASSERT_TRUE(connection.On(method, [&](const Event& e) { log.Add(Describe(e)); }));
+  }
+  ASSERT_TRUE(connection.OnRaw("Fetch.requestPaused", [&](std::string text) {
+    FetchPause p;
+    if (!ParseFetchPause(text, &p)) return log.Add("unreadable: " + text.substr(0, 200));
+    std::string seen = "Fetch.requestPaused [" + p.session_id + "] " + p.request_id + " frame " +
+                       p.frame_id + " " + p.resource_type + " " + p.method + " " + p.url;
+    for (const auto& [name, value] : p.request_headers) seen += " " + name + "=" + value;
+    log.Add(seen);
+  }));
+  ASSERT_TRUE(connection.OnClosed([&] { log.Add("closed"); }));
+  ASSERT_TRUE(connection.Start());
+  ::testing::internal::CaptureStderr();
+  size_t seen = 0;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    ojson message = c.message;
+    if (message.contains("id")) {
+      message["id"] = connection.Send("Network.getResponseBody", json::object(), {}, [&](Reply r) {
+        log.Add(r.ok ? "reply: ok" : "reply: error: " + r.error);
+      });
+      ASSERT_TRUE(peer.ReadJson().has_value());
+    }
+    ASSERT_TRUE(peer.WriteMessage(message.dump()));
+    // A later message still arrives.
+    ASSERT_TRUE(peer.Write({{"method", "After.event"}, {"params", {{"n", i}}}}));
+    std::vector<std::string> expected;
+    if (!c.expected.empty()) expected.push_back(c.expected);
+    expected.push_back("After.event [] {\"n\":" + std::to_string(i) + "}");
+    std::vector<std::string> got = log.WaitFor(seen + expected.size());
+    ASSERT_EQ(got.size(), seen + expected.size());
+    for (size_t k = 0; k < expected.size(); ++k) EXPECT_THAT(got[seen + k], StartsWith(expected[k]));
+    seen = got.size();
+  }
+  // Replies to later commands still come back.
+  std::optional<Reply> later;
+  std::thread responder([&] {
+    std::optional<json> command = peer.ReadJson();
+    if (command) peer.Write({{"id", (*command)["id"]}, {"result", {{"fine", true}}}});
+  });
+  later = connection.SendAndWait("Browser.getVersion", json::object(), {}, 5s);
+  responder.join();
+  ASSERT_TRUE(later.has_value());
+  EXPECT_TRUE(later->ok);
+  EXPECT_FALSE(connection.closed());
+  connection.Close();
+  std::string said = ::testing::internal::GetCapturedStderr();
+  // Once per method, with the message's size.
+  for (const char* method : {"Fetch.requestPaused", "Runtime.consoleAPICalled",
+                             "Runtime.exceptionThrown"}) {
+    const std::string line = std::string("devtools: the body of an oversized ") + method + " (";
+    size_t count = 0;
+    for (size_t at = 0; (at = said.find(line, at)) != std::string::npos; ++at) ++count;
+    EXPECT_EQ(count, 1u) << method << " in:\n" << said;
+  }
+  EXPECT_THAT(said, HasSubstr("the body of an oversized Fetch.requestPaused (2.1 MB) was cut"));
+  EXPECT_THAT(said, HasSubstr("skipped an oversized message (1.0 MB) that is neither"));
 }
 
 TEST_F(ConnectionTest, LocalCloseFailsPendingRepliesEvenWithoutStart) {

@@ -28,10 +28,18 @@ using testing::PipeKind;
 
 // A Transport and the fake peer at the other end of its pipe.
 struct Wired {
-  explicit Wired(PipeKind kind = PipeKind::kPipes)
+  explicit Wired(PipeKind kind = PipeKind::kPipes, TransportLimits limits = TransportLimits())
       : ends(MakePipeEnds(kind)),
-        transport(std::make_unique<Transport>(ends.ours_read, ends.ours_write)),
+        transport(std::make_unique<Transport>(ends.ours_read, ends.ours_write, limits)),
         peer(ends.peer_read, ends.peer_write) {}
+
+  bool WaitForClose(std::chrono::milliseconds timeout = 5s) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (closed_calls == 0 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(1ms);
+    }
+    return closed_calls > 0;
+  }
 
   void StartCollecting() {
     ASSERT_TRUE(transport->Start([this](std::string m) { inbox.Add(std::move(m)); },
@@ -119,7 +127,159 @@ TEST(TransportFraming, EndOfPipeDropsAnUnterminatedTailAndReportsCloseOnce) {
   EXPECT_EQ(w.closed_calls, 1);
 }
 
+// What the reader got of a message over the bound.
+std::string CutNote(const OversizedMessage& cut) {
+  return "[cut " + std::to_string(cut.total_bytes) + "]";
+}
+
+TEST(TransportLimits, AMessageOverTheLimitIsCutToItsEndsAndReadingGoesOn) {
+  using namespace std::string_literals;
+  constexpr size_t kLarge = 300 * 1024;  // Past the first read buffer, so it must grow.
+  struct Case {
+    const char* name;
+    TransportLimits limits;
+    std::vector<size_t> sizes;  // Sent back to back in one write, between "before" and "after".
+    bool terminated;            // Whether the last one's NUL (and "after") is sent.
+  };
+  const TransportLimits small{1000, 10s, 600, 100};
+  const TransportLimits large{kLarge, 10s, 100 * 1024, 4096};
+  const Case cases[] = {
+      {"small, at the limit", small, {1000}, true},
+      {"small, one byte over, whole in one read", small, {1001}, true},
+      {"small, over by less than a tail", small, {1050}, true},
+      {"a head that the limit caps", TransportLimits{1000, 10s, 5000, 100}, {3000}, true},
+      {"large, at the limit", large, {kLarge}, true},
+      {"large, one byte over", large, {kLarge + 1}, true},
+      {"large, several times the limit, between others", large, {10, 5 * kLarge, 20, kLarge + 9},
+       true},
+      {"large, over and its end never comes", large, {kLarge + 1}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Wired w(PipeKind::kPipes, c.limits);
+    std::vector<OversizedMessage> cuts;
+    ASSERT_TRUE(w.transport->Start([&](std::string m) { w.inbox.Add(std::move(m)); },
+                                   [&] { ++w.closed_calls; },
+                                   [&](OversizedMessage cut) {
+                                     std::string note = CutNote(cut);
+                                     cuts.push_back(std::move(cut));
+                                     w.inbox.Add(std::move(note));  // After: it publishes cuts.
+                                   }));
+    std::vector<std::string> sent;
+    std::vector<std::string> expected = {"before"};
+    std::string bytes = "before\0"s;
+    for (size_t i = 0; i < c.sizes.size(); ++i) {
+      sent.push_back(Pattern(c.sizes[i], static_cast<char>(i)));
+      bytes += sent.back();
+      if (c.terminated || i + 1 < c.sizes.size()) {
+        bytes += '\0';
+        expected.push_back(c.sizes[i] > c.limits.max_message_bytes
+                               ? "[cut " + std::to_string(c.sizes[i]) + "]"
+                               : sent.back());
+      }
+    }
+    if (c.terminated) {
+      bytes += "after\0"s;
+      expected.push_back("after");
+    }
+    ::testing::internal::CaptureStderr();
+    std::thread writer([&] { ASSERT_TRUE(w.peer.WriteRaw(bytes)); });
+    std::vector<std::string> got = w.inbox.WaitFor(expected.size());
+    writer.join();
+    EXPECT_TRUE(got == expected) << "got " << got.size() << " items, expected "
+                                 << expected.size();
+    // Each cut keeps the message's first bytes, up to the limit, and its last ones after them.
+    const size_t head = std::min(c.limits.oversized_head_bytes, c.limits.max_message_bytes);
+    size_t next_cut = 0;
+    for (const std::string& message : sent) {
+      if (message.size() <= c.limits.max_message_bytes || next_cut >= cuts.size()) continue;
+      const OversizedMessage& cut = cuts[next_cut++];
+      const size_t tail = std::min(c.limits.oversized_tail_bytes, message.size() - head);
+      EXPECT_TRUE(cut.head == message.substr(0, head)) << "head of " << message.size();
+      EXPECT_TRUE(cut.tail == message.substr(message.size() - tail)) << "tail of "
+                                                                     << message.size();
+    }
+    EXPECT_EQ(w.closed_calls, 0);
+    EXPECT_TRUE(w.transport->Send("still open"));
+    EXPECT_EQ(w.peer.ReadMessage(), "still open");
+    // At the end of the pipe, a message that never ended is said, and dropped.
+    w.peer.CloseAll();
+    EXPECT_TRUE(w.WaitForClose());
+    std::string log = ::testing::internal::GetCapturedStderr();
+    if (c.terminated) {
+      EXPECT_EQ(log, "");
+    } else {
+      EXPECT_THAT(log, HasSubstr(": devtools: dropped " + std::to_string(c.sizes.back()) +
+                                 " bytes of an unterminated message at end of pipe"));
+    }
+    EXPECT_EQ(w.closed_calls, 1);
+  }
+}
+
+TEST(TransportLimits, MemoryStaysBoundedWhateverTheEngineSends) {
+  Wired w;  // The shell's own limits.
+  const TransportLimits limits;
+  std::vector<OversizedMessage> cuts;
+  ASSERT_TRUE(w.transport->Start([&](std::string m) { w.inbox.Add(std::move(m)); }, [] {},
+                                 [&](OversizedMessage cut) {
+                                   std::string note = CutNote(cut);
+                                   cuts.push_back(std::move(cut));
+                                   w.inbox.Add(std::move(note));
+                                 }));
+  constexpr size_t kHuge = 100u << 20;
+  std::string huge(kHuge, 'x');
+  huge.replace(0, 5, "start");
+  huge.replace(kHuge - 3, 3, "end");
+  using namespace std::string_literals;
+  std::thread writer([&] { ASSERT_TRUE(w.peer.WriteRaw(huge + "\0next\0"s)); });
+  std::vector<std::string> got = w.inbox.WaitFor(2, 20s);
+  writer.join();
+  EXPECT_THAT(got, ElementsAreArray({"[cut " + std::to_string(kHuge) + "]", "next"s}));
+  ASSERT_EQ(cuts.size(), 1u);
+  EXPECT_EQ(cuts[0].head.size(), limits.oversized_head_bytes);
+  EXPECT_EQ(cuts[0].head.substr(0, 5), "start");
+  EXPECT_EQ(cuts[0].tail.size(), limits.oversized_tail_bytes);
+  EXPECT_EQ(cuts[0].tail.substr(cuts[0].tail.size() - 3), "end");
+  EXPECT_LE(w.transport->peak_buffer_bytes(), limits.max_message_bytes + 64 * 1024);
+}
+
 class TransportSend : public ::testing::TestWithParam<PipeKind> {};
+
+TEST_P(TransportSend, AnEngineThatStopsReadingFailsTheSendAtTheDeadlineAndCloses) {
+  constexpr auto kDeadline = 300ms;
+  struct Case {
+    const char* name;
+    bool trickle;  // The peer takes a little now and then, far too slowly for the message.
+  };
+  for (const Case& c : {Case{"never reads", false}, Case{"reads a trickle", true}}) {
+    SCOPED_TRACE(c.name);
+    Wired w(GetParam(), TransportLimits{16u << 20, kDeadline});
+    w.StartCollecting();
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+      while (c.trickle && !stop) {
+        w.peer.Drain(4096, 20ms);
+        std::this_thread::sleep_for(20ms);
+      }
+    });
+    ::testing::internal::CaptureStderr();
+    const std::string big(1 << 20, 'x');  // Far more than a pipe or socket buffer holds.
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(w.transport->Send(big));
+    auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(w.WaitForClose());
+    EXPECT_FALSE(w.transport->Send("after the deadline"));
+    std::string log = ::testing::internal::GetCapturedStderr();
+    stop = true;
+    reader.join();
+    EXPECT_GE(waited, kDeadline);
+    EXPECT_LT(waited, 5s);
+    EXPECT_THAT(log, HasSubstr(": devtools: the engine stopped reading: a message could not be "
+                               "written within 300 ms; closing the connection"));
+    w.transport->Close();
+    EXPECT_EQ(w.closed_calls, 1);
+  }
+}
 
 TEST_P(TransportSend, AppendsExactlyOneNulToEachMessage) {
   Wired w(GetParam());

@@ -1,11 +1,11 @@
-"""Fixtures for the end-to-end tests: a private X display with a window manager, the local
-site, runs of the real binary with their own HOME and TMPDIR, and helpers that look at what a
-user would see (windows, pixels) and at what is left behind (processes, files).
+"""Fixtures for the end-to-end tests: runs of the real binary with their own HOME and TMPDIR,
+what they leave behind (processes, files), and the test case that gives each class a private
+X display and the local site. The display, the site and the process helpers come from
+tests/support, which the benchmarks use too.
 
 python3 stdlib only. Every process started here is ended by PID in teardown.
 """
 
-import ctypes
 import hashlib
 import os
 import re
@@ -16,34 +16,21 @@ import sys
 import tempfile
 import threading
 import time
-import types
 import unittest
 import uuid
 
-E2E_DIR = os.path.dirname(os.path.abspath(__file__))
+SUPPORT_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support")
+if SUPPORT_DIR not in sys.path:
+    sys.path.insert(0, SUPPORT_DIR)
 
-
-def _load_site_module():
-    # The file is site.py, which the interpreter's own `site` module shadows on import, so it is
-    # loaded from its path under another name.
-    name = "quintar_e2e_site"
-    if name in sys.modules:
-        return sys.modules[name]
-    path = os.path.join(E2E_DIR, "site.py")
-    mod = types.ModuleType(name)
-    mod.__file__ = path
-    with open(path) as f:
-        code = compile(f.read(), path, "exec")
-    sys.modules[name] = mod
-    exec(code, mod.__dict__)
-    return mod
-
-
-site = _load_site_module()
+# The pieces the benchmarks share live in tests/support; the tests take them from here.
+import local_site as site  # noqa: E402
+from processes import (CHROMIUM, all_pids, alive, children, cmdline,  # noqa: E402,F401
+                       describe_process, descendants, die_with_parent, environ, pss_kb,
+                       proc_stat, processes_mentioning, tree_pss_kb, wait_until)
+from xdisplay import SCREEN_H, SCREEN_W, Display, Image  # noqa: E402,F401
 
 QUINTAR_BIN = os.environ.get("QUINTAR_BIN", "/work/main/build/quintar")
-CHROMIUM = "/usr/lib/chromium/chromium"
-SCREEN_W, SCREEN_H = 1280, 800
 
 # Generous against a loaded machine (ctest -j), still well inside a test's 30 s.
 WINDOW_TIMEOUT = float(os.environ.get("QUINTAR_E2E_WINDOW_TIMEOUT", "20"))
@@ -55,121 +42,6 @@ def artifacts_root():
     if not d:
         d = os.path.join(os.path.dirname(os.path.abspath(QUINTAR_BIN)), "e2e-artifacts")
     return d
-
-
-# -- processes ---------------------------------------------------------------------------
-
-_libc = ctypes.CDLL(None, use_errno=True)
-_PR_SET_PDEATHSIG = 1
-
-
-def _die_with_parent():
-    # If the test runner itself is killed (ctest timeout), nothing it started may linger.
-    _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0)
-
-
-def proc_stat(pid):
-    """(state, ppid, starttime) or None when there is no such process."""
-    try:
-        with open("/proc/%d/stat" % pid) as f:
-            data = f.read()
-    except (FileNotFoundError, ProcessLookupError, PermissionError):
-        return None
-    # comm may hold spaces and parentheses; the fields after the last ')' are fixed.
-    rest = data[data.rindex(")") + 2:].split()
-    return rest[0], int(rest[1]), int(rest[19])
-
-
-def alive(pid, starttime=None):
-    """True for a live process; a zombie or a recycled PID counts as gone."""
-    st = proc_stat(pid)
-    if st is None or st[0] in ("Z", "X"):
-        return False
-    return starttime is None or st[2] == starttime
-
-
-def children(pid):
-    out = set()
-    try:
-        tasks = os.listdir("/proc/%d/task" % pid)
-    except OSError:
-        return out
-    for t in tasks:
-        try:
-            with open("/proc/%d/task/%s/children" % (pid, t)) as f:
-                out.update(int(x) for x in f.read().split())
-        except OSError:
-            pass
-    return out
-
-
-def descendants(pid):
-    out, todo = set(), [pid]
-    while todo:
-        for c in children(todo.pop()):
-            if c not in out:
-                out.add(c)
-                todo.append(c)
-    return out
-
-
-def cmdline(pid):
-    try:
-        with open("/proc/%d/cmdline" % pid, "rb") as f:
-            return [a.decode("utf-8", "replace") for a in f.read().split(b"\0")[:-1]]
-    except OSError:
-        return []
-
-
-def environ(pid):
-    try:
-        with open("/proc/%d/environ" % pid, "rb") as f:
-            raw = f.read()
-    except OSError:
-        return {}
-    env = {}
-    for item in raw.split(b"\0"):
-        if b"=" in item:
-            k, v = item.split(b"=", 1)
-            env[k.decode("utf-8", "replace")] = v.decode("utf-8", "replace")
-    return env
-
-
-def all_pids():
-    return [int(p) for p in os.listdir("/proc") if p.isdigit()]
-
-
-def processes_mentioning(text):
-    """Live processes whose command line contains `text`."""
-    hits = []
-    for p in all_pids():
-        if p == os.getpid():
-            continue
-        line = "\0".join(cmdline(p))
-        if text in line and alive(p):
-            hits.append((p, " ".join(cmdline(p))[:300]))
-    return hits
-
-
-def pss_kb(pid):
-    try:
-        with open("/proc/%d/smaps_rollup" % pid) as f:
-            for line in f:
-                if line.startswith("Pss:"):
-                    return int(line.split()[1])
-    except OSError:
-        pass
-    return 0
-
-
-def tree_pss_kb(root):
-    return sum(pss_kb(p) for p in {root} | descendants(root))
-
-
-def describe_process(pid):
-    st = proc_stat(pid)
-    return "%d [%s ppid=%s] %s" % (pid, st[0] if st else "-", st[1] if st else "-",
-                                   " ".join(cmdline(pid))[:200])
 
 
 # Chromium's own log lines ("[pid:tid:MMDD/HHMMSS.micros:LEVEL:file(line)] ...") and GLib
@@ -223,195 +95,6 @@ def diff_trees(before, after):
     return lines
 
 
-# -- X -----------------------------------------------------------------------------------
-
-class Image:
-    """An RGB screenshot in memory."""
-
-    def __init__(self, path):
-        self.path = path
-        data = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], check=True,
-                              stdout=subprocess.PIPE, timeout=30).stdout
-        # P6 header: magic, width, height, maxval, each separated by whitespace.
-        fields, pos = [], 0
-        while len(fields) < 4:
-            while data[pos:pos + 1].isspace():
-                pos += 1
-            start = pos
-            while not data[pos:pos + 1].isspace():
-                pos += 1
-            fields.append(data[start:pos])
-        assert fields[0] == b"P6" and fields[3] == b"255", fields
-        self.width, self.height = int(fields[1]), int(fields[2])
-        self.pixels = data[pos + 1:]
-
-    def pixel(self, x, y):
-        i = (y * self.width + x) * 3
-        return tuple(self.pixels[i:i + 3])
-
-    def mismatches(self, points, colour, tolerance=8):
-        """Points whose colour differs from `colour` by more than `tolerance` per channel."""
-        bad = []
-        for x, y in points:
-            px = self.pixel(x, y)
-            if any(abs(a - b) > tolerance for a, b in zip(px, colour)):
-                bad.append(((x, y), px))
-        return bad
-
-
-class Display:
-    """A private Xvfb with openbox on it."""
-
-    def __init__(self):
-        self.xvfb = None
-        self.wm = None
-        self.name = None
-        self._tmp = tempfile.mkdtemp(prefix="quintar-e2e-display-")
-
-    @property
-    def env(self):
-        return {"DISPLAY": self.name}
-
-    def start(self):
-        for tool in ("Xvfb", "openbox", "xprop", "xwininfo", "wmctrl", "xdotool", "import",
-                     "convert"):
-            if shutil.which(tool) is None:
-                raise RuntimeError("the e2e tests need %s on PATH" % tool)
-        r, w = os.pipe()
-        try:
-            with open(os.path.join(self._tmp, "xvfb.log"), "w") as log:
-                self.xvfb = subprocess.Popen(
-                    ["Xvfb", "-displayfd", str(w), "-screen", "0",
-                     "%dx%dx24" % (SCREEN_W, SCREEN_H), "-nolisten", "tcp", "-noreset"],
-                    pass_fds=[w], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                    stderr=log, preexec_fn=_die_with_parent)
-        finally:
-            os.close(w)
-        number = b""
-        deadline = time.monotonic() + 20
-        while not number.endswith(b"\n") and time.monotonic() < deadline:
-            chunk = os.read(r, 16)
-            if not chunk:
-                break
-            number += chunk
-        os.close(r)
-        if not number.strip().isdigit():
-            raise RuntimeError("Xvfb did not report a display: %r, log: %s"
-                               % (number, self._read("xvfb.log")))
-        self.name = ":" + number.decode().strip()
-        wm_home = os.path.join(self._tmp, "wm-home")
-        os.mkdir(wm_home)
-        env = dict(os.environ, DISPLAY=self.name, HOME=wm_home,
-                   XDG_CONFIG_HOME=os.path.join(wm_home, ".config"),
-                   XDG_CACHE_HOME=os.path.join(wm_home, ".cache"))
-        with open(os.path.join(self._tmp, "openbox.log"), "w") as log:
-            self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=env,
-                                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                       stderr=log, preexec_fn=_die_with_parent)
-        if not wait_until(lambda: self.root_prop("_NET_SUPPORTING_WM_CHECK"), 15):
-            raise RuntimeError("openbox did not come up on %s: %s"
-                               % (self.name, self._read("openbox.log")))
-        return self
-
-    def _read(self, name):
-        try:
-            with open(os.path.join(self._tmp, name)) as f:
-                return f.read()[-2000:]
-        except OSError:
-            return ""
-
-    def stop(self):
-        for p in (self.wm, self.xvfb):
-            if p is not None and p.poll() is None:
-                p.kill()
-                try:
-                    p.wait(10)
-                except subprocess.TimeoutExpired:
-                    pass
-        self.wm = self.xvfb = None
-        shutil.rmtree(self._tmp, ignore_errors=True)
-
-    # -- X tools --
-
-    def x(self, *argv, check=False, timeout=10):
-        env = dict(os.environ, DISPLAY=self.name)
-        r = subprocess.run(list(argv), env=env, stdin=subprocess.DEVNULL,
-                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
-        if check and r.returncode != 0:
-            raise RuntimeError("%s failed: %s" % (argv, r.stderr.decode(errors="replace")))
-        return r.stdout.decode("utf-8", "replace")
-
-    def root_prop(self, name):
-        out = self.x("xprop", "-root", name)
-        return None if "not found" in out or "no such atom" in out else out
-
-    def client_list(self):
-        """Top-level windows the window manager manages, as ints."""
-        out = self.root_prop("_NET_CLIENT_LIST") or ""
-        return [int(w, 16) for w in re.findall(r"0x[0-9a-fA-F]+", out.split("=", 1)[-1])]
-
-    def prop(self, wid, name):
-        """Raw value text of one property, or None."""
-        out = self.x("xprop", "-id", hex(wid), name)
-        m = re.match(r"^%s\([^)]*\)\s*=\s?(.*)$" % re.escape(name), out.strip(), re.S)
-        return m.group(1) if m else None
-
-    def window_pid(self, wid):
-        v = self.prop(wid, "_NET_WM_PID")
-        return int(v) if v and v.strip().isdigit() else None
-
-    def window_title(self, wid):
-        for name in ("_NET_WM_NAME", "WM_NAME"):
-            v = self.prop(wid, name)
-            m = re.match(r'^"(.*)"$', (v or "").strip(), re.S)
-            if m:
-                return m.group(1).replace('\\"', '"')
-        return None
-
-    def window_state(self, wid):
-        v = self.prop(wid, "_NET_WM_STATE") or ""
-        return set(a.strip() for a in v.split(",") if a.strip())
-
-    def frame_extents(self, wid):
-        """(left, right, top, bottom) of the WM frame, zeros when undecorated."""
-        v = self.prop(wid, "_NET_FRAME_EXTENTS")
-        nums = [int(n) for n in re.findall(r"\d+", v or "")]
-        return tuple(nums) if len(nums) == 4 else (0, 0, 0, 0)
-
-    def geometry(self, wid):
-        """(x, y, width, height) of the client area in root coordinates."""
-        out = self.x("xwininfo", "-id", hex(wid))
-        def num(label):
-            m = re.search(r"%s:\s+(-?\d+)" % label, out)
-            return int(m.group(1)) if m else None
-        return (num("Absolute upper-left X"), num("Absolute upper-left Y"),
-                num("Width"), num("Height"))
-
-    def describe_windows(self):
-        lines = []
-        for wid in self.client_list():
-            lines.append("%s pid=%s title=%r state=%s geometry=%s frame=%s" % (
-                hex(wid), self.window_pid(wid), self.window_title(wid),
-                sorted(self.window_state(wid)), self.geometry(wid), self.frame_extents(wid)))
-        return "\n".join(lines) or "(no managed windows)"
-
-    def screenshot(self, path):
-        self.x("import", "-window", "root", path, check=True, timeout=30)
-        return Image(path)
-
-
-def wait_until(fn, timeout, interval=0.1):
-    """fn()'s first truthy value within timeout, else None."""
-    deadline = time.monotonic() + timeout
-    while True:
-        v = fn()
-        if v:
-            return v
-        if time.monotonic() >= deadline:
-            return None
-        time.sleep(interval)
-
-
 # -- runs of the binary --------------------------------------------------------------------
 
 class Run:
@@ -453,7 +136,7 @@ class Run:
         with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
             self.proc = subprocess.Popen(
                 argv, env=full_env, cwd=workdir, stdin=subprocess.DEVNULL, stdout=out,
-                stderr=err, start_new_session=True, preexec_fn=_die_with_parent)
+                stderr=err, start_new_session=True, preexec_fn=die_with_parent)
         self.pid = self.proc.pid
         st = proc_stat(self.pid)
         self.seen = {self.pid: st[2] if st else None}
@@ -586,10 +269,12 @@ class E2ETestCase(unittest.TestCase):
 
     display = None
     site = None
+    # True: openbox binds no keys and no modifier clicks (see BARE_OPENBOX_RC).
+    bare_window_manager = False
 
     @classmethod
     def setUpClass(cls):
-        cls.display = Display()
+        cls.display = Display(bare=cls.bare_window_manager)
         try:
             cls.display.start()
             cls.site = site.TestSite().start()
@@ -637,11 +322,12 @@ class E2ETestCase(unittest.TestCase):
         return run
 
     def wait_for_window(self, run, timeout=WINDOW_TIMEOUT):
-        """The managed window whose _NET_WM_PID is a child of the binary: (wid, engine pid)."""
+        """The managed window whose _NET_WM_PID is a descendant of the binary (the engine runs
+        under the shell's guardian process): (wid, engine pid)."""
         def find():
             if run.poll() is not None:
                 return ("exited",)
-            kids = run.children()
+            kids = run.tree()
             for wid in self.display.client_list():
                 pid = self.display.window_pid(wid)
                 if pid is not None and pid in kids:
@@ -652,7 +338,7 @@ class E2ETestCase(unittest.TestCase):
             self.fail("%s exited with %s before a window appeared; stderr:\n%s"
                       % (run.argv[0], run.poll(), run.stderr()[-3000:]))
         if not found:
-            self.fail("no window of a child of %s within %.0fs; windows:\n%s\nchildren: %s\n"
+            self.fail("no window of a descendant of %s within %.0fs; windows:\n%s\nchildren: %s\n"
                       "stderr:\n%s" % (run.argv[0], timeout, self.display.describe_windows(),
                                        [describe_process(p) for p in run.children()],
                                        run.stderr()[-3000:]))

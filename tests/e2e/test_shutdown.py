@@ -70,6 +70,22 @@ class ShellSignalledTest(E2ETestCase):
         self.assertTrue(wait_until(lambda: not self.display.client_list(), 5),
                         "the window stayed up")
 
+    def test_a_killed_or_crashed_shell_leaves_no_directory_and_no_process(self):
+        # No handler of the shell's runs for these: its guardian process cleans up.
+        for sig in (signal.SIGKILL, signal.SIGSEGV, signal.SIGABRT):
+            with self.subTest(signal=sig.name):
+                self.site.clear()
+                run = self.start_and_load()
+                self.assertTrue(os.listdir(run.tmpdir), "no private directory under TMPDIR")
+                os.kill(run.pid, sig)
+                self.assertEqual(run.wait_exit(5), -sig)
+                emptied = wait_until(lambda: not os.listdir(run.tmpdir), 5, 0.05)
+                self.assertTrue(emptied, "TMPDIR still holds %s 5 s after %s"
+                                % (os.listdir(run.tmpdir), sig.name))
+                self.assertEqual(run.wait_no_leftovers(5), [], "processes outlived the shell")
+                self.assertTrue(wait_until(lambda: not self.display.client_list(), 5),
+                                "the window stayed up")
+
     def test_sigterm_and_sigint_exit_with_128_plus_signal_and_clean_up(self):
         cases = [
             ("SIGTERM to the shell", signal.SIGTERM, lambda run: os.kill(run.pid, signal.SIGTERM),

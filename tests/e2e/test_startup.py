@@ -7,8 +7,8 @@ import re
 import stat
 import tempfile
 
-from harness import (CHROMIUM, SCREEN_H, SCREEN_W, E2ETestCase, cmdline, environ, site,
-                     wait_until)
+from harness import (CHROMIUM, SCREEN_H, SCREEN_W, E2ETestCase, cmdline, environ,
+                     shell_messages, site, wait_until)
 
 MAXIMIZED = {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}
 # Chromium's own user agent with only the product token swapped.
@@ -148,6 +148,18 @@ class EngineSetupTest(E2ETestCase):
             self.assertIn(switch, argv)
         dprs = [r.arg("dpr") for r in self.site.reports("viewport")]
         self.assertIn("1.5", dprs, "devicePixelRatio reported: %s" % dprs)
+
+    def test_switches_that_open_or_weaken_the_engine_are_named_and_kept_from_it(self):
+        kept = ["--remote-debugging-port=0", "--disable-web-security",
+                "--load-extension=/nonexistent", "--single-process", "--no-zygote"]
+        run = self.start_and_load(args=kept)  # and the shell runs on
+        names = [switch.split("=")[0] for switch in kept]
+        reached = [a for a in cmdline(run.engine_pid) if a.split("=")[0] in names]
+        self.assertEqual(reached, [], "these reached the engine")
+        lines = [l for l in shell_messages(run.stderr()) if "kept from the engine" in l]
+        self.assertEqual(len(lines), 1, "stderr:\n" + run.stderr()[-2000:])
+        for name in names:
+            self.assertIn(name, lines[0])
 
     def test_engine_runs_in_a_private_directory_that_is_removed(self):
         for tmpdir_set in (True, False):

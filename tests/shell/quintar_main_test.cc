@@ -15,9 +15,28 @@ using cef_testing::FakeBrowser;
 using cef_testing::FakeWindow;
 using testing::ElementsAre;
 
+// The main arguments as the platform's entry point makes them from the process's own: argc and
+// argv elsewhere; on Windows only the module instance, which stands for this process.
+CefMainArgs MainArgs(int argc, char** argv) {
+#if defined(_WIN32)
+  return CefMainArgs(GetModuleHandleW(nullptr));
+#else
+  return CefMainArgs(argc, argv);
+#endif
+}
+
+void ExpectMainArgs(const CefMainArgs& passed, int argc, char** argv) {
+#if defined(_WIN32)
+  EXPECT_EQ(GetModuleHandleW(nullptr), passed.instance);
+#else
+  EXPECT_EQ(argc, passed.argc);
+  EXPECT_EQ(argv, passed.argv);
+#endif
+}
+
 class StartUpTest : public ShellTest {
  protected:
-  CefMainArgs args() { return CefMainArgs(1, argv_); }
+  CefMainArgs args() { return MainArgs(1, argv_); }
 
   // The one sandbox record must be the one handed to every function that takes it.
   void ExpectOneSandboxRecordPassedThroughout() {
@@ -43,15 +62,14 @@ TEST_P(SubProcess, ReturnsItsExitCodeWithoutStartingTheBrowserProcess) {
   char type[] = "--type=renderer";
   char* argv[] = {program, type, nullptr};
 
-  EXPECT_EQ(GetParam(), RunQuintar(CefMainArgs(2, argv)));
+  EXPECT_EQ(GetParam(), RunQuintar(MainArgs(2, argv)));
 
   EXPECT_THAT(runtime().calls.calls(), ElementsAre("cef_sandbox_info_create", "CefExecuteProcess",
                                                    "cef_sandbox_info_destroy"));
   ASSERT_EQ(1u, runtime().execute_process_calls.size());
   const cef_testing::ExecuteProcessCall& call = runtime().execute_process_calls[0];
   EXPECT_EQ(nullptr, call.application);
-  EXPECT_EQ(2, call.args.argc);
-  EXPECT_EQ(static_cast<char**>(argv), call.args.argv);
+  ExpectMainArgs(call.args, 2, argv);
   EXPECT_EQ(call.sandbox_info, runtime().sandboxes_created.at(0));
   EXPECT_THAT(runtime().sandboxes_destroyed, ElementsAre(call.sandbox_info));
   EXPECT_EQ(nullptr, SimpleHandler::Instance());
@@ -68,7 +86,7 @@ TEST_P(FailedInitialize, ReturnsTheRuntimesExitCodeAndRunsNoLoop) {
   char program[] = "quintar";
   char* argv[] = {program, nullptr};
 
-  EXPECT_EQ(GetParam(), RunQuintar(CefMainArgs(1, argv)));
+  EXPECT_EQ(GetParam(), RunQuintar(MainArgs(1, argv)));
 
   EXPECT_THAT(runtime().calls.calls(),
               ElementsAre("cef_sandbox_info_create", "CefExecuteProcess", "CefInitialize",
@@ -89,8 +107,7 @@ TEST_F(StartUpTest, BrowserProcessInitializesRunsTheLoopShutsDownThenDestroysThe
   ExpectOneSandboxRecordPassedThroughout();
   ASSERT_EQ(1u, runtime().initialize_calls.size());
   EXPECT_EQ(nullptr, runtime().execute_process_calls[0].application);
-  EXPECT_EQ(1, runtime().initialize_calls[0].args.argc);
-  EXPECT_EQ(static_cast<char**>(argv_), runtime().initialize_calls[0].args.argv);
+  ExpectMainArgs(runtime().initialize_calls[0].args, 1, argv_);
 }
 
 TEST_F(StartUpTest, SettingsKeepEverythingInMemoryWithTheProductNameAndNoDebugPort) {

@@ -1,6 +1,11 @@
 // Key shielding, popup folding, focus keeping and the focus line.
 #include <fcntl.h>
+#if defined(_WIN32)
+#include <io.h>
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <string>
@@ -165,9 +170,18 @@ TEST_F(SimpleHandlerShieldTest, PopupLoadsInTheMainFrameAndIsCancelledWithItsOut
   EXPECT_THAT(runtime().windows, IsEmpty());
 }
 
+// A handle of no window of this process (an X11 id, an HWND on Windows).
+CefWindowHandle SomeWindowHandle() {
+#if defined(_WIN32)
+  return reinterpret_cast<CefWindowHandle>(static_cast<uintptr_t>(0x400001));
+#else
+  return 0x400001;
+#endif
+}
+
 TEST_F(SimpleHandlerShieldTest, CreationFocusesTheBrowserWithOrWithoutANativeWindow) {
   CefRefPtr<FakeBrowser> windowless = new FakeBrowser(2);
-  browser_->host()->set_window_handle(static_cast<CefWindowHandle>(0x400001));
+  browser_->host()->set_window_handle(SomeWindowHandle());
 
   handler_->OnAfterCreated(browser_.get());
   handler_->OnAfterCreated(windowless.get());
@@ -186,15 +200,29 @@ TEST_F(SimpleHandlerShieldTest, EveryLoadEndFocusesTheBrowserWhicheverFrameAndSt
   EXPECT_THAT(browser_->main_frame()->loaded_urls(), IsEmpty());
 }
 
+// A file that is gone once closed, open for reading and writing.
+int OpenTemporaryFile() {
+#if defined(_WIN32)
+  wchar_t folder[MAX_PATH];
+  wchar_t path[MAX_PATH];
+  GetTempPathW(MAX_PATH, folder);
+  GetTempFileNameW(folder, L"out", 0, path);
+  return _wopen(path, _O_RDWR | _O_BINARY | _O_TEMPORARY);
+#else
+  char path[] = "/tmp/shell-stdout-XXXXXX";
+  const int file = mkstemp(path);
+  unlink(path);
+  return file;
+#endif
+}
+
 // Points standard output at a file for the test and reads what reached the file, without
 // flushing the stream first: what the handler did not flush itself does not show.
 class StdoutCapture {
  public:
   StdoutCapture() {
     std::fflush(stdout);
-    char path[] = "/tmp/shell-stdout-XXXXXX";
-    file_ = mkstemp(path);
-    unlink(path);
+    file_ = OpenTemporaryFile();
     saved_ = dup(STDOUT_FILENO);
     dup2(file_, STDOUT_FILENO);
   }
@@ -205,14 +233,15 @@ class StdoutCapture {
     close(file_);
   }
 
+  // Reads from the start to the end, where the next write goes: the descriptors may share
+  // one file position (on Windows they do).
   std::string Written() const {
     std::string text;
     char buffer[256];
-    ssize_t n;
-    off_t offset = 0;
-    while ((n = pread(file_, buffer, sizeof(buffer), offset)) > 0) {
+    lseek(file_, 0, SEEK_SET);
+    int n;
+    while ((n = static_cast<int>(read(file_, buffer, sizeof(buffer)))) > 0) {
       text.append(buffer, static_cast<size_t>(n));
-      offset += n;
     }
     return text;
   }

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -55,7 +56,7 @@ bool FakePeer::WriteMessage(std::string_view message) {
   return WriteRaw(framed);
 }
 
-bool FakePeer::Fill(std::chrono::milliseconds timeout) {
+bool FakePeer::Fill(std::chrono::milliseconds timeout, size_t max_bytes) {
   pollfd fd{read_fd_, POLLIN, 0};
   int ready;
   do {
@@ -65,7 +66,7 @@ bool FakePeer::Fill(std::chrono::milliseconds timeout) {
   char chunk[65536];
   ssize_t n;
   do {
-    n = read(read_fd_, chunk, sizeof(chunk));
+    n = read(read_fd_, chunk, std::min(sizeof(chunk), max_bytes));
   } while (n < 0 && errno == EINTR);
   if (n <= 0) return false;
   buffer_.append(chunk, static_cast<size_t>(n));
@@ -91,6 +92,12 @@ std::optional<nlohmann::json> FakePeer::ReadJson(std::chrono::milliseconds timeo
   std::optional<std::string> message = ReadMessage(timeout);
   if (!message) return std::nullopt;
   return nlohmann::json::parse(*message);
+}
+
+bool FakePeer::Drain(size_t max_bytes, std::chrono::milliseconds timeout) {
+  bool got = Fill(timeout, max_bytes);
+  buffer_.clear();
+  return got;
 }
 
 std::string FakePeer::ReadToEof(std::chrono::milliseconds timeout) {

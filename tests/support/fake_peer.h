@@ -44,14 +44,18 @@ class FakePeer {
       std::chrono::milliseconds timeout = std::chrono::seconds(5));
   std::optional<nlohmann::json> ReadJson(
       std::chrono::milliseconds timeout = std::chrono::seconds(5));
+  // Reads and drops at most `max_bytes`; false on timeout or EOF. Plays an
+  // engine that reads slowly.
+  bool Drain(size_t max_bytes, std::chrono::milliseconds timeout);
   // Every byte until the other side closes its write end.
   std::string ReadToEof(std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
   void CloseAll();
 
  private:
-  // Appends what is readable within `timeout`; false on timeout or EOF.
-  bool Fill(std::chrono::milliseconds timeout);
+  // Appends at most `max_bytes` of what is readable within `timeout`; false
+  // on timeout or EOF.
+  bool Fill(std::chrono::milliseconds timeout, size_t max_bytes = 65536);
 
   int read_fd_;
   int write_fd_;

@@ -64,6 +64,34 @@ TYPED_TEST(WindowDutiesTest, SetTitleWritesBothNamesInUtf8) {
   }
 }
 
+// The engine writes its page title into both names at each title change; ours comes back.
+TYPED_TEST(WindowDutiesTest, ATitleWrittenOverByTheWindowsOwnerIsRestored) {
+  const Window window = this->CreateManagedWindow(kPid);
+  TestClient& client = this->client();
+  const std::string ours = "Quintar \xE2\x80\x94 \xE6\x97\xA5\xE6\x9C\xAC";
+  this->services().SetTitle(window, ours);
+  ASSERT_TRUE(WaitUntil([&] { return client.WmNameAsUtf8(window) == ours; }));
+  const struct {
+    const char* what;
+    const char* property;
+    const char* type;
+  } writes[] = {{"_NET_WM_NAME", "_NET_WM_NAME", "UTF8_STRING"},
+                {"WM_NAME as STRING", "WM_NAME", "STRING"}};
+  for (const auto& write : writes) {
+    SCOPED_TRACE(write.what);
+    const std::string theirs = "page title";
+    XChangeProperty(client.display(), window, client.atom(write.property),
+                    client.atom(write.type), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(theirs.data()),
+                    static_cast<int>(theirs.size()));
+    client.Sync();
+    EXPECT_TRUE(WaitUntil([&] {
+      return client.Bytes(window, client.atom("_NET_WM_NAME")) == ours &&
+             client.WmNameAsUtf8(window) == ours;
+    }));
+  }
+}
+
 TYPED_TEST(WindowDutiesTest, RequestCloseAsksOnlyWindowsThatTakeDeleteWindow) {
   const Window polite = this->CreateManagedWindow(kPid, /*delete_protocol=*/true);
   const Window plain = this->CreateManagedWindow(kPid, /*delete_protocol=*/false);

@@ -98,5 +98,20 @@ TYPED_TEST(WindowWatch, FocusInFiresOnActivationNotOnGrabs) {
   EXPECT_EQ(focus_in.count(), 2u);
 }
 
+TYPED_TEST(WindowWatch, AWindowFocusedBeforeItIsWatchedCountsAsAGainAndItsLossIsTold) {
+  const Window window = this->CreateManagedWindow(kPid);
+  const Window other = this->CreateManagedWindow(kPid);
+  ASSERT_NO_FATAL_FAILURE(this->ActivateAndWait(window));
+  CallCounter focus_in, focus_out;
+  this->services().Watch(window, {nullptr, focus_in.Callback(), focus_out.Callback()});
+  ASSERT_TRUE(focus_in.WaitForCount(1));
+
+  ASSERT_NO_FATAL_FAILURE(this->ActivateAndWait(other));
+  ASSERT_TRUE(focus_out.WaitForCount(1));
+  ASSERT_TRUE(Fence(this->services()));
+  EXPECT_EQ(focus_in.count(), 1u);
+  EXPECT_EQ(focus_out.count(), 1u);
+}
+
 }  // namespace
 }  // namespace cefrt::x11::testing

@@ -1,0 +1,149 @@
+// Latency of the native key pre-filter: from a key event made with XTest to its arrival at the
+// window it was typed into, with the filter (the event held, decided on another thread as the
+// runtime's UI thread does, then replayed) and without it. Also the filter's own share: the
+// time from the X thread offering the event to the answer being given. Needs a display; run
+// it as scripts/with-display.sh build/bench/key_filter_bench.
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cef/x11/x11_services.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kRounds = 1000;
+
+// The runtime's UI thread, reduced to a queue.
+class DecisionThread {
+ public:
+  DecisionThread() : thread_([this] { Run(); }) {}
+  ~DecisionThread() {
+    Post(nullptr);
+    thread_.join();
+  }
+  void Post(std::function<void()> task) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    tasks_.push_back(std::move(task));
+    ready_.notify_one();
+  }
+
+ private:
+  void Run() {
+    for (;;) {
+      std::function<void()> task;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ready_.wait(lock, [this] { return !tasks_.empty(); });
+        task = std::move(tasks_.front());
+        tasks_.pop_front();
+      }
+      if (!task) return;
+      task();
+    }
+  }
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<std::function<void()>> tasks_;
+  std::thread thread_;
+};
+
+struct Percentiles {
+  double p50, p99;
+};
+
+Percentiles Of(std::vector<double> us) {
+  std::sort(us.begin(), us.end());
+  return {us[us.size() / 2], us[us.size() * 99 / 100]};
+}
+
+// Types |rounds| presses and releases of 'a' into |window| and returns, for each press, the
+// microseconds until it arrived there.
+std::vector<double> TypeAndTime(Display* display, Window window, int rounds) {
+  const KeyCode code = XKeysymToKeycode(display, XK_a);
+  std::vector<double> us;
+  for (int i = 0; i < rounds; ++i) {
+    const auto sent = Clock::now();
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XFlush(display);
+    XEvent event;
+    XWindowEvent(display, window, KeyPressMask, &event);
+    us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XFlush(display);
+    XWindowEvent(display, window, KeyReleaseMask, &event);
+  }
+  return us;
+}
+
+}  // namespace
+
+int main() {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) {
+    std::fprintf(stderr, "no X display; run under scripts/with-display.sh\n");
+    return 1;
+  }
+  XkbSetDetectableAutoRepeat(display, True, nullptr);
+  const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 200, 200,
+                                            0, 0, 0);
+  XSelectInput(display, window, KeyPressMask | KeyReleaseMask | StructureNotifyMask);
+  XMapRaised(display, window);
+  for (XEvent e; XWindowEvent(display, window, StructureNotifyMask, &e), e.type != MapNotify;) {
+  }
+  XSetInputFocus(display, window, RevertToParent, CurrentTime);
+  XSync(display, False);
+
+  const std::vector<double> plain = TypeAndTime(display, window, kRounds);
+
+  std::string error;
+  std::unique_ptr<cefrt::x11::X11Services> x11 = cefrt::x11::X11Services::Open(&error);
+  if (!x11) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  DecisionThread ui;
+  std::mutex mutex;
+  std::vector<double> decision_us;
+  cefrt::x11::KeyFilterHandlers handlers;
+  handlers.decide = [&](cefrt::x11::WindowId, std::vector<cefrt::x11::KeyEvent> events,
+                        cefrt::x11::KeyAnswer answer) {
+    const auto offered = Clock::now();
+    ui.Post([&, offered, answer, events] {
+      const bool swallow = events[0].windows_key_code == 0x7B;  // the shell's F12 row
+      answer(swallow);
+      std::lock_guard<std::mutex> lock(mutex);
+      decision_us.push_back(
+          std::chrono::duration<double, std::micro>(Clock::now() - offered).count());
+    });
+  };
+  x11->SetKeyFilterHandlers(std::move(handlers));
+  x11->FilterKeysOf(window);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const std::vector<double> filtered = TypeAndTime(display, window, kRounds);
+
+  const Percentiles a = Of(plain), b = Of(filtered), c = Of(decision_us);
+  std::printf("key press to window, %d presses of 'a' (microseconds)\n", kRounds);
+  std::printf("  without the filter    p50 %7.1f  p99 %7.1f\n", a.p50, a.p99);
+  std::printf("  with the filter       p50 %7.1f  p99 %7.1f\n", b.p50, b.p99);
+  std::printf("  added by the filter   p50 %7.1f  p99 %7.1f\n", b.p50 - a.p50, b.p99 - a.p99);
+  std::printf("  X thread offer to answer (decision thread hop) p50 %7.1f  p99 %7.1f\n", c.p50,
+              c.p99);
+  x11.reset();
+  XCloseDisplay(display);
+  return 0;
+}

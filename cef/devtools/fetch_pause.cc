@@ -1,0 +1,241 @@
+#include "cef/devtools/fetch_pause.h"
+
+#include <cstdint>
+
+#include <nlohmann/json.hpp>
+
+namespace cefrt::devtools {
+
+namespace {
+
+using nlohmann::json;
+
+// Where the reader is in the event: only these places are kept.
+enum class Place {
+  kOther,
+  kTop,
+  kParams,
+  kRequest,
+  kRequestHeaders,
+  kResponseHeaders,       // the array
+  kResponseHeaderEntry,   // one {name, value}
+};
+
+// SAX reader of one event. Depth counts every open object and array; |places_| holds the
+// place of each, so that nested values we skip never reach the fields.
+class PauseReader : public json::json_sax_t {
+ public:
+  explicit PauseReader(FetchPause* pause) : pause_(pause) {}
+
+  bool null() override { return Value(nullptr); }
+  bool boolean(bool) override { return Value(nullptr); }
+  bool number_integer(number_integer_t n) override { return Number(static_cast<int64_t>(n)); }
+  bool number_unsigned(number_unsigned_t n) override { return Number(static_cast<int64_t>(n)); }
+  bool number_float(number_float_t n, const string_t&) override {
+    return Number(static_cast<int64_t>(n));
+  }
+  bool string(string_t& value) override { return Value(&value); }
+  bool binary(binary_t&) override { return Value(nullptr); }
+
+  bool start_object(std::size_t) override {
+    places_.push_back(ChildPlace(/*object=*/true));
+    return true;
+  }
+  bool end_object() override {
+    if (places_.back() == Place::kResponseHeaderEntry) {
+      pause_->response_headers.emplace_back(std::move(entry_name_), std::move(entry_value_));
+      entry_name_.clear();
+      entry_value_.clear();
+    }
+    places_.pop_back();
+    key_.clear();
+    return true;
+  }
+  bool start_array(std::size_t) override {
+    places_.push_back(ChildPlace(/*object=*/false));
+    return true;
+  }
+  bool end_array() override {
+    places_.pop_back();
+    key_.clear();
+    return true;
+  }
+  bool key(string_t& key) override {
+    key_ = std::move(key);
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return false;
+  }
+
+ private:
+  Place Here() const { return places_.empty() ? Place::kOther : places_.back(); }
+
+  // The place of an object or array that opens at the current key.
+  Place ChildPlace(bool object) const {
+    if (places_.empty()) return object ? Place::kTop : Place::kOther;
+    switch (Here()) {
+      case Place::kTop:
+        return object && key_ == "params" ? Place::kParams : Place::kOther;
+      case Place::kParams:
+        if (object && key_ == "request") return Place::kRequest;
+        if (!object && key_ == "responseHeaders") {
+          pause_->response_stage = true;
+          return Place::kResponseHeaders;
+        }
+        return Place::kOther;
+      case Place::kRequest:
+        return object && key_ == "headers" ? Place::kRequestHeaders : Place::kOther;
+      case Place::kResponseHeaders:
+        return object ? Place::kResponseHeaderEntry : Place::kOther;
+      default:
+        return Place::kOther;
+    }
+  }
+
+  bool Number(int64_t n) {
+    if (Here() == Place::kParams && key_ == "responseStatusCode") {
+      pause_->response_stage = true;
+      pause_->response_status = static_cast<int>(n);
+    }
+    return true;
+  }
+
+  bool Value(std::string* value) {
+    if (!value) return true;
+    switch (Here()) {
+      case Place::kTop:
+        if (key_ == "sessionId") pause_->session_id = std::move(*value);
+        break;
+      case Place::kParams:
+        StoreParam(*value);
+        break;
+      case Place::kRequest:
+        if (key_ == "url") {
+          // The fragment, when present, follows the url (the keys come in that order).
+          pause_->url = std::move(*value);
+        } else if (key_ == "urlFragment") {
+          pause_->url += *value;
+        } else if (key_ == "method") {
+          pause_->method = std::move(*value);
+        }
+        break;
+      case Place::kRequestHeaders:
+        pause_->request_headers.emplace_back(std::move(key_), std::move(*value));
+        break;
+      case Place::kResponseHeaderEntry:
+        if (key_ == "name") entry_name_ = std::move(*value);
+        if (key_ == "value") entry_value_ = std::move(*value);
+        break;
+      default:
+        break;
+    }
+    return true;
+  }
+
+  void StoreParam(std::string& value) {
+    if (key_ == "requestId") {
+      pause_->request_id = std::move(value);
+    } else if (key_ == "frameId") {
+      pause_->frame_id = std::move(value);
+    } else if (key_ == "resourceType") {
+      pause_->resource_type = std::move(value);
+    } else if (key_ == "redirectedRequestId") {
+      pause_->redirected_request_id = std::move(value);
+    } else if (key_ == "responseStatusText") {
+      pause_->response_status_text = std::move(value);
+    } else if (key_ == "responseErrorReason") {
+      pause_->response_stage = true;
+      pause_->response_error_reason = std::move(value);
+    }
+  }
+
+  FetchPause* pause_;
+  std::vector<Place> places_;
+  std::string key_;
+  std::string entry_name_;
+  std::string entry_value_;
+};
+
+void AppendHeaders(std::string& out, const HeaderList& headers) {
+  out += ",\"headers\":[";
+  bool first = true;
+  for (const auto& [name, value] : headers) {
+    if (!first) out += ',';
+    first = false;
+    out += "{\"name\":";
+    AppendJsonString(out, name);
+    out += ",\"value\":";
+    AppendJsonString(out, value);
+    out += '}';
+  }
+  out += ']';
+}
+
+std::string WithRequestId(std::string_view request_id, size_t reserve) {
+  std::string out;
+  out.reserve(request_id.size() + reserve + 32);
+  out += "{\"requestId\":";
+  AppendJsonString(out, request_id);
+  return out;
+}
+
+}  // namespace
+
+bool ParseFetchPause(std::string_view message, FetchPause* pause) {
+  *pause = FetchPause();
+  PauseReader reader(pause);
+  const bool ok = json::sax_parse(message.begin(), message.end(), &reader,
+                                  json::input_format_t::json, /*strict=*/true);
+  return ok && !pause->request_id.empty();
+}
+
+void AppendJsonString(std::string& out, std::string_view text) {
+  static const char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20) {
+      out += "\\u00";
+      out += kHex[u >> 4];
+      out += kHex[u & 0xf];
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+}
+
+std::string ContinueRequestParams(std::string_view request_id, const HeaderList* headers,
+                                  std::string_view url, std::string_view method) {
+  size_t reserve = url.size() + method.size();
+  if (headers) {
+    for (const auto& [name, value] : *headers) reserve += name.size() + value.size() + 24;
+  }
+  std::string out = WithRequestId(request_id, reserve);
+  if (!url.empty()) {
+    out += ",\"url\":";
+    AppendJsonString(out, url);
+  }
+  if (!method.empty()) {
+    out += ",\"method\":";
+    AppendJsonString(out, method);
+  }
+  if (headers) AppendHeaders(out, *headers);
+  out += '}';
+  return out;
+}
+
+std::string FailRequestParams(std::string_view request_id, std::string_view reason) {
+  std::string out = WithRequestId(request_id, reason.size() + 20);
+  out += ",\"errorReason\":";
+  AppendJsonString(out, reason);
+  out += '}';
+  return out;
+}
+
+
+}  // namespace cefrt::devtools

@@ -1,0 +1,95 @@
+#include "cef/engine/engine.h"
+
+#include <stdlib.h>
+
+#include "cef/engine/engine_preferences.h"
+
+namespace cefrt {
+
+namespace {
+
+constexpr auto kCloseTimeout = std::chrono::milliseconds(1000);
+constexpr auto kExitTimeout = std::chrono::milliseconds(3000);
+
+bool KeepEngineOutput() {
+  const char* value = getenv("CEF_ENGINE_LOG");
+  return value && *value && std::string(value) != "0";
+}
+
+}  // namespace
+
+std::unique_ptr<Engine> Engine::Spawn(const std::string& binary, EngineConfig config,
+                                      const std::map<std::string, std::string>& passed_on,
+                                      std::string* error) {
+  std::unique_ptr<PrivateDirectory> directory = PrivateDirectory::Create(error);
+  if (!directory) return nullptr;
+  std::unique_ptr<Engine> engine(new Engine(std::move(directory), binary));
+  const PrivateDirectory& dir = *engine->directory_;
+
+  config.profile_dir = dir.Sub("profile");
+  if (!WriteEnginePreferences(config.profile_dir, error)) return nullptr;
+  EngineProcess::Options options;
+  options.binary = binary;
+  options.args = MakeEngineArgs(config, passed_on, &engine->dropped_switches_);
+  // The engine writes under HOME, the XDG directories and TMPDIR whatever its profile says:
+  // keep all of it inside the private directory.
+  options.environment = {{"HOME", dir.path()},
+                         {"XDG_CONFIG_HOME", dir.Sub("config")},
+                         {"XDG_CACHE_HOME", dir.Sub("cache")},
+                         {"XDG_DATA_HOME", dir.Sub("data")},
+                         {"XDG_RUNTIME_DIR", dir.Sub("run")},
+                         {"TMPDIR", dir.path()}};
+  options.keep_output = KeepEngineOutput();
+  options.directory = dir.path();
+  options.directory_fd = dir.fd();
+
+  int read_fd = -1, write_fd = -1;
+  engine->process_ = EngineProcess::Spawn(options, &read_fd, &write_fd, error);
+  if (!engine->process_) return nullptr;  // the directory goes with |engine|
+  engine->connection_ = std::make_unique<devtools::Connection>(read_fd, write_fd);
+  SetFatalHook(&engine->fatal_hook_);
+  return engine;
+}
+
+Engine::~Engine() {
+  ClearFatalHook(&fatal_hook_);
+  Kill();
+}
+
+void Engine::OnFatal(void* engine) {
+  static_cast<Engine*>(engine)->process_->FinishNow();
+}
+
+bool Engine::Start(std::chrono::milliseconds timeout, std::string* error) {
+  connection_->Start();
+  std::optional<devtools::Reply> version =
+      connection_->SendAndWait("Browser.getVersion", {}, {}, timeout);
+  if (version && version->ok) return true;
+  std::string how;
+  if (process_->WaitForExit(std::chrono::milliseconds(500)) && process_->HasExited(&how)) {
+    *error = "the engine " + binary_ + " failed to start (" + how +
+             "); run it with CEF_ENGINE_LOG=1 to see its own messages";
+  } else {
+    *error = "the engine " + binary_ + " did not answer within " +
+             std::to_string(timeout.count() / 1000) + " s";
+  }
+  return false;
+}
+
+void Engine::Close() {
+  if (!connection_->closed()) {
+    connection_->SendAndWait("Browser.close", {}, {}, kCloseTimeout);
+  }
+  process_->WaitForExit(kExitTimeout);
+  Kill();
+  connection_->Close();
+}
+
+void Engine::Kill() {
+  std::lock_guard<std::mutex> lock(kill_mu_);
+  if (process_) process_->Kill();
+  // Only once nothing of the engine runs any more, or a helper could write into it again.
+  directory_->Remove();
+}
+
+}  // namespace cefrt

@@ -1,0 +1,366 @@
+// Paused requests through the client's request handlers, against a scripted engine: what the
+// handler sees, on which thread, and what the engine is told.
+#include "cef/browser/request_interceptor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cef/browser/browser_layer.h"
+#include "include/cef_client.h"
+#include "include/cef_request_handler.h"
+#include "include/cef_task.h"
+#include "tests/support/scripted_engine.h"
+
+namespace cefrt {
+namespace {
+
+using nlohmann::json;
+using testing::ScriptedEngine;
+
+class NoWindows : public WindowSystem {
+ public:
+  void Watch(x11::WindowId, x11::WindowCallbacks) override {}
+  void Unwatch(x11::WindowId) override {}
+  void Maximize(x11::WindowId) override {}
+  void Minimize(x11::WindowId) override {}
+  void Show(x11::WindowId) override {}
+  void Hide(x11::WindowId) override {}
+  void Resize(x11::WindowId, int, int) override {}
+  void Activate(x11::WindowId) override {}
+  void SetTitle(x11::WindowId, const std::string&) override {}
+};
+
+class NoOwner : public BrowserOwner {
+ public:
+  void OnNativeWindowFound(x11::WindowId) override {}
+  void OnBrowserAvailable(CefRefPtr<CefBrowser>) override {}
+  void OnBrowserCreated(CefRefPtr<CefBrowser>) override {}
+  void OnBrowserClosing(CefRefPtr<CefBrowser>) override {}
+  void OnBrowserDestroyed(CefRefPtr<CefBrowser>) override {}
+  CefRefPtr<CefBrowserView> GetBrowserView() override { return nullptr; }
+};
+
+// One seen call of a hook.
+struct Seen {
+  std::string hook;
+  std::string url;
+  bool on_io = false;
+  bool browser = false;
+  std::string frame;  // "main", "sub" or "none"
+  CefRequest::HeaderMap headers;
+  int status = 0;
+  bool response_read_only = false;
+};
+
+// Records every hook call; |on_before| decides each OnBeforeResourceLoad.
+class HookClient : public CefClient, public CefRequestHandler, public CefResourceRequestHandler {
+ public:
+  using Decide = std::function<cef_return_value_t(CefRefPtr<CefRequest>, CefRefPtr<CefCallback>)>;
+
+  CefRefPtr<CefRequestHandler> GetRequestHandler() override { return this; }
+  CefRefPtr<CefResourceRequestHandler> GetResourceRequestHandler(
+      CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request,
+      bool is_navigation, bool, const CefString& initiator, bool& disable) override {
+    Record("handler", browser, frame, request);
+    navigation_ = is_navigation;
+    initiator_ = initiator.ToString();
+    disable = disable_;
+    return this;
+  }
+  cef_return_value_t OnBeforeResourceLoad(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                                          CefRefPtr<CefRequest> request,
+                                          CefRefPtr<CefCallback> callback) override {
+    Record("before", browser, frame, request);
+    return on_before_ ? on_before_(request, callback) : RV_CONTINUE;
+  }
+  bool OnResourceResponse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                          CefRefPtr<CefRequest> request, CefRefPtr<CefResponse> response) override {
+    Seen& seen = Record("response", browser, frame, request);
+    std::lock_guard<std::mutex> lock(mu_);
+    seen.headers.clear();
+    response->GetHeaderMap(seen.headers);
+    seen.status = response->GetStatus();
+    seen.response_read_only = response->IsReadOnly();
+    return false;
+  }
+
+  std::vector<Seen> seen() {
+    std::lock_guard<std::mutex> lock(mu_);
+    return seen_;
+  }
+
+  Decide on_before_;
+  bool disable_ = false;
+  bool navigation_ = false;
+  std::string initiator_;
+
+ private:
+  Seen& Record(const char* hook, CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+               CefRefPtr<CefRequest> request) {
+    Seen seen;
+    seen.hook = hook;
+    seen.url = request->GetURL().ToString();
+    seen.on_io = CefCurrentlyOn(TID_IO) || io_thread_ == std::this_thread::get_id();
+    seen.browser = browser != nullptr;
+    seen.frame = frame ? (frame->IsMain() ? "main" : "sub") : "none";
+    request->GetHeaderMap(seen.headers);
+    std::lock_guard<std::mutex> lock(mu_);
+    seen_.push_back(seen);
+    return seen_.back();
+  }
+
+ public:
+  std::thread::id io_thread_;
+
+ private:
+  std::mutex mu_;
+  std::vector<Seen> seen_;
+  IMPLEMENT_REFCOUNTING(HookClient);
+};
+
+class RequestInterceptorTest : public ::testing::Test {
+ protected:
+  RequestInterceptorTest()
+      : ends_(devtools::testing::MakePipeEnds(devtools::testing::PipeKind::kPipes)),
+        connection_(ends_.ours_read, ends_.ours_write),
+        engine_(ends_),
+        layer_(ui_, io_.loop(), windows_, connection_, UserAgent{}, "data:,"),
+        client_(new HookClient) {
+    std::atomic<bool> known{false};
+    io_.loop().Post([&] {
+      client_->io_thread_ = std::this_thread::get_id();
+      known = true;
+    });
+    while (!known) std::this_thread::yield();
+    connection_.Start();
+    layer_.Start();
+  }
+  ~RequestInterceptorTest() override {
+    connection_.Close();
+    ui_.Stop();
+    io_.Stop();
+    layer_.Clear();
+  }
+
+  template <typename Pred>
+  bool PumpUntil(Pred done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      ui_.RunUntilIdle();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
+
+  // A created browser on page target T1 (session S1).
+  CefRefPtr<BrowserImpl> CreatedBrowser() {
+    BrowserCreateParams params;
+    params.client = client_.get();
+    params.url = "https://start.test/";
+    CefRefPtr<BrowserImpl> browser = layer_.CreateBrowser(params, &owner_);
+    Attach("S1", "T1", "page");
+    layer_.OnEngineWindow(7);
+    EXPECT_TRUE(PumpUntil([&] { return browser->created(); }));
+    return browser;
+  }
+  void Attach(const std::string& session, const std::string& target, const std::string& type,
+              const std::string& parent = std::string()) {
+    engine_.Event("Target.attachedToTarget",
+                  {{"sessionId", session}, {"targetInfo", {{"targetId", target}, {"type", type}}}},
+                  parent);
+    ASSERT_TRUE(PumpUntil(
+        [&] { return !engine_.Commands("Runtime.runIfWaitingForDebugger", session).empty(); }));
+  }
+
+  void Pause(const std::string& id, const std::string& frame, const std::string& url,
+             json headers = {{"Accept", "*/*"}, {"Referer", "https://start.test/"}},
+             const std::string& type = "XHR") {
+    engine_.Event("Fetch.requestPaused",
+                  {{"requestId", id}, {"frameId", frame}, {"resourceType", type},
+                   {"request", {{"url", url}, {"method", "GET"}, {"headers", headers}}}});
+  }
+  void Respond(const std::string& id, const std::string& frame, json headers) {
+    engine_.Event("Fetch.requestPaused",
+                  {{"requestId", id}, {"frameId", frame}, {"resourceType", "XHR"},
+                   {"request", {{"url", "https://start.test/x"}, {"method", "GET"},
+                                {"headers", json::object()}}},
+                   {"responseStatusCode", 201}, {"responseStatusText", "Created"},
+                   {"responseHeaders", headers}});
+  }
+  // The params of the |n|th (from 1) answer of |method|.
+  json Answer(const std::string& method, size_t n = 1) {
+    EXPECT_TRUE(engine_.WaitFor(method, "*", n)) << method;
+    auto sent = engine_.Commands(method);
+    return sent.size() >= n ? sent[n - 1].params : json();
+  }
+
+  NoWindows windows_;
+  NoOwner owner_;
+  TaskLoop ui_;
+  TaskThread io_;
+  devtools::testing::PipeEnds ends_;
+  devtools::Connection connection_;
+  ScriptedEngine engine_;
+  BrowserLayer layer_;
+  CefRefPtr<HookClient> client_;
+};
+
+TEST_F(RequestInterceptorTest, TheEngineIsAskedToPauseEveryRequestAtBothStages) {
+  const json params = Answer("Fetch.enable");
+  EXPECT_EQ(params["patterns"], json::parse(R"([{"urlPattern":"*","requestStage":"Request"},
+                                                {"urlPattern":"*","requestStage":"Response"}])"));
+}
+
+TEST_F(RequestInterceptorTest, WhatTheHandlerWritesBackIsWhatTheEngineIsTold) {
+  CefRefPtr<BrowserImpl> browser = CreatedBrowser();
+  struct Case {
+    const char* what;
+    HookClient::Decide decide;
+    json expected;  // the continueRequest params
+  };
+  const std::vector<Case> cases = {
+      {"nothing touched: no rewrite", nullptr, {{"requestId", "r1"}}},
+      {"a new address and method: those alone",
+       [](CefRefPtr<CefRequest> request, CefRefPtr<CefCallback>) {
+         request->SetURL("https://start.test/moved");
+         request->SetMethod("POST");
+         return RV_CONTINUE;
+       },
+       {{"requestId", "r2"}, {"url", "https://start.test/moved"}, {"method", "POST"}}},
+      {"the same map written back: no rewrite",
+       [](CefRefPtr<CefRequest> request, CefRefPtr<CefCallback>) {
+         CefRequest::HeaderMap map;
+         request->GetHeaderMap(map);
+         request->SetHeaderMap(map);
+         return RV_CONTINUE;
+       },
+       {{"requestId", "r3"}}},
+      {"an entry added after one of the same name: both, in map order",
+       [](CefRefPtr<CefRequest> request, CefRefPtr<CefCallback>) {
+         CefRequest::HeaderMap map;
+         request->GetHeaderMap(map);
+         map.insert({"Accept", "text/html"});
+         request->SetHeaderMap(map);
+         return RV_CONTINUE;
+       },
+       {{"requestId", "r4"},
+        {"headers", json::parse(R"([{"name":"Accept","value":"*/*"},
+                                    {"name":"Accept","value":"text/html"},
+                                    {"name":"Referer","value":"https://start.test/"}])")}}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    ++n;
+    client_->on_before_ = c.decide;
+    Pause("r" + std::to_string(n), "T1", "https://start.test/" + std::to_string(n));
+    EXPECT_EQ(Answer("Fetch.continueRequest", n), c.expected) << c.what;
+  }
+  const std::vector<Seen> seen = client_->seen();
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(client_->initiator_, "https://start.test");
+  for (const Seen& s : seen) {
+    EXPECT_TRUE(s.on_io) << s.hook;
+    EXPECT_TRUE(s.browser) << s.hook;
+    EXPECT_EQ(s.frame, "main") << s.hook;
+  }
+}
+
+TEST_F(RequestInterceptorTest, TheResponseKeepsTheServersOrderAndGoesOnUnchanged) {
+  CefRefPtr<BrowserImpl> browser = CreatedBrowser();
+  Pause("r1", "T1", "https://start.test/x");
+  Answer("Fetch.continueRequest");
+  Respond("r1", "T1", json::parse(R"([{"name":"Content-Id","value":"first"},
+      {"name":"content-id","value":"lower"},{"name":"Content-Id","value":"second"}])"));
+  EXPECT_EQ(Answer("Fetch.continueRequest", 2), json({{"requestId", "r1"}}));
+  const std::vector<Seen> seen = client_->seen();
+  ASSERT_EQ(seen.back().hook, "response");
+  EXPECT_EQ(seen.back().status, 201);
+  EXPECT_TRUE(seen.back().response_read_only);
+  const CefResponse::HeaderMap expected = {
+      {"Content-Id", "first"}, {"Content-Id", "second"}, {"content-id", "lower"}};
+  EXPECT_EQ(seen.back().headers, expected);
+  // One handler per request, asked at its request stage only.
+  EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](const Seen& s) { return s.hook == "handler"; }), 1);
+}
+
+TEST_F(RequestInterceptorTest, ACancelOrDisabledHandlingFailsTheRequestAsAborted) {
+  CefRefPtr<BrowserImpl> browser = CreatedBrowser();
+  client_->on_before_ = [](CefRefPtr<CefRequest>, CefRefPtr<CefCallback>) { return RV_CANCEL; };
+  Pause("r1", "T1", "https://start.test/1");
+  EXPECT_EQ(Answer("Fetch.failRequest"), json({{"requestId", "r1"}, {"errorReason", "Aborted"}}));
+  client_->disable_ = true;
+  Pause("r2", "T1", "https://start.test/2");
+  EXPECT_EQ(Answer("Fetch.failRequest", 2), json({{"requestId", "r2"}, {"errorReason", "Aborted"}}));
+  EXPECT_TRUE(engine_.Commands("Fetch.continueRequest").empty());
+}
+
+TEST_F(RequestInterceptorTest, ALaterAnswerHoldsOnlyItsOwnRequest) {
+  CefRefPtr<BrowserImpl> browser = CreatedBrowser();
+  CefRefPtr<CefCallback> held;
+  client_->on_before_ = [&](CefRefPtr<CefRequest> request, CefRefPtr<CefCallback> callback) {
+    if (request->GetURL().ToString() != "https://start.test/slow") return RV_CONTINUE;
+    request->SetHeaderByName("X-Later", "1", true);
+    held = callback;
+    return RV_CONTINUE_ASYNC;
+  };
+  Pause("slow", "T1", "https://start.test/slow", json::object());
+  Pause("fast", "T1", "https://start.test/fast");
+  EXPECT_EQ(Answer("Fetch.continueRequest"), json({{"requestId", "fast"}}));
+  std::thread([held] { held->Continue(); held->Continue(); }).join();
+  EXPECT_EQ(Answer("Fetch.continueRequest", 2),
+            json::parse(R"({"requestId":"slow","headers":[{"name":"X-Later","value":"1"}]})"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(engine_.Commands("Fetch.continueRequest").size(), 2u);
+}
+
+TEST_F(RequestInterceptorTest, RequestsKnowTheirBrowserAndFrameWhereTheEngineDoes) {
+  CefRefPtr<BrowserImpl> browser = CreatedBrowser();
+  engine_.Event("Page.frameAttached", {{"frameId", "SUB"}, {"parentFrameId", "T1"}}, "S1");
+  Attach("W1", "WORKER", "service_worker", "S1");
+  struct Case {
+    const char* frame_id;
+    bool browser;
+    const char* frame;
+  };
+  const Case cases[] = {
+      {"T1", true, "main"},
+      {"SUB", true, "sub"},
+      {"WORKER", false, "none"},  // a worker's own request: the browser's client, no browser
+      {"UNKNOWN", false, "none"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    Pause("r" + std::to_string(++n), c.frame_id, "https://start.test/" + std::string(c.frame_id));
+    Answer("Fetch.continueRequest", n);
+    const Seen seen = client_->seen().back();
+    EXPECT_EQ(seen.browser, c.browser) << c.frame_id;
+    EXPECT_EQ(seen.frame, c.frame) << c.frame_id;
+  }
+}
+
+TEST_F(RequestInterceptorTest, ADocumentsNetworkErrorGoesToItsBrowserAndOnAsTheEngineSaid) {
+  CefRefPtr<BrowserImpl> browser = CreatedBrowser();
+  for (const char* type : {"Document", "Image"}) {
+    engine_.Event("Fetch.requestPaused",
+                  {{"requestId", type}, {"frameId", "T1"}, {"resourceType", type},
+                   {"request", {{"url", "https://down.test/"}, {"method", "GET"}, {"headers", json::object()}}},
+                   {"responseErrorReason", "ConnectionRefused"}});
+  }
+  // The document's error waits for the UI thread; the image's is answered at once.
+  ASSERT_TRUE(PumpUntil([&] { return engine_.Commands("Fetch.failRequest").size() == 2; }));
+  const auto failed = engine_.Commands("Fetch.failRequest");
+  EXPECT_EQ(failed[0].params, json({{"requestId", "Image"}, {"errorReason", "ConnectionRefused"}}));
+  EXPECT_EQ(failed[1].params, json({{"requestId", "Document"}, {"errorReason", "ConnectionRefused"}}));
+  for (const Seen& s : client_->seen()) EXPECT_NE(s.hook, "response");
+}
+
+}  // namespace
+}  // namespace cefrt

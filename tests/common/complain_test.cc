@@ -1,0 +1,50 @@
+#include "cef/common/complain.h"
+
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Lines said at once from several threads (the UI, reader and signal threads do this) come
+// out whole, each after the program's name.
+TEST(Complain, LinesFromManyThreadsComeOutWholeAfterTheProgramName) {
+  constexpr int kThreads = 8;
+  constexpr int kPerThread = 200;
+  auto line_of = [](int t, int i) {
+    // Long enough that a line written in pieces would be cut by another thread's.
+    return "thread " + std::to_string(t) + " line " + std::to_string(i) + " " +
+           std::string(300, static_cast<char>('a' + t));
+  };
+  testing::internal::CaptureStderr();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kPerThread; ++i) cefrt::Complain(line_of(t, i));
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  const std::string out = testing::internal::GetCapturedStderr();
+
+  const std::string prefix = std::string(cefrt::ProgramName()) + ": ";
+  EXPECT_EQ(prefix, "common_tests: ");
+  std::vector<int> next(kThreads, 0);
+  size_t lines = 0;
+  for (size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = out.substr(at, end - at);
+    ++lines;
+    ASSERT_EQ(line.compare(0, prefix.size(), prefix), 0) << line.substr(0, 60);
+    int t = -1, i = -1;
+    ASSERT_EQ(std::sscanf(line.c_str() + prefix.size(), "thread %d line %d", &t, &i), 2) << line;
+    ASSERT_TRUE(t >= 0 && t < kThreads) << line;
+    EXPECT_EQ(i, next[t]++);
+    EXPECT_EQ(line, prefix + line_of(t, i));
+  }
+  EXPECT_EQ(lines, size_t{kThreads * kPerThread});
+  EXPECT_EQ(out.back(), '\n');
+}
+
+}  // namespace

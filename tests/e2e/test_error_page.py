@@ -1,0 +1,94 @@
+"""The shell's own error page, in whichever frame fails: the start host refusing, an unknown
+host, a failing sub-frame under a page that stays. The engine's own error page never shows."""
+
+import base64
+import socket
+import urllib.parse
+
+from harness import E2ETestCase, site, wait_until
+
+UNKNOWN_HOST = "nowhere.invalid"
+PAGE = ('<html><body bgcolor="white"><h2>Failed to load URL %s with error %s (%d).</h2>'
+        '</body></html>')
+WHITE = (255, 255, 255)
+
+
+def closed_port():
+    """A local port nothing listens on (a high one: low ones are unsafe ports to the engine)."""
+    s = socket.socket()
+    s.bind(("127.0.0.1", 0))
+    port = s.getsockname()[1]
+    s.close()
+    return port
+
+
+def decode_data_uri(uri):
+    prefix = "data:text/html;base64,"
+    assert uri.startswith(prefix), uri
+    return base64.b64decode(urllib.parse.unquote(uri[len(prefix):])).decode("utf-8")
+
+
+class ErrorPageTest(E2ETestCase):
+
+    def launch_with(self, start_port):
+        rules = "MAP %s 127.0.0.1:%d, MAP %s ~NOTFOUND" % (site.HOST_NAME, start_port,
+                                                          UNKNOWN_HOST)
+        return self.launch(site_switches=False,
+                           args=["--host-resolver-rules=" + rules, "--ignore-certificate-errors"])
+
+    def wait_error_title(self, run):
+        self.wait_for_window(run)
+        title = wait_until(lambda: (self.display.window_title(run.window) or "")
+                           .startswith("data:") and self.display.window_title(run.window), 15)
+        self.assertTrue(title, "window title %r" % self.display.window_title(run.window))
+        return title
+
+    def assertPageIsWhite(self, box):
+        x, y, w, h = box
+        points = [(x + w * i // 5, y + h * j // 5) for i in range(1, 5) for j in range(3, 5)]
+        # The title is set at commit; the page paints a moment later.
+        left = wait_until(lambda: not self.screenshot("error").mismatches(points, WHITE), 5)
+        self.assertTrue(left, "not the shell's white page: %r"
+                        % self.screenshot("error").mismatches(points, WHITE))
+
+    def test_the_start_host_refusing_shows_the_one_line_page_titled_by_its_address(self):
+        run = self.launch_with(closed_port())
+        title = self.wait_error_title(run)
+        self.assertEqual(decode_data_uri(title),
+                         PAGE % (site.START_URL, "ERR_CONNECTION_REFUSED", -102))
+        self.assertPageIsWhite(self.display.geometry(run.window))
+
+    def test_a_top_level_navigation_to_an_unknown_host_shows_the_page(self):
+        self.site.page(site.START_PATH, "<!doctype html><title>going</title><script>"
+                       "addEventListener('load', () => { fetch('/loaded').then(() => {"
+                       "location = 'https://%s/away'; }); });</script>" % UNKNOWN_HOST)
+        run = self.launch_with(self.site.port)
+        title = self.wait_error_title(run)
+        self.assertEqual(decode_data_uri(title), PAGE % ("https://%s/away" % UNKNOWN_HOST,
+                                                         "ERR_NAME_NOT_RESOLVED", -105))
+
+    def test_a_failing_sub_frame_shows_the_page_inside_it_while_the_page_stays(self):
+        refused = "https://127.0.0.1:%d/refused" % closed_port()
+        self.site.page(site.START_PATH, """<!doctype html><html><head><title>%s</title></head>
+<body style="margin:0;background:%s;height:100vh">
+<iframe src="%s" style="position:absolute;left:100px;top:100px;width:600px;height:300px;
+  border:0"></iframe>
+<script>addEventListener('load', () => fetch('/loaded'));</script></body></html>"""
+                       % (site.PAGE_TITLE, site.PAGE_BG_CSS, refused))
+        run = self.start_and_load()
+        x, y, _, _ = self.display.geometry(run.window)
+        # The frame turns white (the shell's page); the page around it keeps its colour.
+        frame = (x + 100, y + 100, 600, 300)
+        white = wait_until(lambda: not self.screenshot("frame").mismatches(
+            [(frame[0] + 300, frame[1] + 250)], WHITE), 10)
+        self.assertTrue(white, "the frame does not show the shell's page")
+        self.assertPageIsWhite(frame)
+        img = self.screenshot("page")
+        self.assertEqual(img.mismatches([(x + 50, y + 50), (x + 900, y + 600)], site.PAGE_BG),
+                         [], "the main page changed")
+        self.assertEqual(self.display.window_title(run.window), site.PAGE_TITLE)
+
+
+if __name__ == "__main__":
+    import unittest
+    unittest.main()

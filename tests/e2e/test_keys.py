@@ -1,0 +1,269 @@
+"""Keys as a user types them: the shell's rows never reach the page, no shortcut of the engine
+acts, the page's own typing, Tab and Backspace still work, and every focus gain prints the focus
+line. openbox binds no keys here, so every key reaches the shell."""
+
+import os
+import re
+import sys
+import time
+
+from harness import E2ETestCase, site, wait_until
+
+# A page with two fields that logs every trusted key-down it gets, the first field's value,
+# when focus leaves the page, and its zoom. It is reached from a first page, so that there is
+# a history step back.
+KEYS_PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>keys</title></head>
+<body style="margin:0;height:100vh;background:#1e8c3c">
+<input id="field" autofocus style="font-size:30px">
+<input id="second" style="font-size:30px">
+<iframe id="frame" src="%(frame)s"
+  style="position:absolute;left:0;top:100px;width:400px;height:120px;border:0"></iframe>
+<script>
+  const send = (path, args) => fetch(path + '?' + new URLSearchParams(args), {cache: 'no-store'});
+  addEventListener('keydown', (e) => {
+    if (!e.isTrusted) return;
+    send('/key', {key: e.key, code: e.code, repeat: e.repeat, target: document.activeElement.id,
+                  from: 'page'});
+  });
+  field.addEventListener('input', () => send('/value', {v: field.value}));
+  addEventListener('blur', () => send('/blur', {}));
+  addEventListener('resize', () => send('/view', {dpr: devicePixelRatio, w: innerWidth}));
+  addEventListener('load', () => send('/loaded', {}));
+  // q opens a native dialog of the engine.
+  addEventListener('keydown', (e) => {
+    if (e.isTrusted && e.key === 'q') setTimeout(() => { alert('hello'); send('/alert', {}); });
+  });
+  // Full screen from a key press, then the Keyboard Lock API, as a page must ask for it.
+  addEventListener('keydown', async (e) => {
+    if (!e.isTrusted || e.key !== 'k') return;
+    let r = typeof (navigator.keyboard && navigator.keyboard.lock);
+    try {
+      await document.documentElement.requestFullscreen();
+      await navigator.keyboard.lock();
+      r += ' locked';
+    } catch (x) { r += ' ' + x.name; }
+    send('/lock', {r});
+  });
+</script></body></html>"""
+FIRST_PAGE = """<!doctype html><html><head><title>first</title></head><body>
+<script>addEventListener('load', () => setTimeout(() => { location.href = 'keys.html'; }, 600));
+</script></body></html>"""
+# A frame from another site: the engine puts it in a process of its own.
+FRAME_PAGE = """<!doctype html><html><body style="margin:0;background:#888">
+<input id="inner" style="font-size:24px">
+<script>
+  addEventListener('keydown', (e) => {
+    if (e.isTrusted) fetch('https://%(host)s/key?from=frame&key=' + encodeURIComponent(e.key));
+  });
+  addEventListener('load', () => fetch('https://%(host)s/frame-loaded'));
+</script></body></html>"""
+
+# Every shortcut the engine binds on Linux (and the keys of the shell's rows), as xdotool
+# names. Each is pressed with focus in the first field; none may have any effect.
+SHORTCUTS = [
+    "F1", "F3", "shift+F3", "F5", "shift+F5", "ctrl+F5", "F6", "shift+F6", "F7", "F10",
+    "F11", "F12", "shift+Escape", "alt+Left", "alt+Right", "alt+Home", "alt+f", "alt+e",
+    "alt+d", "alt+1", "alt+F4", "alt+shift+t", "alt+shift+i", "alt+shift+a", "alt+shift+b",
+    "ctrl+n", "ctrl+shift+n", "ctrl+t", "ctrl+shift+t", "ctrl+w", "ctrl+F4", "ctrl+shift+w",
+    "ctrl+shift+q", "ctrl+Tab", "ctrl+shift+Tab", "ctrl+Next", "ctrl+Prior", "ctrl+1",
+    "ctrl+9", "ctrl+r", "ctrl+shift+r", "ctrl+u", "ctrl+j", "ctrl+h", "ctrl+d",
+    "ctrl+shift+d", "ctrl+shift+b", "ctrl+shift+o", "ctrl+s", "ctrl+p", "ctrl+shift+p",
+    "ctrl+o", "ctrl+f", "ctrl+g", "ctrl+shift+g", "ctrl+l", "ctrl+k", "ctrl+e", "ctrl+plus",
+    "ctrl+minus", "ctrl+equal", "ctrl+0", "ctrl+KP_Add", "ctrl+KP_Subtract", "ctrl+shift+i",
+    "ctrl+shift+j", "ctrl+shift+c", "ctrl+shift+Delete", "ctrl+shift+m", "ctrl+shift+a",
+    "ctrl+a", "ctrl+x", "ctrl+c", "ctrl+v", "shift+Insert", "Menu", "shift+F10", "Print",
+    "XF86Back", "XF86Forward", "XF86Reload", "XF86HomePage", "XF86Search", "XF86Favorites",
+    "XF86Stop",
+]
+# The keys of the shell's rows: the page never gets their key-down.
+SWALLOWED = {"F1", "F7", "F12", "Print", "Insert", "S"}
+
+
+def top_level_windows(display):
+    out = display.x("xwininfo", "-root", "-children")
+    return {m.group(1) for m in re.finditer(r"^\s+(0x[0-9a-f]+) .*?(\d+)x(\d+)\+", out, re.M)
+            if int(m.group(2)) > 20 and int(m.group(3)) > 20}
+
+
+def viewable(display, wid):
+    return "IsViewable" in display.x("xwininfo", "-id", wid)
+
+
+class KeysPageTest(E2ETestCase):
+    """The keys page and the ways to type into it; no tests of its own."""
+    bare_window_manager = True
+
+    def open_shell(self, binary=None, env=None):
+        """The shell (or |binary|) on the start page, which goes on to the keys page (one
+        history step)."""
+        other = "127.0.0.1:%d" % self.site.port
+        self.site.page(site.START_PATH, FIRST_PAGE, headers=[("Cache-Control", "no-store")])
+        self.site.page(site.START_PATH + "keys.html", KEYS_PAGE % {
+            "frame": "https://%s/aurelith/keys-frame.html" % other})
+        self.site.page("/aurelith/keys-frame.html", FRAME_PAGE % {"host": site.HOST_NAME})
+        for path in ("/key", "/value", "/blur", "/view", "/frame-loaded", "/lock", "/alert"):
+            self.site.page(path, "", status=204, content_type="text/plain")
+        run = self.launch(binary=binary, env=env)
+        self.wait_for_request("/loaded", run=run, what="the keys page")
+        self.wait_for_request("/frame-loaded", run=run)
+        self.wait_for_window(run)
+        self.display.x("xdotool", "windowactivate", "--sync", str(run.window))
+        time.sleep(0.5)
+        return run
+
+    def keys(self, source="page"):
+        return [r.arg("key") for r in self.site.requests("/key") if r.arg("from") == source]
+
+    def value(self):
+        values = self.site.requests("/value")
+        return values[-1].arg("v") if values else ""
+
+    def type(self, *names, delay=0.15):
+        for name in names:
+            self.display.x("xdotool", "key", "--clearmodifiers", name)
+            time.sleep(delay)
+
+    def press_shortcuts(self, run, names, stop_at_first=False):
+        """Presses each shortcut, then the mouse history buttons and Ctrl+wheel; returns
+        (name, key-downs the page got, effects seen) for each."""
+        d = self.display
+        results = []
+        loads = lambda: len(self.site.requests(site.START_PATH + "keys.html")) + len(
+            self.site.requests(site.START_PATH))
+        count = lambda path: len(self.site.requests(path))
+        actions = [(name, ["key", "--clearmodifiers", name]) for name in names] + [
+            ("button 8", ["click", "8"]), ("button 9", ["click", "9"]),
+            ("ctrl+wheel", ["keydown", "ctrl", "click", "4", "click", "4", "keyup", "ctrl"])]
+        for name, argv in actions:
+            windows, before = top_level_windows(d), (loads(), count("/key"), count("/blur"),
+                                                     count("/view"))
+            d.x("xdotool", *argv)
+            time.sleep(0.7)
+            effects = []
+            if run.poll() is not None:
+                effects.append("the window closed")
+            elif [w for w in top_level_windows(d) - windows if viewable(d, w)]:
+                effects.append("a new window")
+            if loads() != before[0]:
+                effects.append("the page loaded again")
+            if count("/blur") != before[2]:
+                effects.append("focus left the page")
+            if count("/view") != before[3]:
+                effects.append("the view changed (zoom or full screen)")
+            reached = [r.arg("key") for r in self.site.requests("/key")[before[1]:]]
+            results.append((name, reached, effects))
+            if effects and (stop_at_first or run.poll() is not None):
+                break
+        table = "\n".join("| `%s` | %s | %s |" % (name, ", ".join(reached) or "-",
+                                                    "; ".join(effects) or "nothing")
+                           for name, reached, effects in results)
+        sys.stderr.write("\nkey | page got | effect\n" + table + "\n")
+        return results, table
+
+
+class ShellKeysTest(KeysPageTest):
+    """The shell: its rows never reach the page, and nothing of the engine's acts."""
+
+    def test_the_rows_never_reach_the_page_and_typing_still_works(self):
+        run = self.open_shell()
+        self.type("a", "F12", "b", "F1", "c", "F7", "ctrl+c", "shift+s", "Print", "Insert",
+                  "shift+a", "KP_1", "BackSpace", "Tab", "d")
+        wait_until(lambda: "d" in self.keys(), 5)
+        got = self.keys()
+        self.assertEqual([k for k in got if k in SWALLOWED or k == "Control"], [], got)
+        # xdotool turns Num Lock on to type the keypad's 1.
+        self.assertEqual([k for k in got if k != "NumLock"],
+                         ["a", "b", "c", "Shift", "Shift", "A", "1", "Backspace", "Tab", "d"])
+        self.assertEqual(self.value(), "abcA")  # the 1 typed, then Backspace
+        tab = [r for r in self.site.requests("/key") if r.arg("key") == "d"]
+        self.assertEqual(tab[-1].arg("target"), "second", "Tab did not move to the next field")
+        self.assertIsNone(run.poll())
+
+    def test_a_held_key_repeats_and_a_held_swallowed_key_never_arrives(self):
+        run = self.open_shell()
+        d = self.display
+        for name in ("F12", "x"):
+            d.x("xdotool", "keydown", name)
+            time.sleep(1.2)
+            d.x("xdotool", "keyup", name)
+            time.sleep(0.3)
+        wait_until(lambda: len(self.keys()) > 3, 5)
+        got = self.keys()
+        self.assertNotIn("F12", got)
+        repeats = [r.arg("repeat") for r in self.site.requests("/key") if r.arg("key") == "x"]
+        self.assertGreater(len(repeats), 3, "no auto-repeat of a held key: %s" % repeats)
+        self.assertEqual(repeats[0], "false")
+        self.assertEqual(set(repeats[1:]), {"true"})
+        self.assertIsNone(run.poll())
+
+    def test_keys_in_an_out_of_process_frame_pass_the_same_filter(self):
+        run = self.open_shell()
+        d = self.display
+        x, y, _, _ = d.geometry(run.window)
+        # The frame sits after the two fields; its field is at its top left.
+        d.x("xdotool", "mousemove", str(x + 40), str(y + 115))
+        time.sleep(0.3)
+        d.x("xdotool", "mousemove", str(x + 41), str(y + 116), "click", "1")
+        time.sleep(0.3)
+        self.type("a", "F12", "shift+s", "ctrl+n", "b")
+        wait_until(lambda: "b" in self.keys("frame"), 5)
+        self.assertEqual(self.keys("frame"), ["a", "Shift", "b"],
+                         "page keys: %s" % self.keys("page"))
+        self.assertEqual(len(self.display.client_list()), 1, self.display.describe_windows())
+
+    def test_no_shortcut_of_the_engine_acts(self):
+        run = self.open_shell()
+        results, table = self.press_shortcuts(run, SHORTCUTS)
+        self.assertEqual([(n, e) for n, _, e in results if e], [], table)
+        self.assertEqual(self.value(), "", "an edit command changed the field")
+        self.assertEqual(len(self.display.client_list()), 1, self.display.describe_windows())
+
+    def test_every_focus_gain_prints_the_focus_line_and_nothing_else(self):
+        run = self.open_shell()
+        d = self.display
+        first = wait_until(lambda: run.stdout().count("FOCUS GOTTEN\n"), 5)
+        self.assertTrue(first, "no focus line at start")
+        for cycle in range(3):
+            d.x("xdotool", "windowminimize", "--sync", str(run.window))
+            time.sleep(0.3)
+            d.x("xdotool", "windowactivate", "--sync", str(run.window))
+            time.sleep(0.5)
+        self.type("a", "F12", "ctrl+c")
+        lines = run.stdout().splitlines(keepends=True)
+        self.assertEqual(set(lines), {"FOCUS GOTTEN\n"}, lines)
+        self.assertGreaterEqual(len(lines), first + 3, lines)
+
+    def test_keys_typed_while_an_alert_is_up_pass_the_same_filter(self):
+        run = self.open_shell()
+        d = self.display
+        self.type("q", delay=1.0)
+        # The engine draws the dialog inside its window; the page waits for it to close.
+        self.assertEqual(self.site.requests("/alert"), [], "no dialog came up")
+        shown = top_level_windows(d)
+        for name in ("F12", "ctrl+n", "shift+Escape", "F1", "F7", "F11", "alt+Left"):
+            self.type(name, delay=0.5)
+        new = [w for w in top_level_windows(d) - shown if viewable(d, w)]
+        self.assertEqual(new, [], "a key opened a window while the dialog was up")
+        self.assertNotIn("_NET_WM_STATE_FULLSCREEN", d.window_state(run.window))
+        self.type("Return")  # the dialog's own default: it closes
+        self.wait_for_request("/alert", run=run)
+        self.assertEqual(len(self.site.requests(site.START_PATH)), 1, "the history stepped")
+        self.assertIsNone(run.poll())
+
+    def test_a_page_cannot_take_the_keyboard_past_the_filter(self):
+        run = self.open_shell()
+        self.type("k")
+        lock = self.wait_for_request("/lock", run=run).arg("r")
+        self.assertNotIn("locked", lock)
+        self.assertTrue(lock.startswith("undefined"), lock)
+        before = len(self.site.requests("/key"))
+        self.type("shift+s", "ctrl+n", "F12", "a")
+        wait_until(lambda: "a" in self.keys()[before:], 5)
+        self.assertEqual(self.keys()[before:], ["Shift", "a"])
+        self.assertEqual(len(self.display.client_list()), 1, self.display.describe_windows())
+        self.assertIsNone(run.poll())
+
+
+if __name__ == "__main__":
+    import unittest
+    unittest.main()

@@ -1,0 +1,51 @@
+"""The window's title is the page's: non-ASCII kept, following each change, never a
+sub-frame's."""
+
+from harness import E2ETestCase, site, wait_until
+
+TITLE = "Aur\u00e9lith \u2014 \u65e5\u672c \U0001F680"
+LATER = "Zweiter Titel \u00fc \u00c6"
+
+CHANGING_PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>%s</title></head>
+<body><iframe src="/aurelith/titled-frame.html"></iframe>
+<script>
+  addEventListener('load', () => {
+    fetch('/loaded');
+    setTimeout(() => { document.title = %r; fetch('/retitled'); }, 500);
+  });
+</script></body></html>""" % (TITLE, LATER)
+FRAME = """<!doctype html><html><head><meta charset="utf-8"><title>FRAME TITLE</title></head>
+<body><script>setTimeout(() => { document.title = 'FRAME LATER'; }, 800);</script></body></html>"""
+
+
+class TitleTest(E2ETestCase):
+
+    def test_the_window_shows_the_pages_title_and_follows_it(self):
+        self.site.page(site.START_PATH, CHANGING_PAGE)
+        self.site.page("/aurelith/titled-frame.html", FRAME)
+        self.site.page("/retitled", "", status=204, content_type="text/plain")
+        run = self.start_and_load()
+        d = self.display
+        seen = set()
+
+        def title_is(expected):
+            def check():
+                t = d.window_title(run.window)
+                seen.add(t)
+                return t == expected
+            return check
+
+        self.assertTrue(wait_until(title_is(TITLE), 10),
+                        "window title %r" % d.window_title(run.window))
+        self.wait_for_request("/retitled", run=run)
+        self.assertTrue(wait_until(title_is(LATER), 10),
+                        "window title %r" % d.window_title(run.window))
+        # The frame's own change comes later still; the window keeps the page's title.
+        wait_until(lambda: title_is("FRAME LATER")(), 1.0)
+        self.assertEqual(d.window_title(run.window), LATER)
+        self.assertFalse([t for t in seen if t and "FRAME" in t], seen)
+
+
+if __name__ == "__main__":
+    import unittest
+    unittest.main()

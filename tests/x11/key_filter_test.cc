@@ -1,0 +1,169 @@
+// The native key pre-filter against a private X server: held keys reach the window only when
+// passed, late answers swallow, and without a decider nothing gets through.
+#include "tests/x11/x11_test_support.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <thread>
+
+namespace cefrt::x11::testing {
+namespace {
+
+constexpr unsigned long kPid = 6161;
+
+class KeyFilterTest : public XServerTest<WithoutWindowManager> {
+ protected:
+  // A focused window that selects key events, as the engine's window does, grabbed by the
+  // layer.
+  Window FilteredWindow() {
+    const Window window = CreateManagedWindow(kPid);
+    Display* display = client().display();
+    XSelectInput(display, window, KeyPressMask | KeyReleaseMask);
+    // As the engine does: held keys repeat as presses only.
+    XkbSetDetectableAutoRepeat(display, True, nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return client().MapState(window) == IsViewable; }));
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    client().Sync();
+    services().FilterKeysOf(window);
+    EXPECT_TRUE(Fence(services()));
+    return window;
+  }
+
+  void Type(KeySym keysym) {
+    Display* display = client().display();
+    const KeyCode code = XKeysymToKeycode(display, keysym);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    client().Sync();
+  }
+
+  // The keysyms of the key events that reached |window| within |wait|, "+x" for a press and
+  // "-x" for a release.
+  std::vector<std::string> Received(Window window, std::chrono::milliseconds wait) {
+    std::vector<std::string> got;
+    const auto until = std::chrono::steady_clock::now() + wait;
+    Display* display = client().display();
+    while (std::chrono::steady_clock::now() < until) {
+      XEvent event;
+      if (!XCheckWindowEvent(display, window, KeyPressMask | KeyReleaseMask, &event)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        continue;
+      }
+      const KeySym keysym = XLookupKeysym(&event.xkey, 0);
+      got.push_back((event.type == KeyPress ? "+" : "-") + std::string(XKeysymToString(keysym)));
+    }
+    return got;
+  }
+
+  // Swallows F12, passes everything else; records what it was asked.
+  KeyFilterHandlers SwallowF12(Recorder<KeyEvent>& asked) {
+    KeyFilterHandlers handlers;
+    handlers.decide = [add = asked.Callback()](WindowId, std::vector<KeyEvent> events,
+                                               KeyAnswer answer) {
+      for (const KeyEvent& event : events) add(event);
+      answer(events[0].windows_key_code == 0x7B);
+    };
+    return handlers;
+  }
+};
+
+TEST_F(KeyFilterTest, PassedKeysReachTheWindowAndSwallowedOnesNever) {
+  Recorder<KeyEvent> asked;
+  services().SetKeyFilterHandlers(SwallowF12(asked));
+  const Window window = FilteredWindow();
+  Type(XK_a);
+  Type(XK_F12);
+  Type(XK_b);
+  const std::vector<std::string> expected = {"+a", "-a", "+b", "-b"};
+  EXPECT_EQ(Received(window, std::chrono::milliseconds(500)), expected);
+  // a and b went to the engine with their presses, so their releases were not held; the
+  // release of F12 was, and was asked about.
+  std::vector<KeyEventType> types;
+  for (const KeyEvent& event : asked.values()) types.push_back(event.type);
+  const std::vector<KeyEventType> expected_types = {
+      KeyEventType::kRawKeyDown, KeyEventType::kChar,  KeyEventType::kRawKeyDown,
+      KeyEventType::kKeyUp,
+      KeyEventType::kRawKeyDown, KeyEventType::kChar};
+  EXPECT_EQ(types, expected_types);
+  EXPECT_EQ(asked.values()[2].native_key_code, XK_F12);
+}
+
+TEST_F(KeyFilterTest, AnAnswerPastTheDeadlineFindsTheKeySwallowed) {
+  std::mutex mutex;
+  std::vector<KeyAnswer> late;
+  CallCounter stalls;
+  KeyFilterHandlers handlers;
+  handlers.decide = [&](WindowId, std::vector<KeyEvent> events, KeyAnswer answer) {
+    std::lock_guard<std::mutex> lock(mutex);
+    late.push_back(answer);  // never answered in time
+  };
+  handlers.on_stall = [add = stalls.Callback()](std::chrono::milliseconds) { add(); };
+  services().SetKeyFilterHandlers(std::move(handlers));
+  services().SetKeyDeadline(std::chrono::milliseconds(50));
+  const Window window = FilteredWindow();
+  Type(XK_a);
+  ASSERT_TRUE(stalls.WaitForCount(1));
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (KeyAnswer& answer : late) answer(false);  // too late: nothing is replayed
+  }
+  EXPECT_EQ(Received(window, std::chrono::milliseconds(300)), std::vector<std::string>());
+}
+
+TEST_F(KeyFilterTest, WithoutADeciderNoKeyGetsThrough) {
+  const Window window = FilteredWindow();
+  Type(XK_a);
+  Type(XK_Return);
+  EXPECT_EQ(Received(window, std::chrono::milliseconds(300)), std::vector<std::string>());
+}
+
+TEST_F(KeyFilterTest, AHeldKeyRepeatsAsPressesMarkedRepeat) {
+  Recorder<KeyEvent> asked;
+  services().SetKeyFilterHandlers(SwallowF12(asked));
+  const Window window = FilteredWindow();
+  Display* display = client().display();
+  const KeyCode code = XKeysymToKeycode(display, XK_x);
+  XTestFakeKeyEvent(display, code, True, CurrentTime);
+  client().Sync();
+  std::this_thread::sleep_for(std::chrono::milliseconds(900));  // past the repeat delay
+  XTestFakeKeyEvent(display, code, False, CurrentTime);
+  client().Sync();
+  const std::vector<std::string> got = Received(window, std::chrono::milliseconds(300));
+  ASSERT_GT(got.size(), 3u);
+  EXPECT_EQ(got.back(), "-x");
+  EXPECT_EQ(std::count(got.begin(), got.end(), "-x"), 1) << "a repeat came with a release";
+  std::vector<bool> repeats;
+  for (const KeyEvent& event : asked.values()) {
+    if (event.type == KeyEventType::kRawKeyDown) {
+      repeats.push_back(event.modifiers & key_flags::kRepeat);
+    }
+  }
+  ASSERT_GT(repeats.size(), 2u);
+  EXPECT_FALSE(repeats.front());
+  EXPECT_TRUE(std::all_of(repeats.begin() + 1, repeats.end(), [](bool r) { return r; }));
+  // Pressed again after its release: no repeat.
+  Type(XK_x);
+  Received(window, std::chrono::milliseconds(200));
+  const std::vector<KeyEvent> all = asked.values();
+  EXPECT_FALSE(all[all.size() - 2].modifiers & key_flags::kRepeat);
+}
+
+TEST_F(KeyFilterTest, AWindowThatCannotBeGrabbedIsReported) {
+  const Window window = CreateManagedWindow(kPid);
+  // Another client holds every key of the window already: our grab fails.
+  XGrabKey(client().display(), AnyKey, AnyModifier, window, False, GrabModeAsync, GrabModeAsync);
+  client().Sync();
+  Recorder<WindowId> failed;
+  KeyFilterHandlers handlers;
+  handlers.on_failure = [add = failed.Callback()](WindowId window, std::string) { add(window); };
+  services().SetKeyFilterHandlers(std::move(handlers));
+  services().FilterKeysOf(window);
+  ASSERT_TRUE(failed.WaitForCount(1));
+  EXPECT_EQ(failed.values()[0], window);
+}
+
+}  // namespace
+}  // namespace cefrt::x11::testing
