@@ -181,6 +181,8 @@ void BrowserImpl::Navigate(const std::string& frame_id, const std::string& url) 
 void BrowserImpl::NavigateFrame(CefRefPtr<FrameImpl> frame, const std::string& url) {
   CEFRT_REQUIRE_UI(services_.ui);
   if (!session_ || engine_closed_ || url.empty() || !frame->IsValid()) return;
+  // Another scheme would start another program; the framework starts none by default.
+  if (!IsWebAddress(url)) return;
   const std::string held_by = frame->session_id();
   if (frame->IsMain() || held_by.empty()) {
     commands::Navigate(*session_, url, frame->IsMain() ? std::string() : frame->id());

@@ -123,7 +123,11 @@ ROUTES = [
      "stays"),
     ("mailto-popup", lambda r: button("window.open('mailto:someone@example.org')"), "1", "",
      "stays"),
-    # The browser's own UI.
+    # The browser's own UI. A JavaScript dialog stays modal to the one window and is
+    # answered there.
+    ("alert", lambda r: button("alert('hello'); report('answered')"), "1", "", "dialog"),
+    ("confirm", lambda r: button("report(confirm('sure?') ? 'answered' : 'answered')"), "1",
+     "", "dialog"),
     ("print", lambda r: button("window.print(); report('printed')"), "1", "", "printed"),
     ("geolocation", lambda r: button("navigator.geolocation.getCurrentPosition("
                                      "() => report('granted'), (e) => report('denied'))"),
@@ -278,6 +282,13 @@ class ExitsTest(E2ETestCase):
                 problems.append("%s: the address did not load in the window" % name)
             elif got[-1].arg("top") != "true" or got[-1].arg("opener") != "false":
                 problems.append("%s: it loaded as %s" % (name, got[-1].target))
+        elif expect == "dialog":
+            time.sleep(1)
+            if self.outcome(name):
+                problems.append("%s: no dialog held the page" % name)
+            self.display.x("xdotool", "key", "Return")
+            if wait_until(lambda: self.outcome(name), 5) != "answered":
+                problems.append("%s: the dialog could not be answered in the window" % name)
         elif expect == "no-fullscreen":
             time.sleep(1.5)
             if self.outcome(name) == "granted" or "_NET_WM_STATE_FULLSCREEN" in \
