@@ -41,8 +41,6 @@ nlohmann::json EnginePreferences() {
       // A PDF would open the viewer, with its save and print buttons; as a download it is
       // refused.
       {"plugins", {{"always_open_pdf_externally", true}}},
-      // No fullscreen, so no fullscreen or keyboard-lock bubble either.
-      {"fullscreen", {{"allowed", false}}},
       // Every permission a page can ask for is refused without a prompt.
       {"profile", {{"default_content_setting_values", BlockedPermissions()}}},
       // Navigations to other schemes (external programs, engine pages, files) are refused

@@ -1,7 +1,7 @@
 // The engine's profile preferences, written into the private profile before the engine
 // starts: they switch off the browser's own ways out of the page that no protocol command
-// reaches (printing, downloads, the PDF viewer, fullscreen, navigations to anything but the
-// web's own schemes).
+// reaches (printing, downloads, the PDF viewer, permission prompts, navigations to anything
+// but the web's own schemes).
 #ifndef CEF_ENGINE_ENGINE_PREFERENCES_H_
 #define CEF_ENGINE_ENGINE_PREFERENCES_H_
 

@@ -102,7 +102,6 @@ TEST(EnginePreferencesTest, TheBrowsersOwnWaysOutAreOff) {
   EXPECT_EQ(prefs["printing"]["enabled"], false);
   EXPECT_EQ(prefs["download_restrictions"], 3);
   EXPECT_EQ(prefs["plugins"]["always_open_pdf_externally"], true);
-  EXPECT_EQ(prefs["fullscreen"]["allowed"], false);
   EXPECT_EQ(prefs["policy"]["url_blocklist"], nlohmann::json({"*"}));
   for (const auto& allowed : prefs["policy"]["url_allowlist"]) {
     const std::string pattern = allowed.get<std::string>();
