@@ -37,13 +37,15 @@ class H2Site:
         self.tmp = tempfile.mkdtemp(prefix="quintar-page-bench-")
         cert, key = site.make_certificate(self.tmp)
         self.proc = subprocess.Popen(["node", os.path.join(HERE, "h2_server.js"), cert, key,
-                                      str(images)], stdout=subprocess.PIPE, text=True)
+                                      str(images)], stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, text=True)
         first = self.proc.stdout.readline().split()
         if first[:1] != ["PORT"]:
             raise RuntimeError("the node server did not start: %r" % first)
         self.port = int(first[1])
         self.cond = threading.Condition()
         self.loads = []  # (arrival monotonic time, page load ms)
+        self.images = images
         threading.Thread(target=self._read, daemon=True).start()
 
     def _read(self):
@@ -53,6 +55,18 @@ class H2Site:
                 with self.cond:
                     self.loads.append((time.monotonic(), float(parts[1])))
                     self.cond.notify_all()
+            elif parts[:1] == ["OK"]:
+                with self.cond:
+                    self.images = int(parts[1])
+                    self.cond.notify_all()
+
+    def set_images(self, count, timeout=10):
+        """Pages served from now on hold |count| images."""
+        self.proc.stdin.write("IMAGES %d\n" % count)
+        self.proc.stdin.flush()
+        with self.cond:
+            if not self.cond.wait_for(lambda: self.images == count, timeout):
+                raise RuntimeError("the node server did not take the image count")
 
     def wait_load(self, since, timeout):
         deadline = time.monotonic() + timeout

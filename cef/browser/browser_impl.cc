@@ -135,10 +135,12 @@ void BrowserImpl::AttachPage(const devtools::Session& session, std::string targe
   // The main frame's id is the page target's.
   frames_.SetMainId(target_id_, session.id());
   // Before the start address loads, so that its first document already has the hooks.
-  if (WantsContextMenus(client_)) InstallContextMenuHook(session);
-  if (WantsPageReports(client_)) InstallPageObserver(session);
-  if (WantsKeys(client_)) InstallKeyHook(session);
-  RefuseKeyboardLock(session);
+  // The page is still on the placeholder, which needs no hooks: running them there would
+  // hold the renderer, and with it the start address's request, for some 15 ms.
+  if (WantsContextMenus(client_)) InstallContextMenuHook(session, HookDocuments::kNewOnly);
+  if (WantsPageReports(client_)) InstallPageObserver(session, HookDocuments::kNewOnly);
+  if (WantsKeys(client_)) InstallKeyHook(session, HookDocuments::kNewOnly);
+  RefuseKeyboardLock(session, HookDocuments::kNewOnly);
 }
 
 void BrowserImpl::SetNativeWindow(x11::WindowId window) {

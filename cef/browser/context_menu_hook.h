@@ -3,6 +3,7 @@
 #ifndef CEF_BROWSER_CONTEXT_MENU_HOOK_H_
 #define CEF_BROWSER_CONTEXT_MENU_HOOK_H_
 
+#include "cef/browser/hook_documents.h"
 #include "cef/devtools/protocol.h"
 #include "cef/devtools/session.h"
 #include "include/cef_browser.h"
@@ -13,7 +14,9 @@ namespace cefrt {
 // Installs, in an isolated world of every frame of the session's target (now and after each
 // navigation), a capture-phase listener that stops the engine's menu and reports the request.
 // The listener is registered before any page script runs, so pages cannot get ahead of it.
-void InstallContextMenuHook(const devtools::Session& session);
+// |documents| says whether the documents already there get it too: a page still on the
+// runtime's placeholder needs it only from its next document on.
+void InstallContextMenuHook(const devtools::Session& session, HookDocuments documents);
 
 // True for the hook's reports (Runtime.bindingCalled).
 bool IsContextMenuReport(const devtools::Event& event);

@@ -190,17 +190,19 @@ bool WantsKeys(CefRefPtr<CefClient> client) {
   return client && client->GetKeyboardHandler();
 }
 
-void InstallKeyHook(const devtools::Session& session) {
+void InstallKeyHook(const devtools::Session& session, HookDocuments documents) {
   // The engine delivers no binding call of the session until its runtime domain is on.
   devtools::commands::EnableRuntime(session);
   devtools::commands::AddBinding(session, kBinding, kWorld);
   static const std::string script = HookScript();
-  devtools::commands::AddScriptToEvaluateOnNewDocument(session, script, kWorld);
+  devtools::commands::AddScriptToEvaluateOnNewDocument(session, script, kWorld,
+                                                        documents == HookDocuments::kAlsoCurrent);
 }
 
-void RefuseKeyboardLock(const devtools::Session& session) {
+void RefuseKeyboardLock(const devtools::Session& session, HookDocuments documents) {
   // An empty world name is the page's own.
-  devtools::commands::AddScriptToEvaluateOnNewDocument(session, kKeyboardLockRefusal, "");
+  devtools::commands::AddScriptToEvaluateOnNewDocument(session, kKeyboardLockRefusal, "",
+                                                        documents == HookDocuments::kAlsoCurrent);
 }
 
 bool IsKeyReport(const devtools::Event& event) {

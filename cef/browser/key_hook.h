@@ -8,6 +8,7 @@
 #include <deque>
 #include <vector>
 
+#include "cef/browser/hook_documents.h"
 #include "cef/devtools/protocol.h"
 #include "cef/devtools/session.h"
 #include "cef/x11/x11_types.h"
@@ -24,11 +25,12 @@ bool WantsKeys(CefRefPtr<CefClient> client);
 
 // Installs the after-the-page listener in an isolated world of every frame of the session's
 // target, now and after each navigation, before any page script runs.
-void InstallKeyHook(const devtools::Session& session);
+// |documents|: see HookDocuments.
+void InstallKeyHook(const devtools::Session& session, HookDocuments documents);
 
 // Removes the Keyboard Lock API from every frame of the session's target, before any page
 // script runs: a page holding the lock would get keys past the native filter.
-void RefuseKeyboardLock(const devtools::Session& session);
+void RefuseKeyboardLock(const devtools::Session& session, HookDocuments documents);
 
 // True for the hook's reports (Runtime.bindingCalled).
 bool IsKeyReport(const devtools::Event& event);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "cef/browser/hook_documents.h"
 #include "cef/devtools/protocol.h"
 #include "cef/devtools/session.h"
 #include "include/cef_client.h"
@@ -23,7 +24,9 @@ struct PageReport {
 
 // Installs the observer in every frame of the session's target, now and after each
 // navigation; the title is reported by the main frame only.
-void InstallPageObserver(const devtools::Session& session);
+// |documents| says whether the documents already there get it too: a page still on the
+// runtime's placeholder needs it only from its next document on.
+void InstallPageObserver(const devtools::Session& session, HookDocuments documents);
 
 // The observer's world: its execution contexts carry this name.
 const char* PageObserverWorld();

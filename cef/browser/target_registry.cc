@@ -112,10 +112,14 @@ void TargetRegistry::StartSession(const devtools::Session& session, const Sessio
     // A frame of a browser that shows context menus gets the hook before it runs; a page
     // gets it when a browser takes it over.
     CefRefPtr<BrowserImpl> owner = sessions_.OwnerOf(session.id());
-    if (owner && WantsContextMenus(owner->client())) InstallContextMenuHook(session);
-    if (owner && WantsPageReports(owner->client())) InstallPageObserver(session);
-    if (owner && WantsKeys(owner->client())) InstallKeyHook(session);
-    RefuseKeyboardLock(session);
+    if (owner && WantsContextMenus(owner->client())) {
+      InstallContextMenuHook(session, HookDocuments::kAlsoCurrent);
+    }
+    if (owner && WantsPageReports(owner->client())) {
+      InstallPageObserver(session, HookDocuments::kAlsoCurrent);
+    }
+    if (owner && WantsKeys(owner->client())) InstallKeyHook(session, HookDocuments::kAlsoCurrent);
+    RefuseKeyboardLock(session, HookDocuments::kAlsoCurrent);
   }
   commands::RunIfWaitingForDebugger(session);
 }

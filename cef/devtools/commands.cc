@@ -132,9 +132,9 @@ void AddBinding(const Session& session, const std::string& name, const std::stri
 }
 
 void AddScriptToEvaluateOnNewDocument(const Session& session, const std::string& source,
-                                      const std::string& world) {
+                                      const std::string& world, bool also_now) {
   Send(session, "Page.addScriptToEvaluateOnNewDocument",
-       {{"source", source}, {"worldName", world}, {"runImmediately", true}});
+       {{"source", source}, {"worldName", world}, {"runImmediately", also_now}});
 }
 
 void Navigate(const Session& session, const std::string& url, const std::string& frame_id) {

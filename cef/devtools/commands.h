@@ -44,8 +44,9 @@ void EnableLifecycleEvents(const Session& session);
 void EnableRuntime(const Session& session);
 void RunIfWaitingForDebugger(const Session& session);
 void AddBinding(const Session& session, const std::string& name, const std::string& world);
+// |also_now| runs it in the documents already there too.
 void AddScriptToEvaluateOnNewDocument(const Session& session, const std::string& source,
-                                      const std::string& world);
+                                      const std::string& world, bool also_now);
 
 // Page operations. |frame_id| empty means the main frame.
 void Navigate(const Session& session, const std::string& url, const std::string& frame_id = "");

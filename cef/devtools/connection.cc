@@ -10,6 +10,7 @@
 
 #include "cef/common/complain.h"
 #include "cef/devtools/cut_message.h"
+#include "cef/devtools/json_text.h"
 
 namespace cefrt::devtools {
 namespace {
@@ -55,25 +56,6 @@ bool IsCommandId(const ordered_json& id) {
   return value > 0 && value <= std::numeric_limits<int>::max();
 }
 
-void AppendQuoted(std::string& out, std::string_view text) {
-  static const char kHex[] = "0123456789abcdef";
-  out += '"';
-  for (char c : text) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20) {
-      out += "\\u00";
-      out += kHex[u >> 4];
-      out += kHex[u & 0xf];
-    } else {
-      out += c;
-    }
-  }
-  out += '"';
-}
-
 std::string Serialize(int id, std::string_view method, std::string_view session_id,
                       std::string_view body) {
   std::string out;
@@ -81,10 +63,10 @@ std::string Serialize(int id, std::string_view method, std::string_view session_
   out += "{\"id\":";
   out += std::to_string(id);
   out += ",\"method\":";
-  AppendQuoted(out, method);
+  AppendJsonString(out, method);
   if (!session_id.empty()) {
     out += ",\"sessionId\":";
-    AppendQuoted(out, session_id);
+    AppendJsonString(out, session_id);
   }
   out += ",\"params\":";
   out += body;

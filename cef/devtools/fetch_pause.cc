@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cef/devtools/json_text.h"
+
 namespace cefrt::devtools {
 
 namespace {
@@ -188,25 +190,6 @@ bool ParseFetchPause(std::string_view message, FetchPause* pause) {
   const bool ok = json::sax_parse(message.begin(), message.end(), &reader,
                                   json::input_format_t::json, /*strict=*/true);
   return ok && !pause->request_id.empty();
-}
-
-void AppendJsonString(std::string& out, std::string_view text) {
-  static const char kHex[] = "0123456789abcdef";
-  out += '"';
-  for (char c : text) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20) {
-      out += "\\u00";
-      out += kHex[u >> 4];
-      out += kHex[u & 0xf];
-    } else {
-      out += c;
-    }
-  }
-  out += '"';
 }
 
 std::string ContinueRequestParams(std::string_view request_id, const HeaderList* headers,

@@ -40,9 +40,6 @@ std::string ContinueRequestParams(std::string_view request_id, const HeaderList*
                                   std::string_view url = {}, std::string_view method = {});
 std::string FailRequestParams(std::string_view request_id, std::string_view reason);
 
-// Appends |text| as a JSON string literal.
-void AppendJsonString(std::string& out, std::string_view text);
-
 }  // namespace cefrt::devtools
 
 #endif  // CEF_DEVTOOLS_FETCH_PAUSE_H_

@@ -103,7 +103,12 @@ bool GroupHasLiveMembers(pid_t pgid) {
 
 void WaitForGroupEnd(pid_t pgid) {
   const long deadline = NowMs() + kGroupEndMs;
-  while (GroupHasLiveMembers(pgid) && NowMs() < deadline) SleepMs(10);
+  // Killed helpers are gone within a millisecond or two; the shell's exit waits for this.
+  long pause_ms = 1;
+  while (GroupHasLiveMembers(pgid) && NowMs() < deadline) {
+    SleepMs(pause_ms);
+    pause_ms = pause_ms < 10 ? pause_ms * 2 : 10;
+  }
 }
 
 void CloseRange(unsigned first, unsigned last) {
