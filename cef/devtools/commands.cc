@@ -163,4 +163,28 @@ void BringToFront(const Session& session) {
   Send(session, "Page.bringToFront");
 }
 
+void CancelFileChoosers(const Session& session) {
+  Send(session, "Page.setInterceptFileChooserDialog", {{"enabled", true}, {"cancel", true}});
+}
+
+void BlockAllRequests(const Session& session) {
+  Send(session, "Network.enable");
+  Send(session, "Network.setBlockedURLs", {{"urls", nlohmann::json::array({"*"})}});
+}
+
+void EnableInspector(const Session& session) {
+  Send(session, "Inspector.enable");
+}
+
+void DenyDownloads(const Session& session) {
+  Send(session, "Page.setDownloadBehavior", {{"behavior", "deny"}});
+}
+
+void DenyPermissions(Connection& connection, const std::string& browser_context_id) {
+  // Granting the empty set denies every other permission, for every origin.
+  nlohmann::json params = {{"permissions", nlohmann::json::array()}};
+  if (!browser_context_id.empty()) params["browserContextId"] = browser_context_id;
+  Send(connection, "Browser.grantPermissions", std::move(params));
+}
+
 }  // namespace cefrt::devtools::commands

@@ -57,6 +57,19 @@ void ResetNavigationHistory(const Session& session);
 void ClosePage(const Session& session);
 void BringToFront(const Session& session);
 
+// No way out of the page. A file chooser the page opens is cancelled at once (the page sees a
+// cancelled pick); the engine reports the crash of a target's renderer.
+void CancelFileChoosers(const Session& session);
+void EnableInspector(const Session& session);
+// Nothing the session's target asks for is loaded any more.
+void BlockAllRequests(const Session& session);
+// Every download of the session's browser context is refused before it starts (no dialog,
+// nothing written). The page-level command reaches the engine's off-the-record context,
+// which the browser-level one cannot name.
+void DenyDownloads(const Session& session);
+// Every permission of a browser context (empty: the default one) is denied without a prompt.
+void DenyPermissions(Connection& connection, const std::string& browser_context_id);
+
 }  // namespace cefrt::devtools::commands
 
 #endif  // CEF_DEVTOOLS_COMMANDS_H_
