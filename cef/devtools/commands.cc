@@ -93,7 +93,14 @@ void EnableFetch(Connection& connection) {
   for (const char* stage : {"Request", "Response"}) {
     patterns.push_back({{"urlPattern", "*"}, {"requestStage", stage}});
   }
-  Send(connection, "Fetch.enable", {{"patterns", std::move(patterns)}});
+  // Auth challenges come as Fetch.authRequired, so the engine never draws its login dialog.
+  Send(connection, "Fetch.enable",
+       {{"patterns", std::move(patterns)}, {"handleAuthRequests", true}});
+}
+
+void CancelAuth(Connection& connection, const std::string& request_id) {
+  Send(connection, "Fetch.continueWithAuth",
+       {{"requestId", request_id}, {"authChallengeResponse", {{"response", "CancelAuth"}}}});
 }
 
 void ContinueRequest(Connection& connection, const std::string& params_json) {

@@ -30,6 +30,9 @@ void CloseTarget(Connection& connection, const std::string& target_id);
 
 // Pauses every request of every target at both stages, browser-wide.
 void EnableFetch(Connection& connection);
+// Answers an auth challenge as cancelled: the response goes on as the server sent it (a 401
+// shows its own page).
+void CancelAuth(Connection& connection, const std::string& request_id);
 // Answers to one paused request; |params_json| is written by the FetchPause helpers. A request
 // the engine no longer knows (its page went away) is no failure.
 void ContinueRequest(Connection& connection, const std::string& params_json);
