@@ -40,6 +40,7 @@ constexpr char kHookScript[] = R"JS((() => {
 
 void InstallExitHook(const devtools::Session& session) {
   devtools::commands::CancelFileChoosers(session);
+  devtools::commands::InterceptWebAuthn(session);
   // Also in the documents already there: a page taken over after its first load.
   devtools::commands::AddScriptToEvaluateOnNewDocument(session, kHookScript, kWorld,
                                                        /*also_now=*/true);

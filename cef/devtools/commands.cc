@@ -174,6 +174,10 @@ void CancelFileChoosers(const Session& session) {
   Send(session, "Page.setInterceptFileChooserDialog", {{"enabled", true}, {"cancel", true}});
 }
 
+void InterceptWebAuthn(const Session& session) {
+  Send(session, "WebAuthn.enable", {{"enableUI", false}});
+}
+
 void BlockAllRequests(const Session& session) {
   Send(session, "Network.enable");
   Send(session, "Network.setBlockedURLs", {{"urls", nlohmann::json::array({"*"})}});

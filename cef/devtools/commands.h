@@ -63,6 +63,8 @@ void BringToFront(const Session& session);
 // No way out of the page. A file chooser the page opens is cancelled at once (the page sees a
 // cancelled pick); the engine reports the crash of a target's renderer.
 void CancelFileChoosers(const Session& session);
+// Security-key requests go to the engine's virtual authenticators (none), with no dialog.
+void InterceptWebAuthn(const Session& session);
 void EnableInspector(const Session& session);
 // Nothing the session's target asks for is loaded any more.
 void BlockAllRequests(const Session& session);

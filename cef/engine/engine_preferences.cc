@@ -38,6 +38,8 @@ nlohmann::json EnginePreferences() {
       // window.print() and the print shortcut do nothing: no preview, no system dialog.
       {"printing", {{"enabled", false}}},
       {"download_restrictions", kBlockAllDownloads},
+      // getDisplayMedia would show the engine's screen, window and tab picker.
+      {"hardware", {{"screen_capture_enabled", false}}},
       // A PDF would open the viewer, with its save and print buttons; as a download it is
       // refused.
       {"plugins", {{"always_open_pdf_externally", true}}},

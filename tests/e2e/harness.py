@@ -27,7 +27,7 @@ if SUPPORT_DIR not in sys.path:
 import local_site as site  # noqa: E402
 from processes import (CHROMIUM, all_pids, alive, children, cmdline,  # noqa: E402,F401
                        describe_process, descendants, die_with_parent, environ, pss_kb,
-                       proc_stat, processes_mentioning, tree_pss_kb, wait_until)
+                       proc_stat, processes_mentioning, renderers, tree_pss_kb, wait_until)
 from xdisplay import SCREEN_H, SCREEN_W, Display, Image  # noqa: E402,F401
 
 QUINTAR_BIN = os.environ.get("QUINTAR_BIN", "/work/main/build/quintar")

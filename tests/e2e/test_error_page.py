@@ -3,6 +3,7 @@ host, a failing sub-frame under a page that stays. The engine's own error page n
 
 import base64
 import socket
+import time
 import urllib.parse
 
 from harness import E2ETestCase, site, wait_until
@@ -87,6 +88,21 @@ class ErrorPageTest(E2ETestCase):
         self.assertEqual(img.mismatches([(x + 50, y + 50), (x + 900, y + 600)], site.PAGE_BG),
                          [], "the main page changed")
         self.assertEqual(self.display.window_title(run.window), site.PAGE_TITLE)
+
+    def test_a_certificate_error_is_a_load_error_with_no_way_to_proceed(self):
+        # Without the switch that trusts the test site's self-made certificate.
+        rules = "MAP %s 127.0.0.1:%d" % (site.HOST_NAME, self.site.port)
+        run = self.launch(site_switches=False, args=["--host-resolver-rules=" + rules])
+        title = self.wait_error_title(run)
+        # The engine reports the failure with no certificate reason: a plain failure.
+        self.assertEqual(decode_data_uri(title), PAGE % (site.START_URL, "ERR_FAILED", -2))
+        self.assertPageIsWhite(self.display.geometry(run.window))
+        # The words that pass the engine's certificate warning when typed on it.
+        self.display.x("xdotool", "windowactivate", "--sync", str(run.window))
+        self.display.x("xdotool", "type", "--delay", "30", "thisisunsafe")
+        time.sleep(2)
+        self.assertEqual(self.site.requests(site.START_PATH), [], "the page was fetched")
+        self.assertEqual(self.display.client_list(), [run.window])
 
 
 if __name__ == "__main__":

@@ -15,7 +15,8 @@ ARRIVED = "/aurelith/arrived"
 # The engine draws its "press Esc" bubble over a fullscreen page in a window of its own
 # (override-redirect, like a menu). Refusing fullscreen altogether (its profile setting) leaves
 # the page's request unanswered for good, which is worse: the bubble is left alone, measured.
-SHOWS_ENGINE_BUBBLE = {"fullscreen"}
+# Pointer Lock shows the same bubble while the pointer is locked, until Escape.
+SHOWS_ENGINE_BUBBLE = {"fullscreen", "pointer-lock"}
 FAKE_PROGRAMS = ("xdg-open", "xdg-email", "gio", "x-www-browser", "sensible-browser")
 
 # The page of one route: its element fills the window, so a click in the middle hits it.
@@ -26,15 +27,32 @@ ROUTE_PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>%(title)
          border: 0; margin: 0; background: #3a7; font: 40px sans-serif; }</style>
 </head><body>%(body)s
 <script>
-  function report(what) {
+  function report(what, detail) {
     fetch('https://%(host)s/report?from=outcome&route=%(route)s&what=' +
-          encodeURIComponent(what), {mode: 'no-cors'});
+          encodeURIComponent(what) + '&detail=' + encodeURIComponent(detail || ''),
+          {mode: 'no-cors'});
+  }
+  // What a request of the page was answered, and how soon (a prompt would hold it).
+  function settle(ask) {
+    const start = performance.now();
+    const took = () => Math.round(performance.now() - start) + ' ms';
+    try {
+      Promise.resolve(ask()).then(() => report('granted', took()),
+                                  (e) => report('denied', e.name + ' in ' + took()));
+    } catch (e) {
+      report('denied', e.name + ' thrown');
+    }
   }
   setInterval(() => fetch('/aurelith/go?route=%(route)s').then(r => r.text()).then(t => {
     if (t === 'go') location.replace('%(start)s');
   }), 200);
   addEventListener('load', () => fetch('/loaded?route=%(route)s'));
   // A data: page may not fetch from the site (its origin is opaque): it goes on by itself.
+  const CREATE_KEY = {challenge: new Uint8Array(16), rp: {name: 'site'},
+                      user: {id: new Uint8Array(8), name: 'u', displayName: 'u'},
+                      pubKeyCredParams: [{type: 'public-key', alg: -7}], timeout: 1000};
+  // With no dialog and no key, a security-key request ends at its timeout.
+  const GET_KEY = {challenge: new Uint8Array(16), timeout: 1000};
   const DATA_PAGE = "<script>location.replace('https://%(host)s%(arrived)s?r=%(route)s')</" +
       "script>";
 </script></body></html>"""
@@ -68,7 +86,8 @@ def button(script):
 
 # (route, body of the page, mouse button, modifiers, what must happen):
 #   "arrives": the main frame shows the address asked for, as the top frame without opener;
-#   "stays":   the page stays where it is; with a text, the page reports that outcome.
+#   "stays":   the page stays where it is; with a text (or a set of them), the page reports
+#              that outcome.
 ROUTES = [
     ("blank-link", lambda r: link(r, 'target="_blank"'), "1", "", "arrives"),
     ("blank-link-middle", lambda r: link(r, 'target="_blank"'), "2", "", "arrives"),
@@ -145,7 +164,57 @@ ROUTES = [
     ("camera", lambda r: button("navigator.mediaDevices.getUserMedia({video: true}).then("
                                 "() => report('granted'), (e) => report('denied'))"),
      "1", "", "denied"),
+    # Locks: Pointer Lock refused or harmless, Keyboard Lock absent or refused.
+    ("pointer-lock", lambda r: button(
+        "document.onpointerlockerror = () => report('refused');"
+        "document.onpointerlockchange = () => report(document.pointerLockElement ? "
+        "'locked' : 'refused'); const p = this.requestPointerLock();"
+        "if (p) p.catch((e) => report('refused', e.name))"), "1", "", {"refused", "locked"}),
+    ("keyboard-lock", lambda r: button(
+        "navigator.keyboard && navigator.keyboard.lock ? settle(() => "
+        "navigator.keyboard.lock()) : report('absent')"), "1", "", {"absent", "denied"}),
+    # Capture, clipboard and devices: no chooser or prompt, the promise rejects at once.
+    ("screen-capture", lambda r: button(
+        "settle(() => navigator.mediaDevices.getDisplayMedia({video: true}))"), "1", "",
+     "denied"),
+    ("clipboard-read", lambda r: button("settle(() => navigator.clipboard.readText())"), "1",
+     "", "denied"),
+    # Writing text the user may paste elsewhere opens nothing: the engine allows it.
+    ("clipboard-write", lambda r: button("settle(() => navigator.clipboard.writeText('x'))"),
+     "1", "", "granted"),
+    ("midi", lambda r: button("settle(() => navigator.requestMIDIAccess())"), "1", "",
+     "denied"),
+    ("midi-sysex", lambda r: button("settle(() => navigator.requestMIDIAccess({sysex: true}))"),
+     "1", "", "denied"),
+    ("usb", lambda r: button("settle(() => navigator.usb.requestDevice({filters: []}))"), "1",
+     "", "denied"),
+    ("serial", lambda r: button("settle(() => navigator.serial.requestPort())"), "1", "",
+     "denied"),
+    # No chooser: the pick comes back empty.
+    ("hid", lambda r: button("settle(() => navigator.hid.requestDevice({filters: []}).then("
+                             "(d) => d.length ? d : Promise.reject({name: 'NoDevice'})))"),
+     "1", "", "denied"),
+    ("webauthn-create", lambda r: button("settle(() => navigator.credentials.create("
+                                         "{publicKey: CREATE_KEY}))"), "1", "", "denied"),
+    ("webauthn-get", lambda r: button("settle(() => navigator.credentials.get("
+                                      "{publicKey: GET_KEY}))"), "1", "", "denied"),
+    # A small video of a canvas stream, asked into a window of its own: the engine grants it
+    # and makes the window; the shell's window guard closes it before it maps.
+    ("picture-in-picture", lambda r: button("settle(() => VIDEO.requestPictureInPicture())") +
+     PIP_VIDEO, "1", "", "granted"),
 ]
+
+PIP_VIDEO = """<canvas id="pip-canvas" width="32" height="32" style="position:fixed;left:0;top:0">
+</canvas><video id="pip-video" muted style="position:fixed;left:0;top:0;width:32px"></video>
+<script>
+  const VIDEO = document.getElementById('pip-video');
+  const canvas = document.getElementById('pip-canvas');
+  setInterval(() => { const c = canvas.getContext('2d');
+                      c.fillStyle = '#' + (Date.now() % 4096).toString(16).padStart(3, '0');
+                      c.fillRect(0, 0, 32, 32); }, 50);
+  VIDEO.srcObject = canvas.captureStream(20);
+  VIDEO.play();
+</script>"""
 
 
 def fake_programs(directory, record):
@@ -226,10 +295,10 @@ class ExitsTest(E2ETestCase):
                                            "host": site.HOST_NAME, "start": site.START_PATH,
                                            "arrived": ARRIVED})
 
-    def outcome(self, name):
+    def outcome(self, name, field="what"):
         for r in self.site.requests("/report"):
             if r.arg("from") == "outcome" and r.arg("route") == name:
-                return r.arg("what")
+                return r.arg(field)
         return None
 
     def arrivals(self, name):
@@ -304,9 +373,16 @@ class ExitsTest(E2ETestCase):
             if self.arrivals(name):
                 problems.append("%s: a page was loaded" % name)
         else:
+            allowed = {expect} if isinstance(expect, str) else expect
             got = wait_until(lambda: self.outcome(name), 5)
-            if got != expect:
-                problems.append("%s: the page saw %r, not %r" % (name, got, expect))
+            if got not in allowed:
+                problems.append("%s: the page saw %r, not %s" % (name, got, " or ".join(
+                    sorted(allowed))))
+            detail = self.outcome(name, "detail")
+            if detail:
+                sys.stderr.write("%s: %s (%s)\n" % (name, got, detail))
+            if "locked" in allowed:
+                self.display.x("xdotool", "key", "Escape")
         time.sleep(0.3)
         windows = self.display.client_list()
         if windows != [run.window]:

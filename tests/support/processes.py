@@ -74,6 +74,17 @@ def cmdline(pid):
         return []
 
 
+def renderers(pid):
+    """The engine's page renderers among the descendants of |pid| (not its extension ones)."""
+    found = []
+    for p in descendants(pid):
+        # A zygote's child rewrites its title: its arguments may come as one string.
+        line = " ".join(cmdline(p))
+        if "--type=renderer" in line and "--extension-process" not in line:
+            found.append(p)
+    return sorted(found)
+
+
 def environ(pid):
     try:
         with open("/proc/%d/environ" % pid, "rb") as f:

@@ -1,7 +1,7 @@
 // A client of the runtime with request handlers of its own: it prints one line per
-// GetResourceRequestHandler, OnBeforeResourceLoad and OnResourceResponse call, saying the
-// thread, whether browser and frame were set, and the address, so that a test counts the calls
-// instead of inferring them. Paths named in the environment are cancelled, answered later from
+// GetResourceRequestHandler, OnBeforeResourceLoad, OnResourceResponse and
+// OnRenderProcessTerminated call, saying the thread, whether browser and frame were set, and
+// the address, so that a test counts the calls instead of inferring them. Paths named in the environment are cancelled, answered later from
 // another thread, or restarted once with a header of the handler's.
 #include <stdio.h>
 #include <stdlib.h>
@@ -97,6 +97,13 @@ class ProbeClient : public CefClient,
       return true;
     }
     return false;
+  }
+
+  // UI thread.
+  void OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser, cef_termination_status_t status,
+                                 int error_code, const CefString& error_string) override {
+    Say(std::string("OnRenderProcessTerminated ui=") + (CefCurrentlyOn(TID_UI) ? "1" : "0") +
+        " browser=" + (browser ? "1" : "0") + " status=" + std::to_string(status));
   }
 
   void OnAfterCreated(CefRefPtr<CefBrowser> browser) override { Say("OnAfterCreated"); }

@@ -5,12 +5,13 @@ restart from the response."""
 
 import os
 import re
+import signal
 import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 
-from harness import E2ETestCase, site, wait_until  # noqa: E402
+from harness import E2ETestCase, renderers, site, wait_until  # noqa: E402
 
 PROBE_BIN = os.environ.get("REQUEST_PROBE_BIN", "")
 
@@ -110,6 +111,22 @@ class RequestHooksTest(E2ETestCase):
         self.assertLess(paths.index("/r/while-slow"), paths.index("/r/slow"))
         self.assertEqual(self.site.requests("/r/slow")[0].header("X-Probe-Async"), "1")
         self.assertEqual(run.stderr().count("cannot send a request again"), 1, run.stderr())
+
+
+    def test_a_killed_renderer_is_reported_once_on_the_ui_thread(self):
+        run = self.launch(binary=PROBE_BIN, env={"PROBE_URL": self.site.url("/r/page.html")})
+        self.wait_for_request("/r/done", run=run, timeout=40)
+        killed = renderers(run.pid)
+        self.assertTrue(killed, "no renderer among %s" % sorted(run.tree()))
+        for pid in killed:
+            os.kill(pid, signal.SIGKILL)
+        said = wait_until(lambda: [line for line in run.stdout().splitlines()
+                                   if line.startswith("OnRenderProcessTerminated")], 10)
+        time.sleep(1)  # a second report would come by now
+        said = [line for line in run.stdout().splitlines()
+                if line.startswith("OnRenderProcessTerminated")]
+        self.assertEqual(said, ["OnRenderProcessTerminated ui=1 browser=1 status=2"])
+        self.assertIsNone(run.poll(), "the probe ended: " + run.stderr()[-2000:])
 
 
 if __name__ == "__main__":
