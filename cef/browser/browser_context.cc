@@ -57,6 +57,15 @@ std::shared_ptr<BrowserContext> BrowserContext::Create(const CefSettings& settin
     return nullptr;
   }
   context->windows_ = std::make_unique<X11WindowSystem>(*context->x11_);
+  context->guard_ = std::make_unique<x11::WindowGuard>(*context->x11_, [raw](x11::WindowId window) {
+    raw->ui_.Post([raw, window] {
+      // A popup's window goes with its page; any other is asked to close, as a window
+      // manager would.
+      if (raw->layer_ && !raw->layer_->OnEngineWindowKeptAway(window)) {
+        raw->x11_->RequestClose(window);
+      }
+    });
+  });
   context->x11_->SetConnectionLostHandler([raw] {
     raw->ui_.Post(
         [raw] { raw->EngineEndedUnexpectedly("the connection to the X display was lost"); });
@@ -110,6 +119,8 @@ bool BrowserContext::LaunchEngine(std::string* error) {
   x11_->WatchClientWindowsOf(engine_->pid(), [this](x11::WindowId window) {
     // X thread: the grab goes first, before the window is anyone's.
     x11_->FilterKeysOf(window);
+    // The first is the one window: any later top-level window of the engine stays unseen.
+    guard_->Protect(window);
     ui_.Post([this, window] { layer_->OnEngineWindow(window); });
   });
   if (!engine_->Start(kEngineStartTimeout, error)) return false;
@@ -200,6 +211,7 @@ int BrowserContext::Shutdown() {
   kept.swap(kept_alive_);
   kept.clear();
   io_thread_->Stop();
+  guard_.reset();
   x11_.reset();
   {
     std::lock_guard<std::mutex> lock(engine_mu_);

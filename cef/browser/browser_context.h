@@ -18,6 +18,7 @@
 #include "cef/engine/engine.h"
 #include "cef/engine/engine_switches.h"
 #include "cef/engine/engine_watch.h"
+#include "cef/x11/window_guard.h"
 #include "cef/x11/x11_services.h"
 #include "include/cef_app.h"
 
@@ -82,6 +83,8 @@ class BrowserContext {
   std::unique_ptr<SignalWatcher> signals_;
   std::unique_ptr<x11::X11Services> x11_;
   std::unique_ptr<X11WindowSystem> windows_;
+  // Keeps the engine's unasked windows off the screen; goes before the X services.
+  std::unique_ptr<x11::WindowGuard> guard_;
   // Made once in Create, after the signal watcher; stopped, not let go, at shutdown.
   std::unique_ptr<TaskThread> io_thread_;
   // Guards |engine_| against the signal thread while it is made and let go.

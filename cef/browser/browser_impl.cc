@@ -1,5 +1,6 @@
 #include "cef/browser/browser_impl.h"
 
+#include <chrono>
 #include <utility>
 
 #include "cef/browser/browser_host_impl.h"
@@ -7,7 +8,9 @@
 #include "cef/browser/context_menu_hook.h"
 #include "cef/browser/frame_impl.h"
 #include "cef/browser/page_observer_hook.h"
+#include "cef/browser/popup_folding.h"
 #include "cef/browser/thread_check.h"
+#include "cef/browser/web_address.h"
 #include "cef/common/complain.h"
 #include "cef/common/net_error.h"
 #include "cef/devtools/commands.h"
@@ -22,6 +25,12 @@ namespace commands = devtools::commands;
 // An engine that dies takes its windows with it, and the X server may tell us before the pipe
 // does: the pipe gets this long to speak first.
 constexpr int64_t kWindowGoneGraceMs = 300;
+
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 // How the runtime ends a failed document load that a client shows a page of its own for.
 constexpr char kOwnAbort[] = "Aborted";
@@ -40,6 +49,9 @@ const std::vector<EventRoute>& BrowserImpl::Routes() {
       {"Page.javascriptDialogOpening", RouteThread::kUi, &BrowserImpl::OnDialogOpening},
       {"Page.javascriptDialogClosed", RouteThread::kUi, &BrowserImpl::OnDialogClosed},
       {"Runtime.bindingCalled", RouteThread::kUi, &BrowserImpl::OnBindingCalled},
+      {"Page.frameRequestedNavigation", RouteThread::kUi, &BrowserImpl::OnNavigationRequested},
+      {"Page.windowOpen", RouteThread::kUi, &BrowserImpl::OnWindowOpen},
+      {"Inspector.targetCrashed", RouteThread::kUi, &BrowserImpl::OnTargetCrashed},
   };
   return routes;
 }
@@ -163,12 +175,16 @@ void BrowserImpl::MaybeFinishCreation() {
 void BrowserImpl::Navigate(const std::string& frame_id, const std::string& url) {
   CEFRT_REQUIRE_UI(services_.ui);
   if (!session_ || engine_closed_ || url.empty()) return;
+  // Another scheme would start another program; the framework starts none by default.
+  if (!IsWebAddress(url)) return;
   commands::Navigate(*session_, url, frame_id);
 }
 
 void BrowserImpl::NavigateFrame(CefRefPtr<FrameImpl> frame, const std::string& url) {
   CEFRT_REQUIRE_UI(services_.ui);
   if (!session_ || engine_closed_ || url.empty() || !frame->IsValid()) return;
+  // Another scheme would start another program; the framework starts none by default.
+  if (!IsWebAddress(url)) return;
   const std::string held_by = frame->session_id();
   if (frame->IsMain() || held_by.empty()) {
     commands::Navigate(*session_, url, frame->IsMain() ? std::string() : frame->id());
@@ -403,6 +419,43 @@ void BrowserImpl::OnBindingCalled(const devtools::Event& event) {
     told_menus_unshown_ = true;
     Complain("context menus with items are not drawn by this runtime; none was shown");
   }
+}
+
+void BrowserImpl::OnNavigationRequested(const devtools::Event& event) {
+  // A modified or middle click opens a tab without a window.open: announced only here.
+  const std::string disposition = devtools::StringField(event.params, "disposition");
+  if (disposition != "newTab" && disposition != "newWindow") return;
+  OfferPopupOnce(event.params, disposition);
+}
+
+void BrowserImpl::OnWindowOpen(const devtools::Event& event) {
+  OfferPopupOnce(event.params, std::string());
+}
+
+void BrowserImpl::OfferPopupOnce(const nlohmann::json& params, const std::string& disposition) {
+  // From the page or any of its frames; the engine's window itself is closed as it attaches.
+  if (engine_closed_ || !created_) return;
+  constexpr int64_t kSameAnnouncementMs = 200;
+  const std::string url = devtools::StringField(params, "url");
+  const int64_t now = NowMs();
+  if (url == offered_url_ && now - offered_at_ms_ < kSameAnnouncementMs) return;
+  offered_url_ = url;
+  offered_at_ms_ = now;
+  const PopupRequest request = PopupRequestFrom(params, disposition);
+  if (!OfferPopup(this, client_, request) && !told_popups_unshown_) {
+    told_popups_unshown_ = true;
+    Complain("this runtime shows one browser window per process; the popup for " +
+             (url.empty() ? std::string("about:blank") : url) + " was not opened");
+  }
+}
+
+void BrowserImpl::OnTargetCrashed(const devtools::Event& event) {
+  if (!FromPage(event) || !created_) return;
+  // The engine would draw its own page over the crashed one, with links out: a blank page
+  // takes its place.
+  commands::Navigate(*session_, "about:blank");
+  CefRefPtr<CefRequestHandler> handler = client_ ? client_->GetRequestHandler() : nullptr;
+  if (handler) handler->OnRenderProcessTerminated(this, TS_PROCESS_CRASHED, 0, "renderer crashed");
 }
 
 }  // namespace cefrt

@@ -37,6 +37,11 @@ void RequestInterceptor::Register() {
       if (auto self = weak.lock()) self->OnPause(message);
     });
   });
+  // Reader thread. The framework's clients get no login prompt of the engine's; this runtime
+  // asks no client for credentials, so every challenge is cancelled.
+  connection_.On("Fetch.authRequired", [this](const devtools::Event& event) {
+    commands::CancelAuth(connection_, devtools::StringField(event.params, "requestId"));
+  });
 }
 
 void RequestInterceptor::Start() {

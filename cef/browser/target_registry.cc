@@ -4,8 +4,10 @@
 
 #include "cef/browser/browser_impl.h"
 #include "cef/browser/context_menu_hook.h"
+#include "cef/browser/exit_hook.h"
 #include "cef/browser/key_hook.h"
 #include "cef/browser/page_observer_hook.h"
+#include "cef/browser/popup_folding.h"
 #include "cef/devtools/commands.h"
 
 namespace cefrt {
@@ -52,12 +54,12 @@ void TargetRegistry::OnAttached(const devtools::Event& event) {
   const std::string session_id = devtools::StringField(event.params, "sessionId");
   if (session_id.empty()) return;
   const nlohmann::json& info = devtools::ObjectField(event.params, "targetInfo");
+  if (CloseIfUnasked(info, session_id)) return;
   SessionEntry entry;
   entry.target_id = devtools::StringField(info, "targetId");
   entry.type = devtools::StringField(info, "type");
   entry.parent = event.session_id;
-  const bool top_level_page =
-      entry.type == "page" && entry.parent.empty() && devtools::StringField(info, "openerId").empty();
+  const bool top_level_page = entry.type == "page" && entry.parent.empty();
   sessions_.Add(session_id, entry);
   devtools::Session session(connection_, session_id);
   ui_.Post([this, session, entry, top_level_page] {
@@ -66,8 +68,40 @@ void TargetRegistry::OnAttached(const devtools::Event& event) {
   });
 }
 
+bool TargetRegistry::CloseIfUnasked(const nlohmann::json& info, const std::string& session_id) {
+  const std::string type = devtools::StringField(info, "type");
+  const std::string opener = devtools::StringField(info, "openerId");
+  if (!IsUnaskedPage(type, opener, first_page_seen_.load())) {
+    if (type == "page") first_page_seen_ = true;
+    return false;
+  }
+  // Still paused (it waits for the debugger): it has run nothing and loaded nothing. A popup
+  // that can reach its opener shares the opener's thread, which it holds while paused: it is
+  // let go, with nothing to load, once its close is asked for.
+  const devtools::Session session(connection_, session_id);
+  const bool shares_opener = info.is_object() && info.value("canAccessOpener", false);
+  if (shares_opener) commands::BlockAllRequests(session);
+  commands::CloseTarget(connection_, devtools::StringField(info, "targetId"));
+  if (shares_opener) commands::RunIfWaitingForDebugger(session);
+  ui_.Post([this, opener] {
+    if (on_unasked_page_) on_unasked_page_(opener);
+  });
+  return true;
+}
+
+void TargetRegistry::LockDownContext(const devtools::Session& page) {
+  if (std::exchange(context_locked_, true)) return;
+  commands::DenyDownloads(page);
+  // The engine's one off-the-record context is no context the protocol can name: this goes
+  // to the default one, and the profile's preferences cover the rest.
+  commands::DenyPermissions(connection_, std::string());
+}
+
 void TargetRegistry::StartSession(const devtools::Session& session, const SessionEntry& entry) {
+  if (entry.type == "page") LockDownContext(session);
   if (HasFrames(entry.type)) {
+    InstallExitHook(session);
+    commands::EnableInspector(session);
     if (user_agent_.overridden()) {
       commands::SetUserAgentOverride(session, user_agent_.header, user_agent_.metadata);
     }

@@ -3,6 +3,8 @@
 #ifndef CEF_BROWSER_TARGET_REGISTRY_H_
 #define CEF_BROWSER_TARGET_REGISTRY_H_
 
+#include <atomic>
+#include <functional>
 #include <string>
 
 #include "cef/browser/engine_handover.h"
@@ -23,6 +25,11 @@ class TargetRegistry {
   void Register();
   // Asks the engine to report and attach every target; after the connection started.
   void StartDiscovery();
+  // Called on the UI thread for each page the engine opened that no browser asked for (a
+  // popup, whose window is closed before it runs), with its opener's target id.
+  void OnUnaskedPage(std::function<void(const std::string& opener_id)> callback) {
+    on_unasked_page_ = std::move(callback);
+  }
 
  private:
   // Reader thread: the table learns of the session before any of its events can arrive.
@@ -35,14 +42,22 @@ class TargetRegistry {
   void OnFrameAttached(const devtools::Event& event);
   void OnFrameDetached(const devtools::Event& event);
 
+  // Reader thread: closes a page nobody asked for before it can run.
+  bool CloseIfUnasked(const nlohmann::json& info, const std::string& session_id);
+
   // UI thread.
   void StartSession(const devtools::Session& session, const SessionEntry& entry);
+  // Downloads and permission prompts refused, once, from the first page.
+  void LockDownContext(const devtools::Session& page);
 
   devtools::Connection& connection_;
   SessionTable& sessions_;
   EngineHandover& handover_;
   TaskLoop& ui_;
   const UserAgent user_agent_;
+  std::atomic<bool> first_page_seen_{false};
+  std::function<void(const std::string&)> on_unasked_page_;
+  bool context_locked_ = false;  // UI thread
 };
 
 }  // namespace cefrt

@@ -93,7 +93,14 @@ void EnableFetch(Connection& connection) {
   for (const char* stage : {"Request", "Response"}) {
     patterns.push_back({{"urlPattern", "*"}, {"requestStage", stage}});
   }
-  Send(connection, "Fetch.enable", {{"patterns", std::move(patterns)}});
+  // Auth challenges come as Fetch.authRequired, so the engine never draws its login dialog.
+  Send(connection, "Fetch.enable",
+       {{"patterns", std::move(patterns)}, {"handleAuthRequests", true}});
+}
+
+void CancelAuth(Connection& connection, const std::string& request_id) {
+  Send(connection, "Fetch.continueWithAuth",
+       {{"requestId", request_id}, {"authChallengeResponse", {{"response", "CancelAuth"}}}});
 }
 
 void ContinueRequest(Connection& connection, const std::string& params_json) {
@@ -161,6 +168,30 @@ void ClosePage(const Session& session) {
 
 void BringToFront(const Session& session) {
   Send(session, "Page.bringToFront");
+}
+
+void CancelFileChoosers(const Session& session) {
+  Send(session, "Page.setInterceptFileChooserDialog", {{"enabled", true}, {"cancel", true}});
+}
+
+void BlockAllRequests(const Session& session) {
+  Send(session, "Network.enable");
+  Send(session, "Network.setBlockedURLs", {{"urls", nlohmann::json::array({"*"})}});
+}
+
+void EnableInspector(const Session& session) {
+  Send(session, "Inspector.enable");
+}
+
+void DenyDownloads(const Session& session) {
+  Send(session, "Page.setDownloadBehavior", {{"behavior", "deny"}});
+}
+
+void DenyPermissions(Connection& connection, const std::string& browser_context_id) {
+  // Granting the empty set denies every other permission, for every origin.
+  nlohmann::json params = {{"permissions", nlohmann::json::array()}};
+  if (!browser_context_id.empty()) params["browserContextId"] = browser_context_id;
+  Send(connection, "Browser.grantPermissions", std::move(params));
 }
 
 }  // namespace cefrt::devtools::commands

@@ -30,6 +30,9 @@ void CloseTarget(Connection& connection, const std::string& target_id);
 
 // Pauses every request of every target at both stages, browser-wide.
 void EnableFetch(Connection& connection);
+// Answers an auth challenge as cancelled: the response goes on as the server sent it (a 401
+// shows its own page).
+void CancelAuth(Connection& connection, const std::string& request_id);
 // Answers to one paused request; |params_json| is written by the FetchPause helpers. A request
 // the engine no longer knows (its page went away) is no failure.
 void ContinueRequest(Connection& connection, const std::string& params_json);
@@ -56,6 +59,19 @@ void ResetNavigationHistory(const Session& session);
 // Runs the page's beforeunload handlers, then closes it.
 void ClosePage(const Session& session);
 void BringToFront(const Session& session);
+
+// No way out of the page. A file chooser the page opens is cancelled at once (the page sees a
+// cancelled pick); the engine reports the crash of a target's renderer.
+void CancelFileChoosers(const Session& session);
+void EnableInspector(const Session& session);
+// Nothing the session's target asks for is loaded any more.
+void BlockAllRequests(const Session& session);
+// Every download of the session's browser context is refused before it starts (no dialog,
+// nothing written). The page-level command reaches the engine's off-the-record context,
+// which the browser-level one cannot name.
+void DenyDownloads(const Session& session);
+// Every permission of a browser context (empty: the default one) is denied without a prompt.
+void DenyPermissions(Connection& connection, const std::string& browser_context_id);
 
 }  // namespace cefrt::devtools::commands
 

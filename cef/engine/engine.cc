@@ -2,6 +2,8 @@
 
 #include <stdlib.h>
 
+#include "cef/engine/engine_preferences.h"
+
 namespace cefrt {
 
 namespace {
@@ -25,6 +27,7 @@ std::unique_ptr<Engine> Engine::Spawn(const std::string& binary, EngineConfig co
   const PrivateDirectory& dir = *engine->directory_;
 
   config.profile_dir = dir.Sub("profile");
+  if (!WriteEnginePreferences(config.profile_dir, error)) return nullptr;
   EngineProcess::Options options;
   options.binary = binary;
   options.args = MakeEngineArgs(config, passed_on, &engine->dropped_switches_);

@@ -85,6 +85,16 @@ class FakeClient : public CefClient, public CefLifeSpanHandler, public CefContex
     return do_close_answer_;
   }
   void OnBeforeClose(CefRefPtr<CefBrowser>) override { log_.push_back("OnBeforeClose"); }
+  bool OnBeforePopup(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, const CefString& url,
+                     const CefString& name, cef_window_open_disposition_t disposition,
+                     bool gesture, const CefPopupFeatures&, CefWindowInfo&,
+                     CefRefPtr<CefClient>&, CefBrowserSettings&,
+                     CefRefPtr<CefDictionaryValue>&, bool*) override {
+    popups_.push_back(url.ToString() + " " + name.ToString() + " " +
+                      std::to_string(disposition) + (gesture ? " gesture" : "") +
+                      (frame && frame->IsMain() ? " main" : ""));
+    return true;
+  }
   void OnBeforeContextMenu(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
                            CefRefPtr<CefContextMenuParams> params,
                            CefRefPtr<CefMenuModel> model) override {
@@ -95,6 +105,7 @@ class FakeClient : public CefClient, public CefLifeSpanHandler, public CefContex
 
   bool do_close_answer_ = false;
   int menus_ = 0;
+  std::vector<std::string> popups_;
   std::string last_selection_;
 
  private:
@@ -318,12 +329,62 @@ TEST_F(BrowserLayerTest, TheOneBrowserWindowPerProcessRefusesASecondBrowser) {
   FakeOwner second_owner(second_log);
   CefRefPtr<FakeClient> second_client(new FakeClient(second_log, second_owner, engine_));
   CefRefPtr<BrowserImpl> second = CreateBrowser(second_client.get(), &second_owner);
-  AttachUntilStarted("S2", "T2", "page");
+  // A second page of the engine is no browser's: it is closed before it runs.
+  engine_.Event("Target.attachedToTarget",
+                {{"sessionId", "S2"},
+                 {"targetInfo", {{"targetId", "T2"}, {"type", "page"}, {"url", ""}}},
+                 {"waitingForDebugger", true}});
+  ASSERT_TRUE(Sent("Target.closeTarget"));
+  EXPECT_EQ(engine_.Commands("Target.closeTarget")[0].params.value("targetId", ""), "T2");
+  EXPECT_TRUE(engine_.Commands("Runtime.runIfWaitingForDebugger", "S2").empty());
   ASSERT_TRUE(PumpUntil([&] { return !second->IsValid(); }));
   // Never created: no OnAfterCreated and no OnBeforeClose; its window goes.
   EXPECT_EQ(second_log, (Log{"owner destroyed"}));
   EXPECT_TRUE(first->IsValid());
   EXPECT_EQ(layer_.sessions().OwnerOf("S2").get(), nullptr);
+}
+
+TEST_F(BrowserLayerTest, PopupsReachTheClientOnceAndTheirPagesNeverRun) {
+  CefRefPtr<BrowserImpl> browser = CreatedBrowser();
+  AttachUntilStarted("F1", "FT1", "iframe", "S1");
+  // From the page, and from an out-of-process frame of it.
+  engine_.Event("Page.windowOpen", {{"url", "https://a.test/p"}, {"windowName", "_blank"},
+                                    {"windowFeatures", {"noopener"}}, {"userGesture", true}},
+                "S1");
+  engine_.Event("Page.windowOpen", {{"url", "https://b.test/f"}, {"windowName", "n"},
+                                    {"windowFeatures", {"width=10"}}, {"userGesture", false}},
+                "F1");
+  // A middle click: announced as a navigation to a new tab, then as the window, once.
+  engine_.Event("Page.frameRequestedNavigation",
+                {{"url", "https://a.test/m"}, {"reason", "anchorClick"}, {"disposition", "newTab"}},
+                "S1");
+  engine_.Event("Page.windowOpen", {{"url", "https://a.test/m"}, {"windowName", "_blank"}}, "S1");
+  engine_.Event("Page.frameRequestedNavigation",
+                {{"url", "https://a.test/same"}, {"disposition", "currentTab"}}, "S1");
+  // The popup's own page, paused, and one that can reach its opener.
+  engine_.Event("Target.attachedToTarget",
+                {{"sessionId", "P1"},
+                 {"targetInfo", {{"targetId", "PT1"}, {"type", "page"}, {"openerId", "T1"}}},
+                 {"waitingForDebugger", true}});
+  engine_.Event("Target.attachedToTarget",
+                {{"sessionId", "P2"},
+                 {"targetInfo", {{"targetId", "PT2"}, {"type", "page"}, {"openerId", "T1"},
+                                 {"canAccessOpener", true}}},
+                 {"waitingForDebugger", true}});
+  ASSERT_TRUE(Sent("Target.closeTarget", "*", 2));
+  ASSERT_TRUE(PumpUntil([&] { return client_->popups_.size() >= 3; }));
+  Pump();
+  EXPECT_EQ(client_->popups_,
+            (std::vector<std::string>{"https://a.test/p  3 gesture main",
+                                      "https://b.test/f n 5 main",
+                                      "https://a.test/m  3 gesture main"}));
+  // Nothing of a popup runs or loads: the one that holds its opener's thread is let go with
+  // every request blocked.
+  EXPECT_TRUE(engine_.Commands("Runtime.runIfWaitingForDebugger", "P1").empty());
+  EXPECT_TRUE(engine_.Commands("Page.enable", "P1").empty());
+  ASSERT_TRUE(Sent("Network.setBlockedURLs", "P2"));
+  EXPECT_EQ(layer_.sessions().OwnerOf("P1").get(), nullptr);
+  EXPECT_TRUE(browser->IsValid());
 }
 
 TEST_F(BrowserLayerTest, ThePlaceholderIsNotReachableByGoingBack) {

@@ -36,6 +36,24 @@ MENU_FRAME = """<!doctype html><html><body style="margin:0;height:100vh;backgrou
 <script>addEventListener('load', () => fetch('https://%(host)s/frame-loaded'));</script>
 </body></html>"""
 
+# Every click below opens a window of its own, from the page and from a frame of another site.
+POPUP_PAGE = """<!doctype html><html><head><title>popups</title></head>
+<body style="margin:0;height:100vh">
+<a href="/aurelith/by-link" target="_blank" style="position:absolute;left:0;top:0;
+  width:200px;height:100px;background:#ccc">link</a>
+<a href="/aurelith/by-middle" target="_blank" style="position:absolute;left:0;top:360px;
+  width:200px;height:100px;background:#ccc">middle</a>
+<button onclick="window.open('/aurelith/sized', 'named', 'width=300,height=200')"
+  style="position:absolute;left:0;top:120px;width:200px;height:100px">sized</button>
+<button onclick="window.open()"
+  style="position:absolute;left:0;top:240px;width:200px;height:100px">blank</button>
+<iframe src="%(frame)s" style="position:absolute;left:300px;top:0;width:300px;height:200px;
+  border:0"></iframe>
+<script>addEventListener('load', () => fetch('/loaded'));</script></body></html>"""
+POPUP_FRAME = """<!doctype html><html><body style="margin:0">
+<button onclick="window.open('https://%(host)s/aurelith/from-frame')"
+  style="width:300px;height:200px">frame</button></body></html>"""
+
 
 class ViewsTest(E2ETestCase):
 
@@ -133,6 +151,50 @@ class ViewsTest(E2ETestCase):
         # The start address never loads: the close comes first.
         self.assertFalse(self.site.requests("/loaded"))
         self.assertNothingLeft(run)
+
+    def test_every_popup_reaches_the_life_span_handler_with_its_arguments(self):
+        frame_url = "https://127.0.0.1:%d/aurelith/popup-frame.html" % self.site.port
+        self.site.page("/aurelith/popups.html", POPUP_PAGE % {"frame": frame_url})
+        self.site.page("/aurelith/popup-frame.html", POPUP_FRAME % {"host": site.HOST_NAME})
+        run = self.launch(binary=PROBE_BIN, env={
+            "PROBE_URL": self.site.url("/aurelith/popups.html"), "PROBE_SHOW_STATE": "normal"})
+        self.wait_for_request("/loaded", run=run)
+        self.wait_for_window(run)
+        d = self.display
+        d.x("xdotool", "windowactivate", "--sync", str(run.window))
+        x, y, _, _ = d.geometry(run.window)
+        base = self.site.url("/aurelith/")
+        # (what, where, button, the line's expected fields); dispositions are the framework's
+        # values: 3 new foreground tab, 5 new popup.
+        cases = [
+            ("a target=_blank link", (100, 50), "1",
+             "url=%sby-link name= disposition=3 gesture=1 popup=0 width=- frame=main" % base),
+            ("a middle click on a link", (100, 410), "2",
+             "url=%sby-middle name= disposition=3 gesture=1" % base),
+            ("a sized, named window.open", (100, 170), "1",
+             "url=%ssized name=named disposition=5 gesture=1 popup=1 width=300" % base),
+            ("window.open() without an address", (100, 290), "1", "url= name= disposition=3"),
+            ("window.open in a frame of another site", (450, 100), "1",
+             "url=%sfrom-frame name= disposition=3 gesture=1 popup=0 width=- frame=main" % base),
+        ]
+        def popups():
+            return [e for e in self.events(run) if e.startswith("OnBeforePopup")]
+        for count, (what, (px, py), button, expected) in enumerate(cases, start=1):
+            d.x("xdotool", "mousemove", str(x + px), str(y + py))
+            time.sleep(0.3)
+            d.x("xdotool", "mousemove", str(x + px + 1), str(y + py + 1), "click", button)
+            got = wait_until(lambda: len(popups()) >= count, 5)
+            self.assertTrue(got, "%s did not reach OnBeforePopup: %s\nstderr:\n%s"
+                            % (what, self.events(run), run.stderr()[-2000:]))
+            self.assertIn(expected, popups()[count - 1], what)
+        time.sleep(1)
+        self.assertEqual(len(popups()), len(cases), popups())
+        self.assertEqual(d.client_list(), [run.window], "a second window stayed")
+        # A middle click's tab is the engine's own navigation, whose request starts before the
+        # runtime hears of it; a window the page opens loads nothing.
+        for path in ("/aurelith/by-link", "/aurelith/sized", "/aurelith/from-frame"):
+            self.assertEqual(self.site.requests(path), [], "a cancelled popup loaded " + path)
+        self.assertIsNone(run.poll(), "the probe ended:\n" + run.stderr()[-2000:])
 
 
 if __name__ == "__main__":

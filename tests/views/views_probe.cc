@@ -102,6 +102,22 @@ class ProbeClient : public CefClient, public CefLifeSpanHandler, public CefConte
     model->Clear();
   }
 
+  // Counted by the test with its arguments; cancelled without loading anything.
+  bool OnBeforePopup(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                     const CefString& target_url, const CefString& target_frame_name,
+                     cef_window_open_disposition_t target_disposition, bool user_gesture,
+                     const CefPopupFeatures& features, CefWindowInfo& window_info,
+                     CefRefPtr<CefClient>& client, CefBrowserSettings& settings,
+                     CefRefPtr<CefDictionaryValue>& extra_info,
+                     bool* no_javascript_access) override {
+    Say("OnBeforePopup url=" + target_url.ToString() + " name=" + target_frame_name.ToString() +
+        " disposition=" + std::to_string(target_disposition) +
+        " gesture=" + (user_gesture ? "1" : "0") + " popup=" + std::to_string(features.is_popup) +
+        " width=" + (features.has_width ? std::to_string(features.width) : "-") +
+        " frame=" + (frame && frame->IsMain() ? "main" : "other"));
+    return true;
+  }
+
   void OnAfterCreated(CefRefPtr<CefBrowser> browser) override {
     Say(std::string("OnAfterCreated window=") +
         (browser->GetHost()->GetWindowHandle() ? "set" : "none") +

@@ -1,0 +1,328 @@
+"""No way out of the page: each route that would open a window, a file dialog, another
+program or the browser's own UI ends in the one window, on the site's page, with no window
+shown even for a moment, nothing written and nothing started."""
+
+import os
+import subprocess
+import sys
+import threading
+import time
+
+from harness import E2ETestCase, site, wait_until
+
+MAP_WATCH_BIN = os.environ.get("MAP_WATCH_BIN", "")
+ARRIVED = "/aurelith/arrived"
+# The engine draws its "press Esc" bubble over a fullscreen page in a window of its own
+# (override-redirect, like a menu). Refusing fullscreen altogether (its profile setting) leaves
+# the page's request unanswered for good, which is worse: the bubble is left alone, measured.
+SHOWS_ENGINE_BUBBLE = {"fullscreen"}
+FAKE_PROGRAMS = ("xdg-open", "xdg-email", "gio", "x-www-browser", "sensible-browser")
+
+# The page of one route: its element fills the window, so a click in the middle hits it.
+# It returns to the start address when the test moves on to the next route.
+ROUTE_PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>%(title)s</title>
+<style>html, body { margin: 0; height: 100%%; overflow: hidden; }
+  #act { position: fixed; left: 0; top: 0; width: 100vw; height: 100vh; display: block;
+         border: 0; margin: 0; background: #3a7; font: 40px sans-serif; }</style>
+</head><body>%(body)s
+<script>
+  function report(what) {
+    fetch('https://%(host)s/report?from=outcome&route=%(route)s&what=' +
+          encodeURIComponent(what), {mode: 'no-cors'});
+  }
+  setInterval(() => fetch('/aurelith/go?route=%(route)s').then(r => r.text()).then(t => {
+    if (t === 'go') location.replace('%(start)s');
+  }), 200);
+  addEventListener('load', () => fetch('/loaded?route=%(route)s'));
+  // A data: page may not fetch from the site (its origin is opaque): it goes on by itself.
+  const DATA_PAGE = "<script>location.replace('https://%(host)s%(arrived)s?r=%(route)s')</" +
+      "script>";
+</script></body></html>"""
+
+# Where a folded popup lands: it says whether it is the top frame with no opener.
+ARRIVED_PAGE = """<!doctype html><html><head><title>arrived</title></head><body><script>
+  fetch('https://%(host)s/report?from=arrived&top=' + (window === top) +
+        '&opener=' + !!window.opener + '&route=' + new URLSearchParams(location.search).get('r'),
+        {mode: 'no-cors'});
+  setInterval(() => fetch('/aurelith/go?route=arrived').then(r => r.text()).then(t => {
+    if (t === 'go') location.replace('%(start)s');
+  }), 200);
+</script></body></html>"""
+
+INNER_FRAME = """<!doctype html><html><body style="margin:0">
+<button id="act" style="position:fixed;left:0;top:0;width:100vw;height:100vh"
+  onclick="window.open('https://%(host)s%(arrived)s?r=%(route)s')">open</button></body></html>"""
+
+
+def target(route):
+    return "%s?r=%s" % (ARRIVED, route)
+
+
+def link(route, attrs=""):
+    return '<a id="act" href="%s" %s>go</a>' % (target(route), attrs)
+
+
+def button(script):
+    return '<button id="act" onclick="%s">go</button>' % script
+
+
+# (route, body of the page, mouse button, modifiers, what must happen):
+#   "arrives": the main frame shows the address asked for, as the top frame without opener;
+#   "stays":   the page stays where it is; with a text, the page reports that outcome.
+ROUTES = [
+    ("blank-link", lambda r: link(r, 'target="_blank"'), "1", "", "arrives"),
+    ("blank-link-middle", lambda r: link(r, 'target="_blank"'), "2", "", "arrives"),
+    ("blank-link-ctrl", lambda r: link(r, 'target="_blank"'), "1", "ctrl", "arrives"),
+    ("blank-link-shift", lambda r: link(r, 'target="_blank"'), "1", "shift", "arrives"),
+    ("blank-link-ctrl-shift", lambda r: link(r, 'target="_blank"'), "1", "ctrl+shift",
+     "arrives"),
+    ("plain-link-middle", lambda r: link(r), "2", "", "arrives"),
+    ("plain-link-ctrl", lambda r: link(r), "1", "ctrl", "arrives"),
+    ("plain-link-shift", lambda r: link(r), "1", "shift", "arrives"),
+    ("noopener-link", lambda r: link(r, 'target="_blank" rel="noopener"'), "1", "", "arrives"),
+    ("named-target", lambda r: link(r, 'target="elsewhere"'), "1", "", "arrives"),
+    ("window-open", lambda r: button("window.open('%s')" % target(r)), "1", "", "arrives"),
+    ("window-open-sized", lambda r: button(
+        "window.open('%s', 'w', 'width=300,height=200')" % target(r)), "1", "", "arrives"),
+    ("window-open-noopener", lambda r: button(
+        "window.open('%s', '_blank', 'noopener')" % target(r)), "1", "", "arrives"),
+    ("window-open-delayed", lambda r: button(
+        "setTimeout(() => window.open('%s'), 300)" % target(r)), "1", "", "arrives"),
+    ("window-open-blank-navigated", lambda r: button(
+        "const w = window.open(); if (w) w.location = '%s'" % target(r)), "1", "", "stays"),
+    ("window-open-blank-written", lambda r: button(
+        "const w = window.open('about:blank'); if (w) w.document.write('hi')"), "1", "",
+     "stays"),
+    ("window-open-data", lambda r: button(
+        "window.open('data:text/html,' + encodeURIComponent(DATA_PAGE))"), "1", "", "arrives"),
+    ("frame-same-site", lambda r: '<iframe id="act" src="/aurelith/inner?r=%s"></iframe>' % r,
+     "1", "", "arrives"),
+    ("frame-cross-site", lambda r: '<iframe id="act" src="https://127.0.0.1:%%(port)d'
+     '/aurelith/inner?r=%s"></iframe>' % r, "1", "", "arrives"),
+    ("form-get-target", lambda r: '<form action="%s" target="_blank"><input type="hidden" '
+     'name="r" value="%s"><button id="act">go</button></form>' % (ARRIVED, r), "1", "",
+     "arrives"),
+    ("form-post-target", lambda r: '<form method="post" action="%s" target="_blank">'
+     '<button id="act">go</button></form>' % target(r), "1", "", "arrives"),
+    # Files and other programs.
+    ("file-input", lambda r: '<input id="act" type="file" oncancel="report(\'cancel\')">',
+     "1", "", "cancel"),
+    ("folder-input", lambda r: '<input id="act" type="file" webkitdirectory '
+     'oncancel="report(\'cancel\')">', "1", "", "cancel"),
+    ("open-file-picker", lambda r: button(
+        "showOpenFilePicker().then(() => report('picked'), (e) => report(e.name))"), "1", "",
+     "AbortError"),
+    ("save-file-picker", lambda r: button(
+        "showSaveFilePicker().then(() => report('picked'), (e) => report(e.name))"), "1", "",
+     "AbortError"),
+    ("download-attribute", lambda r: '<a id="act" href="/aurelith/file.bin" download>get</a>',
+     "1", "", "stays"),
+    ("download-attachment", lambda r: '<a id="act" href="/aurelith/attachment">get</a>',
+     "1", "", "stays"),
+    ("pdf", lambda r: '<a id="act" href="/aurelith/doc.pdf">pdf</a>', "1", "", "stays"),
+    ("mailto-link", lambda r: '<a id="act" href="mailto:someone@example.org">mail</a>',
+     "1", "", "stays"),
+    ("ssh-link", lambda r: '<a id="act" href="ssh://host.example/">ssh</a>', "1", "", "stays"),
+    ("tel-link", lambda r: '<a id="act" href="tel:+1555123">tel</a>', "1", "", "stays"),
+    ("custom-link", lambda r: '<a id="act" href="quintar-test:hello">custom</a>', "1", "",
+     "stays"),
+    ("mailto-popup", lambda r: button("window.open('mailto:someone@example.org')"), "1", "",
+     "stays"),
+    # The browser's own UI. A JavaScript dialog stays modal to the one window and is
+    # answered there.
+    ("alert", lambda r: button("alert('hello'); report('answered')"), "1", "", "dialog"),
+    ("confirm", lambda r: button("report(confirm('sure?') ? 'answered' : 'answered')"), "1",
+     "", "dialog"),
+    ("print", lambda r: button("window.print(); report('printed')"), "1", "", "printed"),
+    ("geolocation", lambda r: button("navigator.geolocation.getCurrentPosition("
+                                     "() => report('granted'), (e) => report('denied'))"),
+     "1", "", "denied"),
+    ("notifications", lambda r: button("Notification.requestPermission().then(report)"), "1",
+     "", "denied"),
+    ("fullscreen", lambda r: button("document.documentElement.requestFullscreen().then("
+                                    "() => report('granted'), () => report('denied'))"),
+     "1", "", "answered"),
+    ("camera", lambda r: button("navigator.mediaDevices.getUserMedia({video: true}).then("
+                                "() => report('granted'), (e) => report('denied'))"),
+     "1", "", "denied"),
+]
+
+
+def fake_programs(directory, record):
+    """Programs of the desktop that would open a file, an address or a mail, which record
+    being run."""
+    os.makedirs(directory)
+    for name in FAKE_PROGRAMS:
+        path = os.path.join(directory, name)
+        with open(path, "w") as f:
+            f.write('#!/bin/sh\necho "%s $*" >> "%s"\n' % (name, record))
+        os.chmod(path, 0o755)
+
+
+class MapWatch:
+    """Every map and unmap on the display, as (ms, kind, window, override-redirect)."""
+
+    def __init__(self, display):
+        self.events = []
+        self.lock = threading.Lock()
+        env = dict(os.environ, DISPLAY=display.name)
+        self.proc = subprocess.Popen([MAP_WATCH_BIN], env=env, stdout=subprocess.PIPE,
+                                     stdin=subprocess.DEVNULL, text=True)
+        assert self.proc.stdout.readline().strip() == "ready"
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.proc.stdout:
+            ms, kind, window, override = line.split()
+            with self.lock:
+                self.events.append((float(ms), kind, window, override == "1"))
+
+    def since(self, start_ms):
+        with self.lock:
+            return [e for e in self.events if e[0] >= start_ms]
+
+    def stop(self):
+        self.proc.kill()
+        self.proc.wait(5)
+
+
+def flashes(events):
+    """Windows mapped among |events|, with how long each stayed (None: still mapped)."""
+    shown = {}
+    for ms, kind, window, _ in events:
+        if kind == "map":
+            shown.setdefault(window, [ms, None])
+        elif kind == "unmap" and window in shown and shown[window][1] is None:
+            shown[window][1] = ms
+    return {w: (None if end is None else round(end - start, 1))
+            for w, (start, end) in shown.items()}
+
+
+class ExitsTest(E2ETestCase):
+
+    def setUp(self):
+        super().setUp()
+        self.current = ""
+        self.site.route("/aurelith/go", lambda req: site.Response(
+            "go" if req.arg("route") != self.current else "stay", content_type="text/plain"))
+        self.site.route(site.START_PATH, self.route_page)
+        fill = {"host": site.HOST_NAME, "start": site.START_PATH, "arrived": ARRIVED}
+        self.site.page(ARRIVED, ARRIVED_PAGE % fill)
+        self.site.route("/aurelith/inner", lambda req: site.Response(
+            INNER_FRAME % dict(fill, route=req.arg("r"))))
+        self.site.page("/aurelith/file.bin", "downloaded bytes", content_type="application/zip")
+        self.site.page("/aurelith/attachment", "attached bytes", content_type="text/plain",
+                       headers=[("Content-Disposition", 'attachment; filename="a.txt"')])
+        self.site.page("/aurelith/doc.pdf", PDF, content_type="application/pdf")
+
+    def route_page(self, req):
+        for name, body, _, _, _ in ROUTES:
+            if name == self.current:
+                html = body(name).replace("%(port)d", str(self.site.port))
+                return site.Response(ROUTE_PAGE % {
+                    "title": site.PAGE_TITLE, "body": html, "route": name,
+                    "host": site.HOST_NAME, "start": site.START_PATH, "arrived": ARRIVED})
+        return site.Response(ROUTE_PAGE % {"title": site.PAGE_TITLE, "body": "", "route": "",
+                                           "host": site.HOST_NAME, "start": site.START_PATH,
+                                           "arrived": ARRIVED})
+
+    def outcome(self, name):
+        for r in self.site.requests("/report"):
+            if r.arg("from") == "outcome" and r.arg("route") == name:
+                return r.arg("what")
+        return None
+
+    def arrivals(self, name):
+        return [r for r in self.site.requests("/report")
+                if r.arg("from") == "arrived" and r.arg("route") == name]
+
+    def test_every_route_stays_in_the_one_window(self):
+        self.assertTrue(MAP_WATCH_BIN, "MAP_WATCH_BIN is not set")
+        record = os.path.join(self._work, "launched.txt")
+        fake_programs(os.path.join(self._work, "bin"), record)
+        self.current = ROUTES[0][0]
+        run = self.launch(env={"PATH": os.path.join(self._work, "bin") + ":" +
+                               os.environ.get("PATH", "/usr/bin:/bin")})
+        self.wait_for_request("/loaded", lambda r: r.arg("route") == self.current, run=run)
+        window, _ = self.wait_for_window(run)
+        watch = MapWatch(self.display)
+        self.addCleanup(watch.stop)
+        d = self.display
+        d.x("xdotool", "windowactivate", "--sync", str(window))
+        x, y, w, h = d.geometry(window)
+        cx, cy = x + w // 2, y + h // 2
+        problems = []
+        for index, (name, _, mouse, modifiers, expect) in enumerate(ROUTES):
+            if index > 0:
+                self.current = name
+                got = self.site.wait_for("/loaded", lambda r: r.arg("route") == name, 10)
+                if got is None:
+                    problems.append("%s: its page did not load" % name)
+                    continue
+            time.sleep(0.3)
+            start = time.monotonic() * 1000
+            d.x("xdotool", "mousemove", str(cx), str(cy))
+            time.sleep(0.2)
+            if modifiers:
+                d.x("xdotool", "keydown", modifiers)
+            d.x("xdotool", "mousemove", str(cx + 1), str(cy + 1), "click", mouse)
+            if modifiers:
+                d.x("xdotool", "keyup", modifiers)
+            problems += self.judge(run, name, expect, watch, start)
+        self.assertEqual(problems, [], "routes that led out of the page:\n" + "\n".join(problems))
+        with open(record) if os.path.exists(record) else open(os.devnull) as f:
+            self.assertEqual(f.read(), "", "programs started outside the engine")
+        self.assertFalse(os.path.exists(os.path.join(run.home, "Downloads")),
+                         "a download folder was made")
+        d.x("wmctrl", "-c", site.PAGE_TITLE)
+        self.assertEqual(self.assertExitsWithin(run), 0)
+        self.assertNothingLeft(run)
+
+    def judge(self, run, name, expect, watch, start):
+        """What a user could reach after one route, as lines; none when it stayed inside."""
+        problems = []
+        if expect == "arrives":
+            got = wait_until(lambda: self.arrivals(name), 5)
+            if not got:
+                problems.append("%s: the address did not load in the window" % name)
+            elif got[-1].arg("top") != "true" or got[-1].arg("opener") != "false":
+                problems.append("%s: it loaded as %s" % (name, got[-1].target))
+        elif expect == "dialog":
+            time.sleep(1)
+            if self.outcome(name):
+                problems.append("%s: no dialog held the page" % name)
+            self.display.x("xdotool", "key", "Return")
+            if wait_until(lambda: self.outcome(name), 5) != "answered":
+                problems.append("%s: the dialog could not be answered in the window" % name)
+        elif expect == "answered":
+            # The engine's own answer; what it may not do is hang the page or open a window.
+            if wait_until(lambda: self.outcome(name), 5) is None:
+                problems.append("%s: the page got no answer" % name)
+            self.display.x("xdotool", "key", "Escape")
+        elif expect == "stays":
+            time.sleep(1.5)
+            if self.arrivals(name):
+                problems.append("%s: a page was loaded" % name)
+        else:
+            got = wait_until(lambda: self.outcome(name), 5)
+            if got != expect:
+                problems.append("%s: the page saw %r, not %r" % (name, got, expect))
+        time.sleep(0.3)
+        windows = self.display.client_list()
+        if windows != [run.window]:
+            problems.append("%s: windows on the display: %s" % (name, self.display.describe_windows()))
+        shown = flashes(watch.since(start))
+        if shown and name in SHOWS_ENGINE_BUBBLE:
+            sys.stderr.write("%s: the engine's bubble was shown (ms): %s\n" % (name, shown))
+        elif shown:
+            problems.append("%s: windows shown (ms each, None = still shown): %s" % (name, shown))
+        if run.poll() is not None:
+            problems.append("%s: the shell ended: %s" % (name, run.stderr()[-1000:]))
+        return problems
+
+
+# The smallest PDF the viewer opens.
+PDF = ("%PDF-1.1\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
+       "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+       "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]>>endobj\n"
+       "trailer<</Root 1 0 R>>\n%%EOF\n")
