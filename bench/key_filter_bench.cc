@@ -1,5 +1,5 @@
 // Latency of the native key pre-filter: from a key event made with XTest to its arrival at the
-// window it was typed into, with the filter (the event held, decided on another thread as the
+// window it was typed into, with the filter (the event held, decided on a TaskLoop thread as the
 // runtime's UI thread does, then replayed) and without it. Also the filter's own share: the
 // time from the X thread offering the event to the answer being given. Needs a display; run
 // it as scripts/with-display.sh build/bench/key_filter_bench.
@@ -12,55 +12,20 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "cef/browser/task_loop.h"
 #include "cef/x11/x11_services.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kRounds = 1000;
-
-// The runtime's UI thread, reduced to a queue.
-class DecisionThread {
- public:
-  DecisionThread() : thread_([this] { Run(); }) {}
-  ~DecisionThread() {
-    Post(nullptr);
-    thread_.join();
-  }
-  void Post(std::function<void()> task) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    tasks_.push_back(std::move(task));
-    ready_.notify_one();
-  }
-
- private:
-  void Run() {
-    for (;;) {
-      std::function<void()> task;
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        ready_.wait(lock, [this] { return !tasks_.empty(); });
-        task = std::move(tasks_.front());
-        tasks_.pop_front();
-      }
-      if (!task) return;
-      task();
-    }
-  }
-  std::mutex mutex_;
-  std::condition_variable ready_;
-  std::deque<std::function<void()>> tasks_;
-  std::thread thread_;
-};
 
 struct Percentiles {
   double p50, p99;
@@ -116,14 +81,15 @@ int main() {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  DecisionThread ui;
+  // The decision runs on a loop of the runtime's own kind, as on its UI thread.
+  cefrt::TaskThread ui;
   std::mutex mutex;
   std::vector<double> decision_us;
   cefrt::x11::KeyFilterHandlers handlers;
   handlers.decide = [&](cefrt::x11::WindowId, std::vector<cefrt::x11::KeyEvent> events,
                         cefrt::x11::KeyAnswer answer) {
     const auto offered = Clock::now();
-    ui.Post([&, offered, answer, events] {
+    ui.loop().Post([&, offered, answer, events] {
       const bool swallow = events[0].windows_key_code == 0x7B;  // the shell's F12 row
       answer(swallow);
       std::lock_guard<std::mutex> lock(mutex);

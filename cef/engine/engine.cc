@@ -80,9 +80,21 @@ void Engine::Close() {
   if (!connection_->closed()) {
     connection_->SendAndWait("Browser.close", {}, {}, kCloseTimeout);
   }
-  process_->WaitForExit(kExitTimeout);
+  // The engine takes tens of milliseconds to shut down: most of the directory goes
+  // meanwhile, and what it writes after is left to the passes below.
+  EmptyDirectory();
+  if (process_->WaitForExit(kExitTimeout)) {
+    // Again while the guardian waits for the helpers to end.
+    process_->RequestKill();
+    EmptyDirectory();
+  }
   Kill();
   connection_->Close();
+}
+
+void Engine::EmptyDirectory() {
+  std::lock_guard<std::mutex> lock(kill_mu_);
+  directory_->Empty();
 }
 
 void Engine::Kill() {

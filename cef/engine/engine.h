@@ -58,6 +58,8 @@ class Engine {
   // The FATAL path, on the failing thread: the guardian ends the engine and removes the
   // directory while we wait. No lock: the failure may have struck inside Kill.
   static void OnFatal(void* engine);
+  // Removes what is in the directory while the engine may still run; Kill removes the rest.
+  void EmptyDirectory();
 
   std::unique_ptr<PrivateDirectory> directory_;
   const std::string binary_;

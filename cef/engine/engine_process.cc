@@ -217,16 +217,16 @@ bool EngineProcess::WaitForExit(std::chrono::milliseconds timeout) {
 }
 
 void EngineProcess::Kill() {
-  {
-    std::lock_guard<std::mutex> lock(mu_);
-    Drain();
-    if (killed_) return;
-    if (!kill_sent_) {
-      kill_sent_ = true;
-      Command(kGuardianKillEngine);
-    }
-  }
+  RequestKill();
   WaitFor([this] { return killed_; }, kKillTimeout);
+}
+
+void EngineProcess::RequestKill() {
+  std::lock_guard<std::mutex> lock(mu_);
+  Drain();
+  if (killed_ || kill_sent_) return;
+  kill_sent_ = true;
+  Command(kGuardianKillEngine);
 }
 
 bool EngineProcess::HasExited(std::string* description) {

@@ -52,6 +52,8 @@ class EngineProcess {
   // more and the engine is reaped. Until then an engine that exited stays unreaped, so that
   // no signal can reach a reused group id.
   void Kill();
+  // Has the group killed as Kill does, without waiting for it to end.
+  void RequestKill();
   // True once exited; then |description| says how it ended ("exit code 0", "killed by
   // signal 9 (Killed)").
   bool HasExited(std::string* description = nullptr);

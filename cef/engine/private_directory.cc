@@ -132,6 +132,10 @@ PrivateDirectory::~PrivateDirectory() {
   close(fd_);  // the lock goes with the last holder
 }
 
+void PrivateDirectory::Empty() {
+  if (!removed_) RemoveTreeBelow(fd_, kMarker);
+}
+
 void PrivateDirectory::Remove() {
   if (removed_) return;
   removed_ = true;

@@ -37,6 +37,9 @@ class PrivateDirectory {
 
   // Removes the tree; safe to call more than once and from a signal-handling thread.
   void Remove();
+  // Removes what is inside but the marker, the directory staying: passes while the engine
+  // shuts down, so that Remove, once nothing of it runs, has little left to do.
+  void Empty();
 
  private:
   PrivateDirectory(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}

@@ -37,7 +37,12 @@ bool IsDirectory(int dir_fd, const char* name, unsigned char type) {
   return fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
 }
 
-void RemoveBelow(int dir_fd, dev_t device, int depth);
+void RemoveBelow(int dir_fd, dev_t device, int depth, const char* keep = nullptr);
+
+bool SameName(const char* a, const char* b) {
+  while (*a && *a == *b) ++a, ++b;
+  return *a == *b;
+}
 
 bool RemoveEntry(int dir_fd, const char* name, unsigned char type, dev_t device, int depth) {
   if (!IsDirectory(dir_fd, name, type)) return unlinkat(dir_fd, name, 0) == 0;
@@ -52,7 +57,7 @@ bool RemoveEntry(int dir_fd, const char* name, unsigned char type, dev_t device,
 }
 
 // One read of the directory; returns how many entries went.
-int RemovePass(int dir_fd, dev_t device, int depth) {
+int RemovePass(int dir_fd, dev_t device, int depth, const char* keep) {
   if (lseek(dir_fd, 0, SEEK_SET) != 0) return 0;
   alignas(8) char buffer[2048];
   int removed = 0;
@@ -62,24 +67,24 @@ int RemovePass(int dir_fd, dev_t device, int depth) {
     for (long pos = 0; pos < n;) {
       const auto* entry = reinterpret_cast<const DirectoryEntry*>(buffer + pos);
       pos += entry->length;
-      if (IsDotOrDotDot(entry->name)) continue;
+      if (IsDotOrDotDot(entry->name) || (keep && SameName(entry->name, keep))) continue;
       if (RemoveEntry(dir_fd, entry->name, entry->type, device, depth)) ++removed;
     }
   }
 }
 
-void RemoveBelow(int dir_fd, dev_t device, int depth) {
+void RemoveBelow(int dir_fd, dev_t device, int depth, const char* keep) {
   for (int pass = 0; pass < kMaxPasses; ++pass) {
-    if (RemovePass(dir_fd, device, depth) == 0) return;
+    if (RemovePass(dir_fd, device, depth, keep) == 0) return;
   }
 }
 
 }  // namespace
 
-void RemoveTreeBelow(int dir_fd) {
+void RemoveTreeBelow(int dir_fd, const char* keep) {
   struct stat st;
   if (fstat(dir_fd, &st) != 0 || !S_ISDIR(st.st_mode)) return;
-  RemoveBelow(dir_fd, st.st_dev, 0);
+  RemoveBelow(dir_fd, st.st_dev, 0, keep);
 }
 
 bool RemoveDirectoryTree(const char* path, int dir_fd) {

@@ -6,8 +6,9 @@
 namespace cefrt {
 
 // Removes everything below the directory open as |dir_fd|. Follows no symbolic link and
-// does not leave the directory's file system; keeps going past what it cannot remove.
-void RemoveTreeBelow(int dir_fd);
+// does not leave the directory's file system; keeps going past what it cannot remove. An entry
+// of the directory itself named |keep| stays.
+void RemoveTreeBelow(int dir_fd, const char* keep = nullptr);
 
 // Removes the directory |path| with everything in it, if |path| is still the directory open
 // as |dir_fd| (same device and inode, not a symbolic link). False when it was not removed.

@@ -38,6 +38,25 @@ TEST(PrivateDirectoryTest, IsPrivateAndRemovedWithEverythingInIt) {
   EXPECT_FALSE(Exists(path));
 }
 
+// Emptying (while the engine's helpers die) keeps the directory and its marker, and only the
+// top level's marker: a namesake deeper down or a longer name goes.
+TEST(PrivateDirectoryTest, EmptyingKeepsOnlyTheDirectoryAndItsMarker) {
+  ScopedTmpdir tmpdir;
+  std::string error;
+  auto dir = PrivateDirectory::Create(&error);
+  ASSERT_TRUE(dir) << error;
+  const std::vector<std::string> files = {"profile/.held", ".held2", ".hel", "config/x"};
+  for (const std::string& name : files) std::ofstream(dir->Sub(name.c_str())) << "x";
+  dir->Empty();
+  EXPECT_TRUE(Exists(dir->Sub(".held")));
+  for (const char* gone : {"profile", "config", "cache", "data", "run", ".held2", ".hel"}) {
+    EXPECT_FALSE(Exists(dir->Sub(gone))) << gone;
+  }
+  const std::string path = dir->path();
+  dir.reset();
+  EXPECT_FALSE(Exists(path));
+}
+
 TEST(PrivateDirectoryTest, FallsBackToTmpWhenTmpdirIsTooDeepForTheEnginesSocket) {
   const std::string deep = "/tmp/" + std::string(80, 'd');
   mkdir(deep.c_str(), 0700);
