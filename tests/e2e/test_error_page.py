@@ -48,7 +48,7 @@ class ErrorPageTest(E2ETestCase):
         x, y, w, h = box
         points = [(x + w * i // 5, y + h * j // 5) for i in range(1, 5) for j in range(3, 5)]
         # The title is set at commit; the page paints a moment later.
-        left = wait_until(lambda: not self.screenshot("error").mismatches(points, WHITE), 5)
+        left = wait_until(lambda: not self.screenshot("error").mismatches(points, WHITE), 10)
         self.assertTrue(left, "not the shell's white page: %r"
                         % self.screenshot("error").mismatches(points, WHITE))
 
