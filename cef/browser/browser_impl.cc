@@ -5,6 +5,7 @@
 
 #include "cef/browser/browser_host_impl.h"
 #include "cef/browser/browser_registry.h"
+#include "cef/browser/client_hooks.h"
 #include "cef/browser/context_menu_hook.h"
 #include "cef/browser/frame_impl.h"
 #include "cef/browser/page_observer_hook.h"
@@ -137,10 +138,8 @@ void BrowserImpl::AttachPage(const devtools::Session& session, std::string targe
   // Before the start address loads, so that its first document already has the hooks.
   // The page is still on the placeholder, which needs no hooks: running them there would
   // hold the renderer, and with it the start address's request, for some 15 ms.
-  if (WantsContextMenus(client_)) InstallContextMenuHook(session, HookDocuments::kNewOnly);
-  if (WantsPageReports(client_)) InstallPageObserver(session, HookDocuments::kNewOnly);
-  if (WantsKeys(client_)) InstallKeyHook(session, HookDocuments::kNewOnly);
-  RefuseKeyboardLock(session, HookDocuments::kNewOnly);
+  // (The keyboard-lock refusal is every frame's, put in when the session started.)
+  InstallClientHooks(session, client_, HookDocuments::kNewOnly);
 }
 
 void BrowserImpl::SetNativeWindow(x11::WindowId window) {

@@ -64,8 +64,6 @@ void FillDefaultMenu(CefRefPtr<CefContextMenuParams> params, CefRefPtr<CefMenuMo
 }  // namespace
 
 void InstallContextMenuHook(const devtools::Session& session, HookDocuments documents) {
-  // The engine delivers no binding call of the session until its runtime domain is on.
-  devtools::commands::EnableRuntime(session);
   devtools::commands::AddBinding(session, kBinding, kWorld);
   devtools::commands::AddScriptToEvaluateOnNewDocument(session, kHookScript, kWorld,
                                                         documents == HookDocuments::kAlsoCurrent);

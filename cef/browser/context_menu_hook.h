@@ -16,6 +16,7 @@ namespace cefrt {
 // The listener is registered before any page script runs, so pages cannot get ahead of it.
 // |documents| says whether the documents already there get it too: a page still on the
 // runtime's placeholder needs it only from its next document on.
+// Its binding reports only once the session's runtime domain is on (InstallClientHooks).
 void InstallContextMenuHook(const devtools::Session& session, HookDocuments documents);
 
 // True for the hook's reports (Runtime.bindingCalled).

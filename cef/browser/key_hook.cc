@@ -191,8 +191,6 @@ bool WantsKeys(CefRefPtr<CefClient> client) {
 }
 
 void InstallKeyHook(const devtools::Session& session, HookDocuments documents) {
-  // The engine delivers no binding call of the session until its runtime domain is on.
-  devtools::commands::EnableRuntime(session);
   devtools::commands::AddBinding(session, kBinding, kWorld);
   static const std::string script = HookScript();
   devtools::commands::AddScriptToEvaluateOnNewDocument(session, script, kWorld,

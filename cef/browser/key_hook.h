@@ -26,6 +26,7 @@ bool WantsKeys(CefRefPtr<CefClient> client);
 // Installs the after-the-page listener in an isolated world of every frame of the session's
 // target, now and after each navigation, before any page script runs.
 // |documents|: see HookDocuments.
+// Its binding reports only once the session's runtime domain is on (InstallClientHooks).
 void InstallKeyHook(const devtools::Session& session, HookDocuments documents);
 
 // Removes the Keyboard Lock API from every frame of the session's target, before any page

@@ -36,8 +36,6 @@ constexpr size_t kMaxReportBytes = 64 * 1024;
 }  // namespace
 
 void InstallPageObserver(const devtools::Session& session, HookDocuments documents) {
-  // The engine delivers no binding call of the session until its runtime domain is on.
-  devtools::commands::EnableRuntime(session);
   devtools::commands::AddBinding(session, kBinding, kWorld);
   devtools::commands::AddScriptToEvaluateOnNewDocument(session, kObserverScript, kWorld,
                                                         documents == HookDocuments::kAlsoCurrent);

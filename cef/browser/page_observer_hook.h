@@ -26,6 +26,7 @@ struct PageReport {
 // navigation; the title is reported by the main frame only.
 // |documents| says whether the documents already there get it too: a page still on the
 // runtime's placeholder needs it only from its next document on.
+// Its binding reports only once the session's runtime domain is on (InstallClientHooks).
 void InstallPageObserver(const devtools::Session& session, HookDocuments documents);
 
 // The observer's world: its execution contexts carry this name.

@@ -3,10 +3,9 @@
 #include <utility>
 
 #include "cef/browser/browser_impl.h"
-#include "cef/browser/context_menu_hook.h"
+#include "cef/browser/client_hooks.h"
 #include "cef/browser/exit_hook.h"
 #include "cef/browser/key_hook.h"
-#include "cef/browser/page_observer_hook.h"
 #include "cef/browser/popup_folding.h"
 #include "cef/devtools/commands.h"
 
@@ -112,13 +111,7 @@ void TargetRegistry::StartSession(const devtools::Session& session, const Sessio
     // A frame of a browser that shows context menus gets the hook before it runs; a page
     // gets it when a browser takes it over.
     CefRefPtr<BrowserImpl> owner = sessions_.OwnerOf(session.id());
-    if (owner && WantsContextMenus(owner->client())) {
-      InstallContextMenuHook(session, HookDocuments::kAlsoCurrent);
-    }
-    if (owner && WantsPageReports(owner->client())) {
-      InstallPageObserver(session, HookDocuments::kAlsoCurrent);
-    }
-    if (owner && WantsKeys(owner->client())) InstallKeyHook(session, HookDocuments::kAlsoCurrent);
+    if (owner) InstallClientHooks(session, owner->client(), HookDocuments::kAlsoCurrent);
     RefuseKeyboardLock(session, HookDocuments::kAlsoCurrent);
   }
   commands::RunIfWaitingForDebugger(session);
