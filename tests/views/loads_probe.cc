@@ -11,18 +11,12 @@
 #include "include/cef_client.h"
 #include "include/views/cef_browser_view.h"
 #include "include/views/cef_window.h"
+#include "tests/views/probe_support.h"
+
+using probe::Env;
+using probe::Say;
 
 namespace {
-
-void Say(const std::string& line) {
-  printf("%s\n", line.c_str());
-  fflush(stdout);
-}
-
-std::string Env(const char* name) {
-  const char* value = getenv(name);
-  return value ? value : "";
-}
 
 std::string Describe(CefRefPtr<CefFrame> frame) {
   CefRefPtr<CefFrame> parent = frame->GetParent();
@@ -78,21 +72,6 @@ class ProbeClient : public CefClient,
   IMPLEMENT_REFCOUNTING(ProbeClient);
 };
 
-class ProbeWindowDelegate : public CefWindowDelegate {
- public:
-  explicit ProbeWindowDelegate(CefRefPtr<CefBrowserView> view) : view_(view) {}
-
-  void OnWindowCreated(CefRefPtr<CefWindow> window) override {
-    window->AddChildView(view_);
-    window->Show();
-  }
-  void OnWindowDestroyed(CefRefPtr<CefWindow> window) override { view_ = nullptr; }
-
- private:
-  CefRefPtr<CefBrowserView> view_;
-  IMPLEMENT_REFCOUNTING(ProbeWindowDelegate);
-};
-
 class ProbeApp : public CefApp, public CefBrowserProcessHandler {
  public:
   CefRefPtr<CefBrowserProcessHandler> GetBrowserProcessHandler() override { return this; }
@@ -100,7 +79,7 @@ class ProbeApp : public CefApp, public CefBrowserProcessHandler {
   void OnContextInitialized() override {
     CefRefPtr<CefBrowserView> view = CefBrowserView::CreateBrowserView(
         new ProbeClient, Env("PROBE_URL"), CefBrowserSettings(), nullptr, nullptr, nullptr);
-    CefWindow::CreateTopLevelWindow(new ProbeWindowDelegate(view));
+    CefWindow::CreateTopLevelWindow(new probe::WindowDelegate(view));
   }
 
  private:
@@ -110,13 +89,5 @@ class ProbeApp : public CefApp, public CefBrowserProcessHandler {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  CefMainArgs args(argc, argv);
-  const int code = CefExecuteProcess(args, nullptr, nullptr);
-  if (code >= 0) return code;
-  CefSettings settings;
-  CefRefPtr<ProbeApp> app(new ProbeApp);
-  if (!CefInitialize(args, settings, app, nullptr)) return CefGetExitCode();
-  CefRunMessageLoop();
-  CefShutdown();
-  return 0;
+  return probe::Run(argc, argv, new ProbeApp);
 }

@@ -18,21 +18,12 @@
 #include "include/cef_task.h"
 #include "include/views/cef_browser_view.h"
 #include "include/views/cef_window.h"
+#include "tests/views/probe_support.h"
+
+using probe::Env;
+using probe::Say;
 
 namespace {
-
-std::mutex say_mu;
-
-void Say(const std::string& line) {
-  std::lock_guard<std::mutex> lock(say_mu);
-  printf("%s\n", line.c_str());
-  fflush(stdout);
-}
-
-std::string Env(const char* name) {
-  const char* value = getenv(name);
-  return value ? value : "";
-}
 
 bool PathIs(CefRefPtr<CefRequest> request, const char* variable) {
   const std::string path = Env(variable);
@@ -119,24 +110,6 @@ class ProbeClient : public CefClient,
   IMPLEMENT_REFCOUNTING(ProbeClient);
 };
 
-class ProbeWindowDelegate : public CefWindowDelegate {
- public:
-  explicit ProbeWindowDelegate(CefRefPtr<CefBrowserView> view) : view_(view) {}
-  void OnWindowCreated(CefRefPtr<CefWindow> window) override {
-    window->AddChildView(view_);
-    window->Show();
-  }
-  bool CanClose(CefRefPtr<CefWindow> window) override {
-    CefRefPtr<CefBrowser> browser = view_ ? view_->GetBrowser() : nullptr;
-    return !browser || browser->GetHost()->TryCloseBrowser();
-  }
-  void OnWindowDestroyed(CefRefPtr<CefWindow> window) override { view_ = nullptr; }
-
- private:
-  CefRefPtr<CefBrowserView> view_;
-  IMPLEMENT_REFCOUNTING(ProbeWindowDelegate);
-};
-
 class ProbeApp : public CefApp, public CefBrowserProcessHandler {
  public:
   CefRefPtr<CefBrowserProcessHandler> GetBrowserProcessHandler() override { return this; }
@@ -144,7 +117,7 @@ class ProbeApp : public CefApp, public CefBrowserProcessHandler {
     CefRefPtr<ProbeClient> client(new ProbeClient);
     CefRefPtr<CefBrowserView> view = CefBrowserView::CreateBrowserView(
         client, Env("PROBE_URL"), CefBrowserSettings(), nullptr, nullptr, nullptr);
-    client->set_window(CefWindow::CreateTopLevelWindow(new ProbeWindowDelegate(view)));
+    client->set_window(CefWindow::CreateTopLevelWindow(new probe::WindowDelegate(view)));
   }
 
  private:
@@ -154,13 +127,5 @@ class ProbeApp : public CefApp, public CefBrowserProcessHandler {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  CefMainArgs args(argc, argv);
-  const int code = CefExecuteProcess(args, nullptr, nullptr);
-  if (code >= 0) return code;
-  CefSettings settings;
-  CefRefPtr<ProbeApp> app(new ProbeApp);
-  if (!CefInitialize(args, settings, app, nullptr)) return CefGetExitCode();
-  CefRunMessageLoop();
-  CefShutdown();
-  return 0;
+  return probe::Run(argc, argv, new ProbeApp);
 }

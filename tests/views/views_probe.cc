@@ -11,18 +11,12 @@
 #include "include/cef_task.h"
 #include "include/views/cef_browser_view.h"
 #include "include/views/cef_window.h"
+#include "tests/views/probe_support.h"
+
+using probe::Env;
+using probe::Say;
 
 namespace {
-
-void Say(const std::string& line) {
-  printf("%s\n", line.c_str());
-  fflush(stdout);
-}
-
-std::string Env(const char* name, const char* fallback = "") {
-  const char* value = getenv(name);
-  return value ? value : fallback;
-}
 
 cef_show_state_t ShowState() {
   const std::string state = Env("PROBE_SHOW_STATE", "normal");
@@ -203,14 +197,8 @@ class ProbeApp : public CefApp, public CefBrowserProcessHandler {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  CefMainArgs args(argc, argv);
-  const int code = CefExecuteProcess(args, nullptr, nullptr);
-  if (code >= 0) return code;
-  CefSettings settings;
-  CefRefPtr<ProbeApp> app(new ProbeApp);
-  if (!CefInitialize(args, settings, app, nullptr)) return CefGetExitCode();
-  CefRunMessageLoop();
-  CefShutdown();
-  Say("exit");
-  return 0;
+  bool ran = false;
+  const int code = probe::Run(argc, argv, new ProbeApp, &ran);
+  if (ran) Say("exit");
+  return code;
 }
