@@ -31,7 +31,7 @@ sys.path.insert(0, os.path.join(HERE, "page"))
 
 import local_site as site  # noqa: E402
 import processes  # noqa: E402
-from page_bench import H2Site, kill_tree  # noqa: E402
+from page_bench import H2Site  # noqa: E402
 from xdisplay import Display  # noqa: E402
 
 LOAD_TIMEOUT = 60.0
@@ -125,7 +125,7 @@ class Bench:
             return result
         finally:
             if proc.poll() is None:
-                kill_tree(proc.pid)
+                processes.kill_tree(proc.pid)
                 proc.wait()
             shutil.rmtree(work, ignore_errors=True)
 

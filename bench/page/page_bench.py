@@ -11,7 +11,6 @@ ratios.
 import argparse
 import os
 import shutil
-import signal
 import statistics
 import subprocess
 import sys
@@ -88,14 +87,6 @@ class H2Site:
         shutil.rmtree(self.tmp, ignore_errors=True)
 
 
-def kill_tree(pid):
-    for p in [pid] + sorted(processes.descendants(pid)):
-        try:
-            os.kill(p, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
-
-
 def one_run(kind, args, display, h2):
     work = tempfile.mkdtemp(prefix="quintar-page-run-")
     home, tmp = os.path.join(work, "home"), os.path.join(work, "tmp")
@@ -122,7 +113,7 @@ def one_run(kind, args, display, h2):
             raise RuntimeError("%s: no load report within %.0fs" % (kind, LOAD_TIMEOUT))
         return {"page_ms": load[1], "start_ms": (load[0] - t0) * 1000}
     finally:
-        kill_tree(proc.pid)
+        processes.kill_tree(proc.pid)
         proc.wait()
         shutil.rmtree(work, ignore_errors=True)
 

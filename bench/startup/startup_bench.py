@@ -42,14 +42,6 @@ def chromium_argv(chromium, test_site, profile):
     return argv
 
 
-def kill_tree(pid):
-    for p in [pid] + sorted(processes.descendants(pid)):
-        try:
-            os.kill(p, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
-
-
 def one_run(kind, args, display, test_site):
     """{'load_s', 'pss_mb', 'exit'} of one start, load and clean close."""
     work = tempfile.mkdtemp(prefix="quintar-bench-")
@@ -101,7 +93,7 @@ def one_run(kind, args, display, test_site):
         return {"load_s": load_s, "pss_mb": pss_kb / 1024.0, "exit": rc}
     finally:
         if proc.poll() is None:
-            kill_tree(proc.pid)
+            processes.kill_tree(proc.pid)
             proc.wait(5)
         shutil.rmtree(work, ignore_errors=True)
 

@@ -130,6 +130,15 @@ def tree_pss_kb(root):
     return sum(pss_kb(p) for p in {root} | descendants(root))
 
 
+def kill_tree(pid):
+    """SIGKILL to pid and every process below it, by PID."""
+    for p in [pid] + sorted(descendants(pid)):
+        try:
+            os.kill(p, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+
+
 def describe_process(pid):
     st = proc_stat(pid)
     return "%d [%s ppid=%s] %s" % (pid, st[0] if st else "-", st[1] if st else "-",
