@@ -170,13 +170,9 @@ void RequestInterceptor::OnResponseStage(devtools::FetchPause& pause) {
   CefRefPtr<ResponseImpl> response = MakeResponse(pause);
   const bool send_again = tracked->handler->OnResourceResponse(tracked->browser, tracked->frame,
                                                             tracked->request, response.get());
-  if (!send_again) {
-    commands::ContinueRequest(connection_, devtools::ContinueRequestParams(pause.request_id, nullptr));
-    return;
-  }
   // The engine cannot send a paused request again (a redirect to itself, fulfilled at this
-  // stage, is not followed): the response goes on, and the client hears of it once.
-  if (!told_no_restart_) {
+  // stage, is not followed): the response goes on either way, and the client hears of it once.
+  if (send_again && !told_no_restart_) {
     told_no_restart_ = true;
     Complain("this runtime cannot send a request again from OnResourceResponse; the response "
              "to " + tracked->request->GetURL().ToString() + " went on");
