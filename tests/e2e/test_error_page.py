@@ -39,8 +39,11 @@ class ErrorPageTest(E2ETestCase):
 
     def wait_error_title(self, run):
         self.wait_for_window(run)
+        # The error page's address, not the engine's blank first page (a data URI too), which
+        # a slow shell (a sanitizer build) leaves up long enough to be seen.
         title = wait_until(lambda: (self.display.window_title(run.window) or "")
-                           .startswith("data:") and self.display.window_title(run.window), 15)
+                           .startswith("data:text/html;base64,") and
+                           self.display.window_title(run.window), 15)
         self.assertTrue(title, "window title %r" % self.display.window_title(run.window))
         return title
 
