@@ -5,10 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cef/browser/context_menu_hook.h"
-#include "cef/browser/context_menu_params_impl.h"
-#include "cef/browser/page_observer_hook.h"
-#include "cef/browser/page_title.h"
+#include "cef/browser/hooks/context_menu_hook.h"
+#include "cef/browser/hooks/context_menu_params_impl.h"
+#include "cef/browser/hooks/page_observer_hook.h"
+#include "cef/browser/page/page_title.h"
 #include "tests/fuzz/fuzz_input.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "cef/browser/browser_impl.h"  // RequestOwner holds one
-#include "cef/browser/session_table.h"
+#include "cef/browser/page/browser_impl.h"  // RequestOwner holds one
+#include "cef/browser/targets/session_table.h"
 #include "tests/fuzz/fuzz_input.h"
 
 namespace {
