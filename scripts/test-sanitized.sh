@@ -19,13 +19,13 @@ case "$sanitize" in
   # the start, the shutdown, the relay and the keys.
   thread)
     build="${TSAN_BUILD_DIR:-$root/build-tsan}"
-    runs=("-LE e2e|package" "-R ^e2e_(startup|shutdown|relay|keys)$")
+    runs=("-LE e2e|package" "-R ^e2e_(startup|shutdown|relay|keys)$ -j2")
     ;;
   *) echo "test-sanitized.sh takes address,undefined or thread, not '$sanitize'" >&2; exit 2 ;;
 esac
 BUILD_DIR="$build" "$root/scripts/build.sh" --sanitize="$sanitize"
 reports="$build/sanitizer-reports"
-rm -rf "$reports" "$build/tests/fuzz/found"
+rm -rf "$reports"
 mkdir -p "$reports"
 echo "==> Running the tests under $sanitize (ctest in ${build#"$root"/}/)"
 status=0
