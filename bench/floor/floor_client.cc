@@ -43,11 +43,15 @@ class Floor {
 
   void SendBrowserSetUp() {
     Queue("Browser.getVersion", json::object());
-    Queue("Fetch.enable",
+    // Without the pauses, for a look at what they cost (FLOOR_WITHOUT_FETCH=1).
+    const char* without = getenv("FLOOR_WITHOUT_FETCH");
+    if (!without || std::string(without) != "1") {
+      Queue("Fetch.enable",
           {{"handleAuthRequests", true},
            {"patterns",
             {{{"requestStage", "Request"}, {"urlPattern", "*"}},
              {{"requestStage", "Response"}, {"urlPattern", "*"}}}}});
+    }
     Queue("Target.setAutoAttach",
           {{"autoAttach", true}, {"waitForDebuggerOnStart", true}, {"flatten", true}});
     Flush();

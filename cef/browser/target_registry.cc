@@ -61,6 +61,11 @@ void TargetRegistry::OnAttached(const devtools::Event& event) {
   const bool top_level_page = entry.type == "page" && entry.parent.empty();
   sessions_.Add(session_id, entry);
   devtools::Session session(connection_, session_id);
+  if (!HasFrames(entry.type)) {
+    // A worker waits for nothing of ours: it runs from here, with no hop to the UI thread.
+    commands::RunIfWaitingForDebugger(session);
+    return;
+  }
   ui_.Post([this, session, entry, top_level_page] {
     StartSession(session, entry);
     if (top_level_page) handover_.OfferPage(session, entry.target_id);
