@@ -148,6 +148,8 @@ class Bench:
         os.mkdir(tmp)
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "DISPLAY": self.display.name,
                "HOME": home, "TMPDIR": tmp, "LANG": os.environ.get("LANG", "C.UTF-8")}
+        if kind == "floor" and "FLOOR_WITHOUT_FETCH" in os.environ:
+            env["FLOOR_WITHOUT_FETCH"] = os.environ["FLOOR_WITHOUT_FETCH"]
         since = len(self.site.reports)
         t0 = time.monotonic()
         proc = subprocess.Popen(self.argv(kind, scene, os.path.join(work, "profile")), env=env,
@@ -394,12 +396,25 @@ def table(results, keys, scene_keys):
     return "\n".join(t.rows) + "\n\n" + "\n".join(notes)
 
 
+def closer_look(results, scene_list):
+    """Every figure of the scenes run, for --scenes."""
+    t = Table(results)
+    for scene in scene_list:
+        for metric in ("start_ms", "page_ms", "cpu_ms", "pss_kb", "close_ms"):
+            if any(r.get(metric) is not None for k in KINDS for r in results[(k, scene.key)]):
+                unit, scale = ("MB", 1 / 1024.0) if metric == "pss_kb" else ("ms", 1.0)
+                t.row("%s: %s" % (scene.key, metric), scene.key, metric, None, unit, scale)
+    return "\n".join(t.rows)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--runs", type=int, default=7, help="counted runs of each (default 7)")
     ap.add_argument("--warmup", type=int, default=1, help="runs of each not counted")
     ap.add_argument("--build", default=os.environ.get("BUILD_DIR", os.path.join(ROOT, "build")))
     ap.add_argument("--chromium", default=processes.CHROMIUM)
+    ap.add_argument("--scenes", help="only these scenes, comma-separated (small, images_h1, "
+                    "images_h2, body, media, app), for a closer look; the table needs them all")
     ap.add_argument("--smoke", action="store_true",
                     help="a small body and a short WAV: the table's shape, not its figures")
     args = ap.parse_args()
@@ -414,6 +429,8 @@ def main():
     modules = os.path.join(args.build, "bench-apps", "node_modules")
     with_app = os.path.isfile(os.path.join(modules, "pdfjs-dist", "build", "pdf.mjs"))
     scene_list = scenes(args.smoke, with_app)
+    if args.scenes:
+        scene_list = [s for s in scene_list if s.key in args.scenes.split(",")]
 
     loads = Loads()
     display = Display().start()
@@ -435,7 +452,10 @@ def main():
           "quintar, %d rotating runs each, median (min–max)" % args.runs)
     print("Machine: %s; load average through the run %s" % (machine(), loads.stop()))
     print()
-    print(table(results, keys, {s.key: s for s in scene_list}))
+    if args.scenes:
+        print(closer_look(results, scene_list))
+    else:
+        print(table(results, keys, {s.key: s for s in scene_list}))
 
 
 if __name__ == "__main__":

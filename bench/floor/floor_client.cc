@@ -23,7 +23,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cef/browser/user_agent.h"
+#include "cef/browser/targets/user_agent.h"
 #include "cef/engine/engine_preferences.h"
 #include "cef/engine/engine_process.h"
 #include "cef/engine/engine_switches.h"

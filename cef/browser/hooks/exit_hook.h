@@ -4,7 +4,7 @@
 #ifndef CEF_BROWSER_HOOKS_EXIT_HOOK_H_
 #define CEF_BROWSER_HOOKS_EXIT_HOOK_H_
 
-#include "cef/browser/hook_documents.h"
+#include "cef/browser/hooks/hook_documents.h"
 #include "cef/devtools/session.h"
 
 namespace cefrt {
