@@ -34,7 +34,7 @@ class BrowserImpl : public CefBrowser {
   ~BrowserImpl() override;
 
   // The engine events a browser handles, by method, with the thread each runs on.
-  static const std::vector<EventRoute>& Routes();
+  static std::vector<EventRoute> Routes();
 
   // CefBrowser; any thread.
   bool IsValid() override { return !closed_.load(); }
@@ -102,7 +102,10 @@ class BrowserImpl : public CefBrowser {
   // From the window system.
   // The window gained or lost keyboard focus; a gain before creation is told at creation.
   void OnNativeFocus();
-  void OnNativeFocusLost() { window_focused_ = false; }
+  void OnNativeFocusLost() {
+    window_focused_ = false;
+    page_in_front_ = false;
+  }
   void OnNativeWindowDestroyed();
 
   // The engine closed the page or its window, or ended: DoClose, then (unless the client
@@ -125,11 +128,8 @@ class BrowserImpl : public CefBrowser {
   void OnBindingCalled(const devtools::Event& event);
   void OnDialogOpening(const devtools::Event& event);
   void OnDialogClosed(const devtools::Event& event);
-  // Popups and crashes; popup_folding.h says how a popup is folded.
-  void OnNavigationRequested(const devtools::Event& event);
-  void OnWindowOpen(const devtools::Event& event);
+  // A crash of the page's renderer.
   void OnTargetCrashed(const devtools::Event& event);
-  void OfferPopupOnce(const nlohmann::json& params, const std::string& disposition);
 
   bool FromPage(const devtools::Event& event) const;
   void TellGotFocus();
@@ -165,12 +165,8 @@ class BrowserImpl : public CefBrowser {
   bool history_reset_pending_ = false;
   PassedKeys passed_keys_;
   bool window_focused_ = false;
+  bool page_in_front_ = false;  // asked of the engine since the window last lost the focus
   int dialogs_open_ = 0;  // JavaScript dialogs of any frame
-  // The engine may announce one new window twice (a navigation to another tab and the
-  // window's opening): the last one offered, by address and time.
-  std::string offered_url_;
-  int64_t offered_at_ms_ = 0;
-  bool told_popups_unshown_ = false;
 
   IMPLEMENT_REFCOUNTING(BrowserImpl);
 };
