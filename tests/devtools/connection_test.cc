@@ -29,7 +29,7 @@ using testing::Inbox;
 using testing::MakePipeEnds;
 using testing::PipeEnds;
 using testing::PipeKind;
-using testing::WaitUntil;
+using cefrt::testing::WaitUntil;
 
 class ConnectionTest : public ::testing::Test {
  protected:

@@ -28,7 +28,13 @@ using testing::Inbox;
 using testing::MakePipeEnds;
 using testing::PipeEnds;
 using testing::PipeKind;
-using testing::WaitUntil;
+using cefrt::testing::WaitUntil;
+
+// Bytes written to |fd|'s pipe that its reader has not taken yet.
+int UnreadBytes(int fd) {
+  int unread = 0;
+  return ioctl(fd, FIONREAD, &unread) == 0 ? unread : -1;
+}
 
 // A Transport and the fake peer at the other end of its pipe.
 struct Wired {
@@ -57,11 +63,6 @@ struct Wired {
   Inbox inbox;
   std::atomic<int> closed_calls{0};
 };
-
-int UnreadBytes(int fd) {
-  int unread = 0;
-  return ioctl(fd, FIONREAD, &unread) == 0 ? unread : -1;
-}
 
 std::string Pattern(size_t size, char seed) {
   std::string s(size, ' ');
