@@ -234,7 +234,8 @@ void BrowserImpl::SetFocus(bool focus) {
   CEFRT_REQUIRE_UI(services_.ui);
   if (!focus || closing()) return;
   if (native_window_ != 0) services_.windows.Activate(native_window_);
-  if (session_) commands::BringToFront(*session_);
+  // The page stays in front in its one window until the window loses the focus.
+  if (session_ && !std::exchange(page_in_front_, true)) commands::BringToFront(*session_);
 }
 
 bool BrowserImpl::PreKeyEvent(const std::vector<CefKeyEvent>& events) {

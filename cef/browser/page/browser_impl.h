@@ -119,7 +119,10 @@ class BrowserImpl : public CefBrowser {
   // From the window system.
   // The window gained or lost keyboard focus; a gain before creation is told at creation.
   void OnNativeFocus();
-  void OnNativeFocusLost() { window_focused_ = false; }
+  void OnNativeFocusLost() {
+    window_focused_ = false;
+    page_in_front_ = false;
+  }
   void OnNativeWindowDestroyed();
 
   // The engine closed the page or its window, or ended: DoClose, then (unless the client
@@ -176,6 +179,7 @@ class BrowserImpl : public CefBrowser {
   bool history_reset_pending_ = false;
   PassedKeys passed_keys_;
   bool window_focused_ = false;
+  bool page_in_front_ = false;  // asked of the engine since the window last lost the focus
   int dialogs_open_ = 0;  // JavaScript dialogs of any frame
 
   IMPLEMENT_REFCOUNTING(BrowserImpl);
