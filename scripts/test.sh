@@ -10,7 +10,7 @@ build="${BUILD_DIR:-$root/build}"
 "$root/scripts/build.sh"
 echo "==> Running the tests (ctest)"
 cd "$build"
-"$root/scripts/with-display.sh" ctest --output-on-failure -j"${CTEST_JOBS:-4}" "$@"
+"$root/scripts/with-display.sh" ctest --output-on-failure -j"${CTEST_JOBS:-$(nproc)}" "$@"
 echo "==> The Windows build and its tests (mingw-w64, Wine)"
 "$root/scripts/test-windows.sh"
 if [ "${QUINTAR_SANITIZE:-1}" != 0 ]; then
