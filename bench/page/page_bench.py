@@ -35,6 +35,7 @@ class H2Site:
     def __init__(self, images):
         self.tmp = tempfile.mkdtemp(prefix="quintar-page-bench-")
         cert, key = site.make_certificate(self.tmp)
+        self.spki = site.spki_hash(cert)
         self.proc = subprocess.Popen(["node", os.path.join(HERE, "h2_server.js"), cert, key,
                                       str(images)], stdin=subprocess.PIPE,
                                      stdout=subprocess.PIPE, text=True)
@@ -79,7 +80,7 @@ class H2Site:
 
     def switches(self):
         return ["--host-resolver-rules=MAP %s 127.0.0.1:%d" % (site.HOST_NAME, self.port),
-                "--ignore-certificate-errors"]
+                "--ignore-certificate-errors-spki-list=" + self.spki]
 
     def stop(self):
         self.proc.kill()
