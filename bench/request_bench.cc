@@ -22,11 +22,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cef/browser/browser_impl.h"
-#include "cef/browser/browser_registry.h"
-#include "cef/browser/request_interceptor.h"
-#include "cef/browser/session_table.h"
-#include "cef/browser/task_loop.h"
+#include "cef/browser/page/browser_impl.h"
+#include "cef/browser/page/browser_registry.h"
+#include "cef/browser/requests/request_interceptor.h"
+#include "cef/browser/targets/session_table.h"
+#include "cef/browser/threads/task_loop.h"
 #include "cef/devtools/connection.h"
 #include "cef/devtools/fetch_pause.h"
 #include "include/cef_client.h"
@@ -139,6 +139,7 @@ class NoWindows : public cefrt::WindowSystem {
   void Resize(cefrt::x11::WindowId, int, int) override {}
   void Activate(cefrt::x11::WindowId) override {}
   void SetTitle(cefrt::x11::WindowId, const std::string&) override {}
+  void RequestClose(cefrt::x11::WindowId) override {}
 };
 
 // The fake peer's side: writes events, reads the answers, and answers each command back so

@@ -2,7 +2,7 @@
 #ifndef CEF_BROWSER_X11_WINDOW_SYSTEM_H_
 #define CEF_BROWSER_X11_WINDOW_SYSTEM_H_
 
-#include "cef/browser/window_system.h"
+#include "cef/browser/page/window_system.h"
 #include "cef/x11/x11_services.h"
 
 namespace cefrt {
@@ -21,6 +21,7 @@ class X11WindowSystem : public WindowSystem {
   void Resize(x11::WindowId window, int width, int height) override;
   void Activate(x11::WindowId window) override { x11_.Activate(window); }
   void SetTitle(x11::WindowId window, const std::string& utf8) override;
+  void RequestClose(x11::WindowId window) override { x11_.RequestClose(window); }
 
  private:
   x11::X11Services& x11_;

@@ -55,9 +55,10 @@ constexpr const char* kQuietSwitches[] = {
 };
 
 // The engine asks these servers whatever the switches and preferences say (the account list
-// of its sign-in, on-demand component updates): pointed at a port the engine refuses to
-// connect to, they ask no one.
-constexpr char kNowhere[] = "http://127.0.0.1:9/";
+// of its sign-in, on-demand component updates): pointed at a name that never resolves, on a
+// port the engine refuses to connect to, they ask no one. (The sign-in's address also becomes
+// an isolated origin: a name of its own keeps that off any real site.)
+constexpr char kNowhere[] = "http://engine-services.invalid:9/";
 constexpr const char* kQuietDisabledFeatures[] = {
     "NetworkTimeServiceQuerying",
     "AutofillServerCommunication",

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "cef/browser/browser_host_impl.h"
+#include "cef/browser/page/browser_host_impl.h"
 #include "include/cef_client.h"
 #include "tests/support/scripted_engine.h"
 
@@ -37,8 +37,10 @@ class FakeWindows : public WindowSystem {
   void Resize(x11::WindowId, int, int) override {}
   void Activate(x11::WindowId) override {}
   void SetTitle(x11::WindowId, const std::string&) override {}
+  void RequestClose(x11::WindowId window) override { closed_.push_back(window); }
 
   x11::WindowCallbacks callbacks_;
+  std::vector<x11::WindowId> closed_;
 };
 
 class FakeOwner : public BrowserOwner {
@@ -238,6 +240,22 @@ TEST_F(BrowserLayerTest, CreationFollowsTheFrameworksOrderThenTheFirstLoad) {
   EXPECT_LT(index_of("Runtime.addBinding"), index_of("Page.navigate"));
 }
 
+TEST_F(BrowserLayerTest, TheStartAddressWaitsUntilThePageHasTakenItsSetUp) {
+  // A page slow to take its set-up: the answer to Page.enable, and all after it, wait.
+  engine_.HoldReplies("Page.enable");
+  CefRefPtr<BrowserImpl> browser = CreateBrowser(client_.get(), &owner_);
+  AttachUntilStarted("S1", "T1", "page");
+  layer_.OnEngineWindow(kWindow);
+  ASSERT_TRUE(PumpUntil([&] { return browser->created(); }));
+  // What the UI thread has sent so far is on the wire ahead of this.
+  connection_.Send("Test.fence", nlohmann::json::object());
+  ASSERT_TRUE(engine_.WaitFor("Test.fence"));
+  EXPECT_TRUE(engine_.Commands("Page.navigate").empty()) << "loaded ahead of the page's set-up";
+  engine_.ReleaseReplies();
+  ASSERT_TRUE(Sent("Page.navigate", "S1"));
+  EXPECT_EQ(engine_.Commands("Page.navigate", "S1")[0].params["url"], kStartUrl);
+}
+
 struct PageGone {
   const char* what;
   const char* method;
@@ -385,6 +403,15 @@ TEST_F(BrowserLayerTest, PopupsReachTheClientOnceAndTheirPagesNeverRun) {
   ASSERT_TRUE(Sent("Network.setBlockedURLs", "P2"));
   EXPECT_EQ(layer_.sessions().OwnerOf("P1").get(), nullptr);
   EXPECT_TRUE(browser->IsValid());
+  // The popup's window, kept off the screen, goes with its page.
+  layer_.popups().OnWindowKeptAway(77);
+  EXPECT_TRUE(windows_.closed_.empty());
+}
+
+TEST_F(BrowserLayerTest, AnEngineWindowKeptAwayWithoutAPopupIsAskedToClose) {
+  CreatedBrowser();
+  layer_.popups().OnWindowKeptAway(77);
+  EXPECT_EQ(windows_.closed_, std::vector<x11::WindowId>{77});
 }
 
 TEST_F(BrowserLayerTest, ThePlaceholderIsNotReachableByGoingBack) {
