@@ -43,7 +43,8 @@ from xdisplay import Display  # noqa: E402
 LOAD_TIMEOUT = 60.0
 EXIT_TIMEOUT = 15.0
 KINDS = ["chromium", "floor", "quintar"]  # "before" joins with --before
-TITLES = {"chromium": "plain", "floor": "floor", "quintar": "quintar", "before": "before"}
+TITLES = {"chromium": "plain", "floor": "floor", "quintar": "quintar", "before": "before",
+          "bare": "floor without Fetch"}
 
 
 class Scene:
@@ -130,7 +131,7 @@ class Bench:
             return [self.args.quintar] + switches
         if kind == "before":
             return [self.args.before_quintar] + switches
-        if kind == "floor":
+        if kind in ("floor", "bare"):
             return [self.args.floor, site.START_URL] + switches
         engine = [a for a in self.engine_switches
                   if not a.startswith(("--host-resolver-rules=", "--ignore-certificate-errors"))]
@@ -151,8 +152,8 @@ class Bench:
         os.mkdir(tmp)
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "DISPLAY": self.display.name,
                "HOME": home, "TMPDIR": tmp, "LANG": os.environ.get("LANG", "C.UTF-8")}
-        if kind == "floor" and "FLOOR_WITHOUT_FETCH" in os.environ:
-            env["FLOOR_WITHOUT_FETCH"] = os.environ["FLOOR_WITHOUT_FETCH"]
+        if kind == "bare":
+            env["FLOOR_WITHOUT_FETCH"] = "1"
         since = len(self.site.reports)
         t0 = time.monotonic()
         proc = subprocess.Popen(self.argv(kind, scene, os.path.join(work, "profile")), env=env,
@@ -304,10 +305,10 @@ def spread(values, unit, scale=1.0):
 class Table:
     def __init__(self, results):
         self.results = results
-        extra = " before |" if "before" in KINDS else ""
+        extra = "".join(" %s |" % TITLES[k] for k in KINDS[3:])
         self.rows = ["| figure | plain | floor | quintar |%s quintar / plain | quintar / floor "
                      "| target |" % extra,
-                     "|---|---|---|---|---|---|---|" + ("---|" if extra else "")]
+                     "|---|---|---|---|---|---|---|" + "---|" * (len(KINDS) - 3)]
 
     def values(self, kind, key, metric):
         return [r[metric] for r in self.results.get((kind, key), []) if r.get(metric) is not None]
@@ -422,6 +423,8 @@ def main():
                     "images_h2, body, media, app), for a closer look; the table needs them all")
     ap.add_argument("--before", help="another build folder whose quintar runs as a fourth "
                     "kind, in the same rotation: a change measured under the same load")
+    ap.add_argument("--bare", action="store_true",
+                    help="the floor without Fetch as another column: what the pauses cost")
     ap.add_argument("--json", help="also write the raw figures of every run here")
     ap.add_argument("--smoke", action="store_true",
                     help="a small body and a short WAV: the table's shape, not its figures")
@@ -437,6 +440,8 @@ def main():
         if not os.access(args.before_quintar, os.X_OK):
             ap.error("no %s" % args.before_quintar)
         KINDS.append("before")
+    if args.bare:
+        KINDS.append("bare")
     if args.runs < 1:
         ap.error("--runs must be at least 1")
     modules = os.path.join(args.build, "bench-apps", "node_modules")

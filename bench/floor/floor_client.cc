@@ -72,7 +72,7 @@ class Floor {
       }
       buffer.erase(0, start);
       Flush();
-      if (page_gone_) return;
+      if (closing_) return;
     }
   }
 
@@ -88,8 +88,10 @@ class Floor {
       OnAttached(json::parse(message, nullptr, false));
     } else if (message.find("\"method\":\"Target.detachedFromTarget\"") != std::string_view::npos &&
                !page_session_.empty() && Field(message, "sessionId") == page_session_) {
-      // The window closed: the engine ends once its pipe closes.
-      page_gone_ = true;
+      // The window closed: the engine is asked to end, as the runtime asks it, and waited
+      // for (its helpers may hold the pipe open for a while after it has gone).
+      Queue("Browser.close", json::object());
+      closing_ = true;
     }
   }
 
@@ -152,7 +154,7 @@ class Floor {
   int last_id_ = 0;
   bool navigated_ = false;
   std::string page_session_;
-  bool page_gone_ = false;
+  bool closing_ = false;
 };
 
 // "--name=value" or "--name" as the runtime passes switches on.
