@@ -44,7 +44,7 @@ LOAD_TIMEOUT = 60.0
 EXIT_TIMEOUT = 15.0
 KINDS = ["chromium", "floor", "quintar"]  # "before" joins with --before
 TITLES = {"chromium": "plain", "floor": "floor", "quintar": "quintar", "before": "before",
-          "bare": "floor without Fetch"}
+          "bare": "floor without Fetch", "relay": "floor adding a header"}
 
 
 class Scene:
@@ -131,7 +131,7 @@ class Bench:
             return [self.args.quintar] + switches
         if kind == "before":
             return [self.args.before_quintar] + switches
-        if kind in ("floor", "bare"):
+        if kind in ("floor", "bare", "relay"):
             return [self.args.floor, site.START_URL] + switches
         engine = [a for a in self.engine_switches
                   if not a.startswith(("--host-resolver-rules=", "--ignore-certificate-errors"))]
@@ -154,6 +154,8 @@ class Bench:
                "HOME": home, "TMPDIR": tmp, "LANG": os.environ.get("LANG", "C.UTF-8")}
         if kind == "bare":
             env["FLOOR_WITHOUT_FETCH"] = "1"
+        if kind == "relay":
+            env["FLOOR_RELAY"] = "1"
         since = len(self.site.reports)
         t0 = time.monotonic()
         proc = subprocess.Popen(self.argv(kind, scene, os.path.join(work, "profile")), env=env,
@@ -425,6 +427,8 @@ def main():
                     "kind, in the same rotation: a change measured under the same load")
     ap.add_argument("--bare", action="store_true",
                     help="the floor without Fetch as another column: what the pauses cost")
+    ap.add_argument("--relay", action="store_true",
+                    help="the floor adding a header to every request as another column")
     ap.add_argument("--json", help="also write the raw figures of every run here")
     ap.add_argument("--smoke", action="store_true",
                     help="a small body and a short WAV: the table's shape, not its figures")
@@ -442,6 +446,8 @@ def main():
         KINDS.append("before")
     if args.bare:
         KINDS.append("bare")
+    if args.relay:
+        KINDS.append("relay")
     if args.runs < 1:
         ap.error("--runs must be at least 1")
     modules = os.path.join(args.build, "bench-apps", "node_modules")

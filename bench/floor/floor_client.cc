@@ -80,6 +80,11 @@ class Floor {
   void OnMessage(std::string_view message) {
     // A pause is answered from its id alone, unparsed.
     if (message.find("\"method\":\"Fetch.requestPaused\"") != std::string_view::npos) {
+      if (relay_ && message.find("\"responseStatusCode\"") == std::string_view::npos &&
+          message.find("\"responseErrorReason\"") == std::string_view::npos) {
+        ContinueWithHeader(json::parse(message, nullptr, false));
+        return;
+      }
       Queue("Fetch.continueRequest", {{"requestId", Field(message, "requestId")}});
     } else if (message.find("\"method\":\"Fetch.authRequired\"") != std::string_view::npos) {
       Queue("Fetch.continueWithAuth", {{"requestId", Field(message, "requestId")},
@@ -93,6 +98,20 @@ class Floor {
       Queue("Browser.close", json::object());
       closing_ = true;
     }
+  }
+
+  // What the relay costs the engine at least: the request goes on with its headers and one
+  // more (FLOOR_RELAY=1).
+  void ContinueWithHeader(const json& event) {
+    const json& params = event.value("params", json::object());
+    json headers = json::array({{{"name", "Content-Id"}, {"value", "floor"}}});
+    const json request = params.value("request", json::object());
+    const json sent = request.value("headers", json::object());
+    for (const auto& [name, value] : sent.items()) {
+      headers.push_back({{"name", name}, {"value", value}});
+    }
+    Queue("Fetch.continueRequest",
+          {{"requestId", params.value("requestId", "")}, {"headers", headers}});
   }
 
   void OnAttached(const json& event) {
@@ -155,6 +174,7 @@ class Floor {
   bool navigated_ = false;
   std::string page_session_;
   bool closing_ = false;
+  const bool relay_ = getenv("FLOOR_RELAY") && std::string(getenv("FLOOR_RELAY")) == "1";
 };
 
 // "--name=value" or "--name" as the runtime passes switches on.
