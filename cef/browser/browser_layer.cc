@@ -13,11 +13,14 @@ BrowserLayer::BrowserLayer(TaskLoop& ui, TaskLoop& io, WindowSystem& windows,
       services_{ui, windows, connection, sessions_, browsers_, std::move(placeholder_url)},
       handover_(sessions_),
       popups_(connection, ui, windows),
-      targets_(connection, sessions_, handover_, popups_, ui, std::move(user_agent)),
+      keys_(ui, browsers_),
+      setup_(connection, sessions_, ui, std::move(user_agent)),
+      targets_(connection, sessions_, handover_, popups_, setup_, ui),
       router_(connection, sessions_, ui, io),
       requests_(std::make_shared<RequestInterceptor>(connection, sessions_, ui, io)) {
   targets_.Register();
   router_.Register(BrowserImpl::Routes());
+  router_.Register(FrameEvents::Routes());
   router_.Register(popups_.Routes());
   requests_->Register();
 }
@@ -73,17 +76,6 @@ void BrowserLayer::OnWindowFocused(x11::WindowId window) {
 void BrowserLayer::OnWindowUnfocused(x11::WindowId window) {
   browsers_.SetWindowFocused(window, false);
   if (BrowserImpl* browser = browsers_.ByWindow(window)) browser->OnNativeFocusLost();
-}
-
-bool BrowserLayer::DecideKey(x11::WindowId window, const std::vector<CefKeyEvent>& events) {
-  CEFRT_REQUIRE_UI(ui_);
-  BrowserImpl* browser = browsers_.ByWindow(window);
-  if (!browser) {
-    for (const auto& open : browsers_.All()) {
-      if (open->created() && !open->closing()) browser = open.get();
-    }
-  }
-  return !browser || browser->PreKeyEvent(events);
 }
 
 bool BrowserLayer::AnyWaiting() const {

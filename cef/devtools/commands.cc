@@ -2,8 +2,6 @@
 
 #include "cef/common/complain.h"
 
-#include <mutex>
-#include <set>
 #include <utility>
 
 namespace cefrt::devtools::commands {
@@ -27,14 +25,9 @@ constexpr const char* kGoneTexts[] = {
 
 // Says a method's first unexpected failure; later ones of the same method stay quiet.
 void SayOnce(const std::string& method, const Reply& reply) {
-  static std::mutex mu;
-  static std::set<std::string> said;
-  {
-    std::lock_guard<std::mutex> lock(mu);
-    if (!said.insert(method).second) return;
-  }
-  Complain("devtools: " + method + " failed (" + std::to_string(reply.error_code) +
-           "): " + reply.error);
+  static ComplainOnce failures;
+  failures.Say(method, "devtools: " + method + " failed (" + std::to_string(reply.error_code) +
+                           "): " + reply.error);
 }
 
 void Send(const Session& session, const char* method, nlohmann::json params = {}) {
@@ -103,12 +96,16 @@ void CancelAuth(Connection& connection, const std::string& request_id) {
        {{"requestId", request_id}, {"authChallengeResponse", {{"response", "CancelAuth"}}}});
 }
 
-void ContinueRequest(Connection& connection, const std::string& params_json) {
-  connection.SendSerialized("Fetch.continueRequest", params_json, {}, &FetchReply);
+void ContinueRequest(Connection& connection, std::string_view request_id,
+                     const HeaderList* headers, std::string_view url, std::string_view method) {
+  connection.SendSerialized("Fetch.continueRequest",
+                            ContinueRequestParams(request_id, headers, url, method), {},
+                            &FetchReply);
 }
 
-void FailRequest(Connection& connection, const std::string& params_json) {
-  connection.SendSerialized("Fetch.failRequest", params_json, {}, &FetchReply);
+void FailRequest(Connection& connection, std::string_view request_id, std::string_view reason) {
+  connection.SendSerialized("Fetch.failRequest", FailRequestParams(request_id, reason), {},
+                            &FetchReply);
 }
 
 void SetUserAgentOverride(const Session& session, const std::string& user_agent,
@@ -142,6 +139,15 @@ void AddScriptToEvaluateOnNewDocument(const Session& session, const std::string&
                                       const std::string& world, bool also_now) {
   Send(session, "Page.addScriptToEvaluateOnNewDocument",
        {{"source", source}, {"worldName", world}, {"runImmediately", also_now}});
+}
+
+void AfterPendingCommands(const Session& session, std::function<void()> done) {
+  // Answered by the renderer, in order after what the session was sent before.
+  session.Send("Runtime.evaluate", {{"expression", "0"}},
+               [policy = Tolerant("Runtime.evaluate"), done = std::move(done)](Reply reply) {
+                 policy(std::move(reply));
+                 done();
+               });
 }
 
 void Navigate(const Session& session, const std::string& url, const std::string& frame_id) {

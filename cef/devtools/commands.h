@@ -3,11 +3,14 @@
 #ifndef CEF_DEVTOOLS_COMMANDS_H_
 #define CEF_DEVTOOLS_COMMANDS_H_
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "cef/devtools/connection.h"
+#include "cef/devtools/fetch_pause.h"
 #include "cef/devtools/protocol.h"
 #include "cef/devtools/session.h"
 
@@ -33,10 +36,13 @@ void EnableFetch(Connection& connection);
 // Answers an auth challenge as cancelled: the response goes on as the server sent it (a 401
 // shows its own page).
 void CancelAuth(Connection& connection, const std::string& request_id);
-// Answers to one paused request; |params_json| is written by the FetchPause helpers. A request
-// the engine no longer knows (its page went away) is no failure.
-void ContinueRequest(Connection& connection, const std::string& params_json);
-void FailRequest(Connection& connection, const std::string& params_json);
+// Answers to one paused request. A request the engine no longer knows (its page went away) is
+// no failure. |headers| null: the request goes on with its own; an empty |url| or |method|
+// keeps the request's.
+void ContinueRequest(Connection& connection, std::string_view request_id,
+                     const HeaderList* headers = nullptr, std::string_view url = {},
+                     std::string_view method = {});
+void FailRequest(Connection& connection, std::string_view request_id, std::string_view reason);
 
 // Session set-up.
 void SetUserAgentOverride(const Session& session, const std::string& user_agent,
@@ -50,6 +56,11 @@ void AddBinding(const Session& session, const std::string& name, const std::stri
 // |also_now| runs it in the documents already there too.
 void AddScriptToEvaluateOnNewDocument(const Session& session, const std::string& source,
                                       const std::string& world, bool also_now);
+
+// Runs |done| on the reader thread once the session's target has handled every command sent
+// to it before this one. The engine takes some commands in its browser process (a navigation)
+// ahead of those its renderer has still to take (domains, hooks), so set-up waits on this.
+void AfterPendingCommands(const Session& session, std::function<void()> done);
 
 // Page operations. |frame_id| empty means the main frame.
 void Navigate(const Session& session, const std::string& url, const std::string& frame_id = "");

@@ -240,6 +240,22 @@ TEST_F(BrowserLayerTest, CreationFollowsTheFrameworksOrderThenTheFirstLoad) {
   EXPECT_LT(index_of("Runtime.addBinding"), index_of("Page.navigate"));
 }
 
+TEST_F(BrowserLayerTest, TheStartAddressWaitsUntilThePageHasTakenItsSetUp) {
+  // A page slow to take its set-up: the answer to Page.enable, and all after it, wait.
+  engine_.HoldReplies("Page.enable");
+  CefRefPtr<BrowserImpl> browser = CreateBrowser(client_.get(), &owner_);
+  AttachUntilStarted("S1", "T1", "page");
+  layer_.OnEngineWindow(kWindow);
+  ASSERT_TRUE(PumpUntil([&] { return browser->created(); }));
+  // What the UI thread has sent so far is on the wire ahead of this.
+  connection_.Send("Test.fence", nlohmann::json::object());
+  ASSERT_TRUE(engine_.WaitFor("Test.fence"));
+  EXPECT_TRUE(engine_.Commands("Page.navigate").empty()) << "loaded ahead of the page's set-up";
+  engine_.ReleaseReplies();
+  ASSERT_TRUE(Sent("Page.navigate", "S1"));
+  EXPECT_EQ(engine_.Commands("Page.navigate", "S1")[0].params["url"], kStartUrl);
+}
+
 struct PageGone {
   const char* what;
   const char* method;
@@ -571,10 +587,11 @@ TEST_P(NavigationErrorTest, TheClientDecidesWhileTheRequestIsHeld) {
   CefRefPtr<BrowserImpl> browser = Started();
   load_client_->error_page_ = GetParam().error_page;
   engine_.Event("Page.frameAttached", {{"frameId", "F"}, {"parentFrameId", "T1"}}, "S1");
-  Pump();
-  ui_.Post([&] {
-    browser->OnNavigationError("F", "R1", "ConnectionRefused", "https://refused.test/");
-  });
+  engine_.Event("Fetch.requestPaused",
+                {{"requestId", "R1"}, {"frameId", "F"}, {"resourceType", "Document"},
+                 {"request", {{"url", "https://refused.test/"}, {"method", "GET"},
+                              {"headers", nlohmann::json::object()}}},
+                 {"responseErrorReason", "ConnectionRefused"}});
   ASSERT_TRUE(Sent("Fetch.failRequest"));
   Pump();
   EXPECT_EQ(load_client_->log_.back(), "error F -102 ERR_CONNECTION_REFUSED https://refused.test/");
@@ -681,7 +698,7 @@ TEST_F(KeyDecisionTest, TheClientDecidesEachHeldKeyAndNoBrowserMeansNoKeys) {
   const CefKeyEvent f12 = KeyDown(0x7B, 0xFFC9), a = KeyDown(0x41, 'a');
   const CefKeyEvent ctrl_k = KeyDown(0x4B, 'k', EVENTFLAG_CONTROL_DOWN);
   // Before the browser is created there is no one to ask: fail closed.
-  EXPECT_TRUE(layer_.DecideKey(kWindow, {a}));
+  EXPECT_TRUE(layer_.keys().Decide(kWindow, {a}));
   CreatedKeyBrowser();
   struct Case {
     const char* what;
@@ -697,7 +714,7 @@ TEST_F(KeyDecisionTest, TheClientDecidesEachHeldKeyAndNoBrowserMeansNoKeys) {
        true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(layer_.DecideKey(c.window, {c.event}), c.swallowed) << c.what;
+    EXPECT_EQ(layer_.keys().Decide(c.window, {c.event}), c.swallowed) << c.what;
   }
   EXPECT_EQ(keys_->pre_, (std::vector<int>{0x7B, 0x41, 0x7B, 0x4B}));
   EXPECT_EQ(keys_->after_, (std::vector<int>{'k'}));
@@ -706,26 +723,26 @@ TEST_F(KeyDecisionTest, TheClientDecidesEachHeldKeyAndNoBrowserMeansNoKeys) {
 TEST_F(KeyDecisionTest, WhileADialogBlocksThePageTheEngineShortcutsGoToOnKeyEventFirst) {
   CreatedKeyBrowser();
   const CefKeyEvent f5 = KeyDown(0x74, 0xFFC2), a = KeyDown(0x41, 'a');
-  EXPECT_FALSE(layer_.DecideKey(kWindow, {f5}));  // the page's hook stops it
+  EXPECT_FALSE(layer_.keys().Decide(kWindow, {f5}));  // the page's hook stops it
   engine_.Event("Page.javascriptDialogOpening", {{"type", "alert"}, {"message", "hi"}}, "S1");
   Pump();
-  EXPECT_TRUE(layer_.DecideKey(kWindow, {f5}));
-  EXPECT_FALSE(layer_.DecideKey(kWindow, {a}));  // the dialog's own keys pass
+  EXPECT_TRUE(layer_.keys().Decide(kWindow, {f5}));
+  EXPECT_FALSE(layer_.keys().Decide(kWindow, {a}));  // the dialog's own keys pass
   engine_.Event("Page.javascriptDialogClosed", {{"result", true}}, "S1");
   Pump();
-  EXPECT_FALSE(layer_.DecideKey(kWindow, {f5}));
+  EXPECT_FALSE(layer_.keys().Decide(kWindow, {f5}));
   EXPECT_EQ(keys_->after_, (std::vector<int>{0xFFC2}));
 }
 
 TEST_F(KeyDecisionTest, WithoutAKeyboardHandlerEveryKeyPasses) {
   CreatedBrowser();
-  EXPECT_FALSE(layer_.DecideKey(kWindow, {KeyDown(0x7B, 0xFFC9)}));
+  EXPECT_FALSE(layer_.keys().Decide(kWindow, {KeyDown(0x7B, 0xFFC9)}));
 }
 
 TEST_F(KeyDecisionTest, ThePagesReportFindsTheNativeKeyItCameFrom) {
   CreatedKeyBrowser();
-  ASSERT_FALSE(layer_.DecideKey(kWindow, {KeyDown(0x41, 'a')}));
-  ASSERT_FALSE(layer_.DecideKey(kWindow, {KeyDown(0x42, 'b')}));
+  ASSERT_FALSE(layer_.keys().Decide(kWindow, {KeyDown(0x41, 'a')}));
+  ASSERT_FALSE(layer_.keys().Decide(kWindow, {KeyDown(0x42, 'b')}));
   // The page consumed a; it reports b. A report of no key that went is made from the report;
   // one that is no report is dropped.
   for (const char* payload : {R"({"keyCode":66})", R"({"keyCode":67,"ctrl":true})", "[]"}) {
