@@ -44,9 +44,12 @@ const KeyRule kSwallowedKeys[] = {
        return e.native_key_code == 0xFFC9 || e.native_key_code == 0xFFBE ||
               e.native_key_code == 0xFFC4;
      }},
-    {"raw platform codes 123, 122, 118",
+    // On Linux |native_key_code| is the keysym, and these codes are then the characters {, z
+    // and v: only a key that types nothing is taken for the function keys they stand for.
+    {"raw platform codes 123, 122, 118 of a key that types no character",
      [](const CefKeyEvent& e) {
-       return e.native_key_code == 0x7B || e.native_key_code == 0x7A || e.native_key_code == 0x76;
+       return e.character == 0 && (e.native_key_code == 0x7B || e.native_key_code == 0x7A ||
+                                   e.native_key_code == 0x76);
      }},
     {"any key with Control",
      [](const CefKeyEvent& e) { return HasAll(e, EVENTFLAG_CONTROL_DOWN); }},

@@ -264,6 +264,66 @@ class ShellKeysTest(KeysPageTest):
         self.assertIsNone(run.poll())
 
 
+# A field that reports its value when Enter is pressed, and every trusted key-down.
+TYPING_PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>typing</title></head>
+<body><input id="field" autofocus style="font-size:30px;width:95%%">
+<script>
+  const send = (path, args) => fetch(path + '?' + new URLSearchParams(args), {cache: 'no-store'});
+  addEventListener('keydown', (e) => {
+    if (!e.isTrusted) return;
+    if (e.key === 'Enter') send('/typed', {v: field.value});
+    else send('/key', {key: e.key});
+  });
+  addEventListener('load', () => send('/loaded', {}));
+</script></body></html>"""
+PRINTABLE_ASCII = "".join(chr(c) for c in range(0x20, 0x7F))
+FUNCTION_KEYS = ["F%d" % n for n in range(1, 13)]
+
+
+class TypingTest(E2ETestCase):
+    """Each X key typed into a field of the real shell: every printable character types,
+    Shift+S aside; of the function keys, F1, F7 and F12 never reach the page."""
+    bare_window_manager = True
+
+    def open_field(self):
+        self.site.page(site.START_PATH, TYPING_PAGE)
+        for path in ("/key", "/typed", "/loaded"):
+            self.site.page(path, "", status=204, content_type="text/plain")
+        run = self.launch()
+        self.wait_for_request("/loaded", run=run, what="the typing page")
+        self.wait_for_window(run)
+        self.display.x("xdotool", "windowactivate", "--sync", str(run.window))
+        return run
+
+    def typed(self, run):
+        return self.wait_for_request("/typed", run=run, timeout=30).arg("v")
+
+    def test_every_printable_character_types_but_shift_s(self):
+        run = self.open_field()
+        self.display.x("xdotool", "type", "--delay", "20", PRINTABLE_ASCII)
+        self.display.x("xdotool", "key", "Return")
+        value = self.typed(run)
+        expected = PRINTABLE_ASCII.replace("S", "")
+        missing = [c for c in expected if c not in value]
+        self.assertEqual(value, expected, "missing: %r" % missing)
+        self.assertIsNone(run.poll())
+
+    def test_the_function_keys_reach_the_page_but_f1_f7_f12(self):
+        run = self.open_field()
+        for name in FUNCTION_KEYS:
+            self.display.x("xdotool", "key", "--clearmodifiers", name)
+        self.display.x("xdotool", "type", "v")
+        self.display.x("xdotool", "key", "Return")
+        self.assertEqual(self.typed(run), "v")
+        expected = [k for k in FUNCTION_KEYS if k not in ("F1", "F7", "F12")] + ["v"]
+        # Each key-down is its own fetch: they may reach the server in any order.
+        got = lambda: sorted(r.arg("key") for r in self.site.requests("/key"))
+        wait_until(lambda: len(got()) >= len(expected), 5)
+        self.assertEqual(got(), sorted(expected))
+        self.assertEqual(len(self.display.client_list()), 1, self.display.describe_windows())
+        self.assertIsNone(run.poll())
+
+
 if __name__ == "__main__":
     import unittest
     unittest.main()
