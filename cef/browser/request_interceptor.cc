@@ -52,7 +52,7 @@ void RequestInterceptor::OnPause(const std::string& message) {
   CEFRT_REQUIRE_IO(io_);
   devtools::FetchPause pause;
   if (!devtools::ParseFetchPause(message, &pause)) {
-    Complain("a paused request could not be read and stays paused: " + message.substr(0, 160));
+    Complain("a paused request could not be read and stays paused: " + PrintableExcerpt(message));
     return;
   }
   if (!pause.response_stage) return OnRequestStage(pause);
@@ -136,7 +136,7 @@ void RequestInterceptor::Finish(const std::string& request_id, RequestImpl& requ
   if (touched) request.GetHeaderMap(headers);
   const bool same_headers = !touched || SameHeaders(headers, before.headers);
   devtools::HeaderList written;
-  if (!same_headers) written = HeaderListOf(headers);
+  if (!same_headers) written = WireHeadersOf(headers, before.headers);
   std::string url = touched ? request.GetURL().ToString() : std::string();
   std::string method = touched ? request.GetMethod().ToString() : std::string();
   if (url == before.url) url.clear();

@@ -244,7 +244,8 @@ TEST_F(RequestInterceptorTest, WhatTheHandlerWritesBackIsWhatTheEngineIsTold) {
          return RV_CONTINUE;
        },
        {{"requestId", "r3"}}},
-      {"an entry added after one of the same name: both, in map order",
+      // The engine sends one header per name, whatever its case: the handler's entry goes.
+      {"an entry added after one of the same name: the added one, in its place",
        [](CefRefPtr<CefRequest> request, CefRefPtr<CefCallback>) {
          CefRequest::HeaderMap map;
          request->GetHeaderMap(map);
@@ -253,9 +254,21 @@ TEST_F(RequestInterceptorTest, WhatTheHandlerWritesBackIsWhatTheEngineIsTold) {
          return RV_CONTINUE;
        },
        {{"requestId", "r4"},
-        {"headers", json::parse(R"([{"name":"Accept","value":"*/*"},
-                                    {"name":"Accept","value":"text/html"},
+        {"headers", json::parse(R"([{"name":"Accept","value":"text/html"},
                                     {"name":"Referer","value":"https://start.test/"}])")}}},
+      {"an entry added before the engine's own in another letter case: the added one",
+       [](CefRefPtr<CefRequest> request, CefRefPtr<CefCallback>) {
+         CefRequest::HeaderMap map;
+         request->GetHeaderMap(map);
+         map.insert({"ACCEPT", "text/html"});
+         map.insert({"REFERER", "https://a.test/"});
+         map.insert({"referer", "https://b.test/"});
+         request->SetHeaderMap(map);
+         return RV_CONTINUE;
+       },
+       {{"requestId", "r5"},
+        {"headers", json::parse(R"([{"name":"ACCEPT","value":"text/html"},
+                                    {"name":"referer","value":"https://b.test/"}])")}}},
   };
   int n = 0;
   for (const Case& c : cases) {
