@@ -3,6 +3,7 @@
 #include "cef/browser/context_menu_params_impl.h"
 #include "cef/common/menu_model_impl.h"
 #include "cef/devtools/commands.h"
+#include "cef/devtools/json_text.h"
 #include "include/cef_client.h"
 
 namespace cefrt {
@@ -14,6 +15,12 @@ constexpr char kBinding[] = "cefrtContextMenu";
 
 // Runs in the isolated world; the page's own scripts cannot see or remove it.
 constexpr char kHookScript[] = R"JS((() => {
+  // At most |units| UTF-16 units, before a surrogate pair rather than inside it.
+  const cut = (text, units) => {
+    const high = text.charCodeAt(units - 1), low = text.charCodeAt(units);
+    const inPair = high >= 0xD800 && high <= 0xDBFF && low >= 0xDC00 && low <= 0xDFFF;
+    return text.slice(0, inPair ? units - 1 : units);
+  };
   addEventListener('contextmenu', (event) => {
     event.preventDefault();
     // A page script can dispatch menu events of its own: only the user's are reported.
@@ -26,7 +33,7 @@ constexpr char kHookScript[] = R"JS((() => {
     if (typeof report !== 'function') return;
     report(JSON.stringify({
       x: Math.round(event.clientX), y: Math.round(event.clientY),
-      link: link ? link.href : '', selection: String(getSelection()).slice(0, 4096), editable,
+      link: link ? link.href : '', selection: cut(String(getSelection()), 4096), editable,
       frame: location.href, page: window === top ? location.href : '', subframe: window !== top,
     }));
   }, true);
@@ -84,7 +91,7 @@ bool DispatchContextMenu(CefRefPtr<CefBrowser> browser, const devtools::Event& e
 
   const std::string payload = devtools::StringField(event.params, "payload");
   if (payload.size() > kMaxReportBytes) return false;
-  nlohmann::json report = nlohmann::json::parse(payload, nullptr, /*allow_exceptions=*/false);
+  nlohmann::json report = devtools::ParseJson(payload);
   if (!report.is_object()) return false;
   CefRefPtr<CefContextMenuParams> params(new ContextMenuParamsImpl(report));
   CefRefPtr<CefMenuModel> model(new MenuModelImpl);

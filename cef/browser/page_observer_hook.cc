@@ -1,6 +1,7 @@
 #include "cef/browser/page_observer_hook.h"
 
 #include "cef/devtools/commands.h"
+#include "cef/devtools/json_text.h"
 
 namespace cefrt {
 
@@ -10,7 +11,8 @@ constexpr char kWorld[] = "cefrt-page";
 constexpr char kBinding[] = "cefrtPage";
 
 // Runs in the isolated world at document start; the page's scripts cannot see it. The title
-// is cut to the engine's own bound on titles (4096 characters) and sent only when it changes.
+// is cut to the engine's own bound on titles (4096 characters), before a surrogate pair rather
+// than inside it, and sent only when it changes.
 constexpr char kObserverScript[] = R"JS((() => {
   const report = globalThis.cefrtPage;
   if (typeof report !== 'function') return;
@@ -18,8 +20,13 @@ constexpr char kObserverScript[] = R"JS((() => {
   report(JSON.stringify({kind: 'document', status: entry ? (entry.responseStatus | 0) : 0}));
   if (window !== top) return;
   let last = null;
+  const cut = (text, units) => {
+    const high = text.charCodeAt(units - 1), low = text.charCodeAt(units);
+    const inPair = high >= 0xD800 && high <= 0xDBFF && low >= 0xDC00 && low <= 0xDFFF;
+    return text.slice(0, inPair ? units - 1 : units);
+  };
   const title = () => {
-    const now = document.title.slice(0, 4096);
+    const now = cut(document.title, 4096);
     if (now === last) return;
     last = now;
     report(JSON.stringify({kind: 'title', title: now}));
@@ -49,7 +56,7 @@ std::optional<PageReport> ReadPageReport(const devtools::Event& event) {
   if (devtools::StringField(event.params, "name") != kBinding) return std::nullopt;
   const std::string payload = devtools::StringField(event.params, "payload");
   if (payload.size() > kMaxReportBytes) return std::nullopt;
-  const nlohmann::json report = nlohmann::json::parse(payload, nullptr, false);
+  const nlohmann::json report = devtools::ParseJson(payload);
   if (!report.is_object()) return std::nullopt;
   PageReport out;
   const auto context = event.params.find("executionContextId");
