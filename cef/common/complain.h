@@ -2,6 +2,8 @@
 #ifndef CEF_COMMON_COMPLAIN_H_
 #define CEF_COMMON_COMPLAIN_H_
 
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace cefrt {
@@ -12,6 +14,11 @@ const char* ProgramName();
 // Says |message| on stderr as one line, after the program's name and ": ". Any thread, also the
 // signal thread: the line goes out in a single write, so lines from several threads never mix.
 void Complain(std::string_view message);
+
+// At most the first |max_bytes| of |text| (bytes from the engine or a page), fit for a line on
+// stderr: each control character (C0, DEL, C1) and each byte that is not UTF-8 becomes '?', and
+// "..." marks a cut. Any thread.
+std::string PrintableExcerpt(std::string_view text, size_t max_bytes = 160);
 
 // Writes |text| to stderr as it is, in one write unless the kernel takes only part of it. Any
 // thread. For the framework's log, which has its own line format.
