@@ -189,7 +189,8 @@ void BrowserContext::Release(CefBaseRefCounted* object) {
 }
 
 void BrowserContext::EngineEndedUnexpectedly(const std::string& why) {
-  if (engine_ended_unexpectedly_) return;
+  // After a stop by signal the engine's end is the shell's own doing, not news.
+  if (engine_ended_unexpectedly_ || shutting_down_) return;
   engine_ended_unexpectedly_ = true;
   exit_code_ = 1;
   Complain(why);
@@ -220,13 +221,20 @@ int BrowserContext::Shutdown() {
     engine_.reset();
   }
   signals_.reset();
+  // A signal that came during the shutdown decides the exit code, whichever thread ends the
+  // process first; the engine is gone by now either way.
+  if (const int signal = stopped_by_signal_.load()) _exit(128 + signal);
   return engine_ended_unexpectedly_ ? exit_code_ : 0;
 }
 
+// Signal thread.
 void BrowserContext::EmergencyExit(int signal) {
+  stopped_by_signal_ = signal;
   shutting_down_ = true;
   Complain(std::string("stopped by signal ") + std::to_string(signal) + "; closing the engine");
   std::lock_guard<std::mutex> lock(engine_mu_);
+  // Before the kill: the pipe's close that follows is no news.
+  if (engine_watch_) engine_watch_->ShuttingDown();
   if (engine_) engine_->Kill();
   _exit(128 + signal);
 }

@@ -95,6 +95,7 @@ class BrowserContext {
   std::vector<CefRefPtr<CefBaseRefCounted>> kept_alive_;
 
   std::atomic<bool> shutting_down_{false};
+  std::atomic<int> stopped_by_signal_{0};
   bool startup_timer_armed_ = false;
   bool engine_ended_unexpectedly_ = false;
   int exit_code_ = 0;
