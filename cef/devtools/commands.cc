@@ -13,6 +13,7 @@ namespace {
 // Server error of the method table: the target has no such domain or method (a worker has no
 // Page domain, a frame no Target domain).
 constexpr int kMethodNotFound = -32601;
+constexpr int kInvalidParams = -32602;
 
 // Texts the engine answers with when the target went away before the command reached it.
 constexpr const char* kGoneTexts[] = {
@@ -109,6 +110,18 @@ void ContinueRequest(Connection& connection, const std::string& params_json) {
 
 void FailRequest(Connection& connection, const std::string& params_json) {
   connection.SendSerialized("Fetch.failRequest", params_json, {}, &FetchReply);
+}
+
+void AskRequestKnown(Connection& connection, const std::string& request_id,
+                     std::function<void(bool known)> answer) {
+  // The one Fetch command that changes nothing of a request between its stages (it fails
+  // there); an id the engine let go fails as invalid params with its own text.
+  connection.Send("Fetch.getResponseBody", {{"requestId", request_id}}, {},
+                  [answer = std::move(answer)](Reply reply) {
+                    const bool gone = !reply.ok && reply.error_code == kInvalidParams &&
+                                      reply.error.rfind("Invalid InterceptionId", 0) == 0;
+                    answer(!gone);
+                  });
 }
 
 void SetUserAgentOverride(const Session& session, const std::string& user_agent,

@@ -3,6 +3,7 @@
 #ifndef CEF_DEVTOOLS_COMMANDS_H_
 #define CEF_DEVTOOLS_COMMANDS_H_
 
+#include <functional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -37,6 +38,11 @@ void CancelAuth(Connection& connection, const std::string& request_id);
 // the engine no longer knows (its page went away) is no failure.
 void ContinueRequest(Connection& connection, const std::string& params_json);
 void FailRequest(Connection& connection, const std::string& params_json);
+// Whether the engine still knows a request it paused, without acting on it: |answer| (reader
+// thread) gets false only once the engine has ended the request (aborted, failed, finished).
+// A request paused at its response stage at that moment has its body read ahead, no more.
+void AskRequestKnown(Connection& connection, const std::string& request_id,
+                     std::function<void(bool known)> answer);
 
 // Session set-up.
 void SetUserAgentOverride(const Session& session, const std::string& user_agent,

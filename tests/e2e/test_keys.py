@@ -310,8 +310,7 @@ class TypingTest(E2ETestCase):
 
     def test_the_function_keys_reach_the_page_but_f1_f7_f12(self):
         run = self.open_field()
-        for name in FUNCTION_KEYS:
-            self.display.x("xdotool", "key", "--clearmodifiers", name)
+        self.display.x("xdotool", "key", "--clearmodifiers", "--delay", "150", *FUNCTION_KEYS)
         self.display.x("xdotool", "type", "v")
         self.display.x("xdotool", "key", "Return")
         self.assertEqual(self.typed(run), "v")

@@ -46,6 +46,39 @@ class TitleTest(E2ETestCase):
         self.assertFalse([t for t in seen if t and "FRAME" in t], seen)
 
 
+# A lone surrogate, then a title whose 4096-unit cut falls inside a surrogate pair.
+UNPAIRED_PAGE = """<!doctype html><html><head><title>start</title></head><body><script>
+  addEventListener('load', () => {
+    document.title = 'T\\uD800';
+    fetch('/lone');
+  });
+  addEventListener('keydown', () => {
+    document.title = 'a'.repeat(4095) + '\\uD83D\\uDE80';
+    fetch('/long');
+  });
+</script></body></html>"""
+
+
+class UnpairedTitleTest(E2ETestCase):
+    """Titles that are not well-formed UTF-16 still reach the window, never dropped."""
+
+    def test_a_lone_surrogate_shows_as_a_replacement_and_the_cut_keeps_pairs_whole(self):
+        self.site.page(site.START_PATH, UNPAIRED_PAGE)
+        for path in ("/lone", "/long"):
+            self.site.page(path, "", status=204, content_type="text/plain")
+        run = self.launch()
+        self.wait_for_request("/lone", run=run)
+        self.wait_for_window(run)
+        d = self.display
+        title = lambda: d.window_title(run.window)
+        self.assertTrue(wait_until(lambda: title() == "T\ufffd", 10), "window title %r" % title())
+        d.x("xdotool", "windowactivate", "--sync", str(run.window))
+        d.x("xdotool", "key", "a")
+        self.wait_for_request("/long", run=run)
+        self.assertTrue(wait_until(lambda: title() == "a" * 4095, 10),
+                        "window title %r..." % (title() or "")[:40])
+
+
 if __name__ == "__main__":
     import unittest
     unittest.main()
