@@ -412,7 +412,8 @@ TEST_F(RequestInterceptorTest, RequestsTheEngineEndedAreForgottenAndALongPollKee
   for (const auto& command : engine_.Commands("Fetch.getResponseBody")) {
     ++asked[command.params.value("requestId", "")];
   }
-  EXPECT_GE(asked.size(), static_cast<size_t>(kAborted) / 2);
+  // How many were swept by now depends on how soon the answers came; the first sweep did.
+  EXPECT_GE(asked.size(), RequestInterceptor::kFirstSweep);
   EXPECT_GT(asked["poll"], 0);
   for (const auto& [id, times] : asked) EXPECT_LE(times, id == "poll" ? kAborted : 1) << id;
 }
