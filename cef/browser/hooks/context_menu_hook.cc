@@ -1,6 +1,7 @@
 #include "cef/browser/hooks/context_menu_hook.h"
 
 #include "cef/browser/hooks/context_menu_params_impl.h"
+#include "cef/browser/hooks/text_cut.h"
 #include "cef/common/menu_model_impl.h"
 #include "cef/devtools/commands.h"
 #include "cef/devtools/json_text.h"
@@ -15,12 +16,6 @@ constexpr char kBinding[] = "cefrtContextMenu";
 
 // Runs in the isolated world; the page's own scripts cannot see or remove it.
 constexpr char kHookScript[] = R"JS((() => {
-  // At most |units| UTF-16 units, before a surrogate pair rather than inside it.
-  const cut = (text, units) => {
-    const high = text.charCodeAt(units - 1), low = text.charCodeAt(units);
-    const inPair = high >= 0xD800 && high <= 0xDBFF && low >= 0xDC00 && low <= 0xDFFF;
-    return text.slice(0, inPair ? units - 1 : units);
-  };
   addEventListener('contextmenu', (event) => {
     event.preventDefault();
     // A page script can dispatch menu events of its own: only the user's are reported.
@@ -33,7 +28,7 @@ constexpr char kHookScript[] = R"JS((() => {
     if (typeof report !== 'function') return;
     report(JSON.stringify({
       x: Math.round(event.clientX), y: Math.round(event.clientY),
-      link: link ? link.href : '', selection: cut(String(getSelection()), 4096), editable,
+      link: link ? link.href : '', selection: CUT_TEXT(String(getSelection()), 4096), editable,
       frame: location.href, page: window === top ? location.href : '', subframe: window !== top,
     }));
   }, true);
@@ -72,7 +67,8 @@ void FillDefaultMenu(CefRefPtr<CefContextMenuParams> params, CefRefPtr<CefMenuMo
 
 void InstallContextMenuHook(const devtools::Session& session, HookDocuments documents) {
   devtools::commands::AddBinding(session, kBinding, kWorld);
-  devtools::commands::AddScriptToEvaluateOnNewDocument(session, kHookScript, kWorld,
+  static const std::string script = WithTextCut(kHookScript);
+  devtools::commands::AddScriptToEvaluateOnNewDocument(session, script, kWorld,
                                                         documents == HookDocuments::kAlsoCurrent);
 }
 

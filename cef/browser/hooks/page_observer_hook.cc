@@ -1,5 +1,6 @@
 #include "cef/browser/hooks/page_observer_hook.h"
 
+#include "cef/browser/hooks/text_cut.h"
 #include "cef/devtools/commands.h"
 #include "cef/devtools/json_text.h"
 
@@ -20,13 +21,8 @@ constexpr char kObserverScript[] = R"JS((() => {
   report(JSON.stringify({kind: 'document', status: entry ? (entry.responseStatus | 0) : 0}));
   if (window !== top) return;
   let last = null;
-  const cut = (text, units) => {
-    const high = text.charCodeAt(units - 1), low = text.charCodeAt(units);
-    const inPair = high >= 0xD800 && high <= 0xDBFF && low >= 0xDC00 && low <= 0xDFFF;
-    return text.slice(0, inPair ? units - 1 : units);
-  };
   const title = () => {
-    const now = cut(document.title, 4096);
+    const now = CUT_TEXT(document.title, 4096);
     if (now === last) return;
     last = now;
     report(JSON.stringify({kind: 'title', title: now}));
@@ -44,7 +40,8 @@ constexpr size_t kMaxReportBytes = 64 * 1024;
 
 void InstallPageObserver(const devtools::Session& session, HookDocuments documents) {
   devtools::commands::AddBinding(session, kBinding, kWorld);
-  devtools::commands::AddScriptToEvaluateOnNewDocument(session, kObserverScript, kWorld,
+  static const std::string script = WithTextCut(kObserverScript);
+  devtools::commands::AddScriptToEvaluateOnNewDocument(session, script, kWorld,
                                                         documents == HookDocuments::kAlsoCurrent);
 }
 
