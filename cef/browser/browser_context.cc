@@ -59,11 +59,7 @@ std::shared_ptr<BrowserContext> BrowserContext::Create(const CefSettings& settin
   context->windows_ = std::make_unique<X11WindowSystem>(*context->x11_);
   context->guard_ = std::make_unique<x11::WindowGuard>(*context->x11_, [raw](x11::WindowId window) {
     raw->ui_.Post([raw, window] {
-      // A popup's window goes with its page; any other is asked to close, as a window
-      // manager would.
-      if (raw->layer_ && !raw->layer_->OnEngineWindowKeptAway(window)) {
-        raw->x11_->RequestClose(window);
-      }
+      if (raw->layer_) raw->layer_->popups().OnWindowKeptAway(window);
     });
   });
   context->x11_->SetConnectionLostHandler([raw] {

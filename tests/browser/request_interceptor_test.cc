@@ -37,6 +37,7 @@ class NoWindows : public WindowSystem {
   void Resize(x11::WindowId, int, int) override {}
   void Activate(x11::WindowId) override {}
   void SetTitle(x11::WindowId, const std::string&) override {}
+  void RequestClose(x11::WindowId) override {}
 };
 
 class NoOwner : public BrowserOwner {

@@ -1,6 +1,5 @@
 #include "cef/browser/page/browser_impl.h"
 
-#include <chrono>
 #include <utility>
 
 #include "cef/browser/hooks/client_hooks.h"
@@ -10,7 +9,6 @@
 #include "cef/browser/page/browser_registry.h"
 #include "cef/browser/page/frame_impl.h"
 #include "cef/browser/page/web_address.h"
-#include "cef/browser/popups/popup_folding.h"
 #include "cef/browser/threads/thread_check.h"
 #include "cef/common/complain.h"
 #include "cef/common/net_error.h"
@@ -27,34 +25,32 @@ namespace commands = devtools::commands;
 // does: the pipe gets this long to speak first.
 constexpr int64_t kWindowGoneGraceMs = 300;
 
-int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 // How the runtime ends a failed document load that a client shows a page of its own for.
 constexpr char kOwnAbort[] = "Aborted";
 
 }  // namespace
 
-const std::vector<EventRoute>& BrowserImpl::Routes() {
-  static const std::vector<EventRoute> routes = {
-      {"Page.frameNavigated", RouteThread::kUi, &BrowserImpl::OnFrameNavigated},
-      {"Page.frameAttached", RouteThread::kUi, &BrowserImpl::OnFrameAttached},
-      {"Page.frameDetached", RouteThread::kUi, &BrowserImpl::OnFrameDetached},
-      {"Page.lifecycleEvent", RouteThread::kUi, &BrowserImpl::OnLifecycleEvent},
-      {"Runtime.executionContextCreated", RouteThread::kUi, &BrowserImpl::OnContextCreated},
-      {"Runtime.executionContextDestroyed", RouteThread::kUi, &BrowserImpl::OnContextDestroyed},
-      {"Runtime.executionContextsCleared", RouteThread::kUi, &BrowserImpl::OnContextsCleared},
-      {"Page.javascriptDialogOpening", RouteThread::kUi, &BrowserImpl::OnDialogOpening},
-      {"Page.javascriptDialogClosed", RouteThread::kUi, &BrowserImpl::OnDialogClosed},
-      {"Runtime.bindingCalled", RouteThread::kUi, &BrowserImpl::OnBindingCalled},
-      {"Page.frameRequestedNavigation", RouteThread::kUi, &BrowserImpl::OnNavigationRequested},
-      {"Page.windowOpen", RouteThread::kUi, &BrowserImpl::OnWindowOpen},
-      {"Inspector.targetCrashed", RouteThread::kUi, &BrowserImpl::OnTargetCrashed},
+std::vector<EventRoute> BrowserImpl::Routes() {
+  using Handler = void (BrowserImpl::*)(const devtools::Event& event);
+  auto ui = [](const char* method, Handler handler) {
+    return EventRoute{method, RouteThread::kUi,
+                      [handler](BrowserImpl& browser, const devtools::Event& event) {
+                        (browser.*handler)(event);
+                      }};
   };
-  return routes;
+  return {
+      ui("Page.frameNavigated", &BrowserImpl::OnFrameNavigated),
+      ui("Page.frameAttached", &BrowserImpl::OnFrameAttached),
+      ui("Page.frameDetached", &BrowserImpl::OnFrameDetached),
+      ui("Page.lifecycleEvent", &BrowserImpl::OnLifecycleEvent),
+      ui("Runtime.executionContextCreated", &BrowserImpl::OnContextCreated),
+      ui("Runtime.executionContextDestroyed", &BrowserImpl::OnContextDestroyed),
+      ui("Runtime.executionContextsCleared", &BrowserImpl::OnContextsCleared),
+      ui("Page.javascriptDialogOpening", &BrowserImpl::OnDialogOpening),
+      ui("Page.javascriptDialogClosed", &BrowserImpl::OnDialogClosed),
+      ui("Runtime.bindingCalled", &BrowserImpl::OnBindingCalled),
+      ui("Inspector.targetCrashed", &BrowserImpl::OnTargetCrashed),
+  };
 }
 
 BrowserImpl::BrowserImpl(BrowserServices& services, int identifier, CefRefPtr<CefClient> client,
@@ -417,34 +413,6 @@ void BrowserImpl::OnBindingCalled(const devtools::Event& event) {
   if (DispatchContextMenu(this, event) && !told_menus_unshown_) {
     told_menus_unshown_ = true;
     Complain("context menus with items are not drawn by this runtime; none was shown");
-  }
-}
-
-void BrowserImpl::OnNavigationRequested(const devtools::Event& event) {
-  // A modified or middle click opens a tab without a window.open: announced only here.
-  const std::string disposition = devtools::StringField(event.params, "disposition");
-  if (disposition != "newTab" && disposition != "newWindow") return;
-  OfferPopupOnce(event.params, disposition);
-}
-
-void BrowserImpl::OnWindowOpen(const devtools::Event& event) {
-  OfferPopupOnce(event.params, std::string());
-}
-
-void BrowserImpl::OfferPopupOnce(const nlohmann::json& params, const std::string& disposition) {
-  // From the page or any of its frames; the engine's window itself is closed as it attaches.
-  if (engine_closed_ || !created_) return;
-  constexpr int64_t kSameAnnouncementMs = 200;
-  const std::string url = devtools::StringField(params, "url");
-  const int64_t now = NowMs();
-  if (url == offered_url_ && now - offered_at_ms_ < kSameAnnouncementMs) return;
-  offered_url_ = url;
-  offered_at_ms_ = now;
-  const PopupRequest request = PopupRequestFrom(params, disposition);
-  if (!OfferPopup(this, client_, request) && !told_popups_unshown_) {
-    told_popups_unshown_ = true;
-    Complain("this runtime shows one browser window per process; the popup for " +
-             (url.empty() ? std::string("about:blank") : url) + " was not opened");
   }
 }
 

@@ -34,7 +34,7 @@ class BrowserImpl : public CefBrowser {
   ~BrowserImpl() override;
 
   // The engine events a browser handles, by method, with the thread each runs on.
-  static const std::vector<EventRoute>& Routes();
+  static std::vector<EventRoute> Routes();
 
   // CefBrowser; any thread.
   bool IsValid() override { return !closed_.load(); }
@@ -125,11 +125,8 @@ class BrowserImpl : public CefBrowser {
   void OnBindingCalled(const devtools::Event& event);
   void OnDialogOpening(const devtools::Event& event);
   void OnDialogClosed(const devtools::Event& event);
-  // Popups and crashes; popup_folding.h says how a popup is folded.
-  void OnNavigationRequested(const devtools::Event& event);
-  void OnWindowOpen(const devtools::Event& event);
+  // A crash of the page's renderer.
   void OnTargetCrashed(const devtools::Event& event);
-  void OfferPopupOnce(const nlohmann::json& params, const std::string& disposition);
 
   bool FromPage(const devtools::Event& event) const;
   void TellGotFocus();
@@ -166,11 +163,6 @@ class BrowserImpl : public CefBrowser {
   PassedKeys passed_keys_;
   bool window_focused_ = false;
   int dialogs_open_ = 0;  // JavaScript dialogs of any frame
-  // The engine may announce one new window twice (a navigation to another tab and the
-  // window's opening): the last one offered, by address and time.
-  std::string offered_url_;
-  int64_t offered_at_ms_ = 0;
-  bool told_popups_unshown_ = false;
 
   IMPLEMENT_REFCOUNTING(BrowserImpl);
 };

@@ -6,7 +6,6 @@
 #include "cef/browser/hooks/exit_hook.h"
 #include "cef/browser/keys/key_hook.h"
 #include "cef/browser/page/browser_impl.h"
-#include "cef/browser/popups/popup_folding.h"
 #include "cef/devtools/commands.h"
 
 namespace cefrt {
@@ -22,10 +21,12 @@ bool HasFrames(const std::string& type) {
 }  // namespace
 
 TargetRegistry::TargetRegistry(devtools::Connection& connection, SessionTable& sessions,
-                               EngineHandover& handover, TaskLoop& ui, UserAgent user_agent)
+                               EngineHandover& handover, PopupFolder& popups, TaskLoop& ui,
+                               UserAgent user_agent)
     : connection_(connection),
       sessions_(sessions),
       handover_(handover),
+      popups_(popups),
       ui_(ui),
       user_agent_(std::move(user_agent)) {}
 
@@ -53,7 +54,7 @@ void TargetRegistry::OnAttached(const devtools::Event& event) {
   const std::string session_id = devtools::StringField(event.params, "sessionId");
   if (session_id.empty()) return;
   const nlohmann::json& info = devtools::ObjectField(event.params, "targetInfo");
-  if (CloseIfUnasked(info, session_id)) return;
+  if (popups_.CloseIfUnasked(info, session_id)) return;
   SessionEntry entry;
   entry.target_id = devtools::StringField(info, "targetId");
   entry.type = devtools::StringField(info, "type");
@@ -65,27 +66,6 @@ void TargetRegistry::OnAttached(const devtools::Event& event) {
     StartSession(session, entry);
     if (top_level_page) handover_.OfferPage(session, entry.target_id);
   });
-}
-
-bool TargetRegistry::CloseIfUnasked(const nlohmann::json& info, const std::string& session_id) {
-  const std::string type = devtools::StringField(info, "type");
-  const std::string opener = devtools::StringField(info, "openerId");
-  if (!IsUnaskedPage(type, opener, first_page_seen_.load())) {
-    if (type == "page") first_page_seen_ = true;
-    return false;
-  }
-  // Still paused (it waits for the debugger): it has run nothing and loaded nothing. A popup
-  // that can reach its opener shares the opener's thread, which it holds while paused: it is
-  // let go, with nothing to load, once its close is asked for.
-  const devtools::Session session(connection_, session_id);
-  const bool shares_opener = info.is_object() && info.value("canAccessOpener", false);
-  if (shares_opener) commands::BlockAllRequests(session);
-  commands::CloseTarget(connection_, devtools::StringField(info, "targetId"));
-  if (shares_opener) commands::RunIfWaitingForDebugger(session);
-  ui_.Post([this, opener] {
-    if (on_unasked_page_) on_unasked_page_(opener);
-  });
-  return true;
 }
 
 void TargetRegistry::LockDownContext(const devtools::Session& page) {
