@@ -101,12 +101,17 @@ bool BrowserContext::LaunchEngine(std::string* error) {
   devtools::Connection& connection = engine_->connection();
   layer_ = std::make_unique<BrowserLayer>(ui_, io(), *windows_, connection, user_agent_,
                                           kPlaceholderUrl);
-  engine_watch_ = std::make_unique<EngineWatch>(
+  auto watch = std::make_unique<EngineWatch>(
       *engine_,
       [this](EngineWatch::Task task, int64_t delay_ms) {
         ui_.PostDelayed(std::move(task), delay_ms);
       },
       [this](const std::string& why) { EngineEndedUnexpectedly(why); }, kStartupTimeout);
+  {
+    // The signal thread reaches the watch too.
+    std::lock_guard<std::mutex> lock(engine_mu_);
+    engine_watch_ = std::move(watch);
+  }
   // A browser with its page and window ends the start-up timeout; with the last one gone, the
   // engine's end is the close that follows, not a failure.
   layer_->services().on_created = [this] { engine_watch_->FirstWindowShown(); };
