@@ -18,6 +18,7 @@ BrowserLayer::BrowserLayer(TaskLoop& ui, TaskLoop& io, WindowSystem& windows,
       requests_(std::make_shared<RequestInterceptor>(connection, sessions_, ui, io)) {
   targets_.Register();
   router_.Register(BrowserImpl::Routes());
+  router_.Register(FrameEvents::Routes());
   router_.Register(popups_.Routes());
   requests_->Register();
 }

@@ -340,6 +340,8 @@ TEST_F(RequestInterceptorTest, ALaterAnswerHoldsOnlyItsOwnRequest) {
 TEST_F(RequestInterceptorTest, RequestsKnowTheirBrowserAndFrameWhereTheEngineDoes) {
   CefRefPtr<BrowserImpl> browser = CreatedBrowser();
   engine_.Event("Page.frameAttached", {{"frameId", "SUB"}, {"parentFrameId", "T1"}}, "S1");
+  ASSERT_TRUE(PumpUntil([&] { return browser->FrameForRequest("SUB") != nullptr; }));
+  // A worker runs from the reader thread at once.
   Attach("W1", "WORKER", "service_worker", "S1");
   struct Case {
     const char* frame_id;

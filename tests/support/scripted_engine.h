@@ -40,6 +40,11 @@ class ScriptedEngine {
   using Answerer = std::function<nlohmann::json(const SentCommand&)>;
   void AnswerWith(const std::string& method, Answerer answer);
 
+  // The reply to the next command of |method|, and every reply after it, wait in order until
+  // ReleaseReplies: a target slow to take what it was sent.
+  void HoldReplies(const std::string& method);
+  void ReleaseReplies();
+
   // Every command received so far.
   std::vector<SentCommand> Commands() const;
   // The commands of |method| (to |session_id| unless it is "*").
@@ -58,6 +63,8 @@ class ScriptedEngine {
   std::vector<SentCommand> commands_;
   std::vector<std::pair<std::string, Answerer>> answerers_;
   std::mutex write_mu_;
+  std::string hold_from_;               // guarded by write_mu_
+  std::vector<nlohmann::json> held_;    // guarded by write_mu_; non-empty once holding
   bool stop_ = false;
   std::thread answerer_;
 };

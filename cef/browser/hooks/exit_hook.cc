@@ -38,12 +38,14 @@ constexpr char kHookScript[] = R"JS((() => {
 
 }  // namespace
 
-void InstallExitHook(const devtools::Session& session) {
+void InstallExitHook(const devtools::Session& session, HookDocuments documents) {
+  devtools::commands::AddScriptToEvaluateOnNewDocument(
+      session, kHookScript, kWorld, documents == HookDocuments::kAlsoCurrent);
+}
+
+void RefuseEngineDialogs(const devtools::Session& session) {
   devtools::commands::CancelFileChoosers(session);
   devtools::commands::InterceptWebAuthn(session);
-  // Also in the documents already there: a page taken over after its first load.
-  devtools::commands::AddScriptToEvaluateOnNewDocument(session, kHookScript, kWorld,
-                                                       /*also_now=*/true);
 }
 
 }  // namespace cefrt

@@ -40,12 +40,7 @@ std::vector<EventRoute> BrowserImpl::Routes() {
   };
   return {
       ui("Page.frameNavigated", &BrowserImpl::OnFrameNavigated),
-      ui("Page.frameAttached", &BrowserImpl::OnFrameAttached),
-      ui("Page.frameDetached", &BrowserImpl::OnFrameDetached),
       ui("Page.lifecycleEvent", &BrowserImpl::OnLifecycleEvent),
-      ui("Runtime.executionContextCreated", &BrowserImpl::OnContextCreated),
-      ui("Runtime.executionContextDestroyed", &BrowserImpl::OnContextDestroyed),
-      ui("Runtime.executionContextsCleared", &BrowserImpl::OnContextsCleared),
       ui("Page.javascriptDialogOpening", &BrowserImpl::OnDialogOpening),
       ui("Page.javascriptDialogClosed", &BrowserImpl::OnDialogClosed),
       ui("Runtime.bindingCalled", &BrowserImpl::OnBindingCalled),
@@ -76,14 +71,14 @@ CefRefPtr<CefBrowserHost> BrowserImpl::GetHost() {
 void BrowserImpl::Reload() {
   CefRefPtr<BrowserImpl> self(this);
   services_.ui.Post([self] {
-    if (self->session_ && !self->engine_closed_) commands::Reload(*self->session_);
+    if (self->session_ && !self->closing()) commands::Reload(*self->session_);
   });
 }
 
 void BrowserImpl::StopLoad() {
   CefRefPtr<BrowserImpl> self(this);
   services_.ui.Post([self] {
-    if (self->session_ && !self->engine_closed_) commands::StopLoading(*self->session_);
+    if (self->session_ && !self->closing()) commands::StopLoading(*self->session_);
   });
 }
 
@@ -105,7 +100,7 @@ void BrowserImpl::OnNavigationError(const std::string& frame_id, const std::stri
   CEFRT_REQUIRE_UI(services_.ui);
   CefRefPtr<FrameImpl> frame = frames_.Get(frame_id);
   CefRefPtr<CefLoadHandler> handler = client_ ? client_->GetLoadHandler() : nullptr;
-  if (frame && handler && created_ && !engine_closed_ && url != services_.placeholder_url) {
+  if (frame && handler && created() && !closing() && url != services_.placeholder_url) {
     const int loads_before = frame->load_requests();
     const int code = NetErrorCode(error_name);
     handler->OnLoadError(this, frame.get(), static_cast<cef_errorcode_t>(code),
@@ -119,6 +114,17 @@ void BrowserImpl::OnNavigationError(const std::string& frame_id, const std::stri
     }
   }
   commands::FailRequest(services_.connection, devtools::FailRequestParams(request_id, error_name));
+}
+
+bool BrowserImpl::created() const {
+  switch (life_.load()) {
+    case BrowserLife::kWaiting:
+    case BrowserLife::kWaitingToClose:
+    case BrowserLife::kDiscarded:
+      return false;
+    default:
+      return true;
+  }
 }
 
 bool BrowserImpl::IsPageSession(const std::string& session_id) const {
@@ -148,8 +154,10 @@ void BrowserImpl::SetNativeWindow(x11::WindowId window) {
 
 void BrowserImpl::MaybeFinishCreation() {
   CEFRT_REQUIRE_UI(services_.ui);
-  if (created_ || engine_closed_ || !session_ || native_window_ == 0) return;
-  created_ = true;
+  const BrowserLife waited = life_.load();
+  if (waited != BrowserLife::kWaiting && waited != BrowserLife::kWaitingToClose) return;
+  if (!session_ || native_window_ == 0) return;
+  life_ = BrowserLife::kOpen;
   CefRefPtr<BrowserImpl> self(this);
   // The framework's order: reachable from its view, OnAfterCreated, then the first load.
   if (owner_) owner_->OnBrowserAvailable(self);
@@ -158,18 +166,27 @@ void BrowserImpl::MaybeFinishCreation() {
   }
   if (owner_) owner_->OnBrowserCreated(self);
   if (services_.on_created) services_.on_created();
-  if (engine_closed_) return;
+  if (closing()) return;
   if (window_focused_) TellGotFocus();
-  if (close_pending_) {
+  if (waited == BrowserLife::kWaitingToClose) {
     RequestClose(/*force=*/true);
     return;
   }
-  Navigate(std::string(), start_url_);
+  LoadStartAddressOnceSetUp();
+}
+
+void BrowserImpl::LoadStartAddressOnceSetUp() {
+  CefRefPtr<BrowserImpl> self(this);
+  TaskLoop* ui = &services_.ui;
+  // Reader thread: the answer only hands the load to the UI thread.
+  commands::AfterPendingCommands(*session_, [self, ui] {
+    ui->Post([self] { self->Navigate(std::string(), self->start_url_); });
+  });
 }
 
 void BrowserImpl::Navigate(const std::string& frame_id, const std::string& url) {
   CEFRT_REQUIRE_UI(services_.ui);
-  if (!session_ || engine_closed_ || url.empty()) return;
+  if (!session_ || closing() || url.empty()) return;
   // Another scheme would start another program; the framework starts none by default.
   if (!IsWebAddress(url)) return;
   commands::Navigate(*session_, url, frame_id);
@@ -177,7 +194,7 @@ void BrowserImpl::Navigate(const std::string& frame_id, const std::string& url) 
 
 void BrowserImpl::NavigateFrame(CefRefPtr<FrameImpl> frame, const std::string& url) {
   CEFRT_REQUIRE_UI(services_.ui);
-  if (!session_ || engine_closed_ || url.empty() || !frame->IsValid()) return;
+  if (!session_ || closing() || url.empty() || !frame->IsValid()) return;
   // Another scheme would start another program; the framework starts none by default.
   if (!IsWebAddress(url)) return;
   const std::string held_by = frame->session_id();
@@ -190,7 +207,7 @@ void BrowserImpl::NavigateFrame(CefRefPtr<FrameImpl> frame, const std::string& u
 
 void BrowserImpl::OnTargetInfo(const std::string& title, const std::string& url) {
   CEFRT_REQUIRE_UI(services_.ui);
-  if (!engine_closed_) frame_events_.OnEngineTitle(title, url);
+  if (!closing()) frame_events_.OnEngineTitle(title, url);
 }
 
 void BrowserImpl::OnSessionGone(const std::string& session_id) {
@@ -200,13 +217,13 @@ void BrowserImpl::OnSessionGone(const std::string& session_id) {
 
 void BrowserImpl::RequestClose(bool force) {
   CEFRT_REQUIRE_UI(services_.ui);
-  if (engine_closed_) return;
-  if (!created_) {
+  if (closing()) return;
+  if (!created()) {
     // Closed as soon as it exists: the client sees the whole life, as with the framework.
-    close_pending_ = true;
+    life_ = BrowserLife::kWaitingToClose;
     return;
   }
-  close_requested_ = true;
+  life_ = BrowserLife::kCloseAsked;
   if (force) {
     commands::CloseTarget(services_.connection, target_id_);
   } else {
@@ -217,21 +234,22 @@ void BrowserImpl::RequestClose(bool force) {
 
 bool BrowserImpl::TryClose() {
   CEFRT_REQUIRE_UI(services_.ui);
-  if (engine_closed_) return true;
-  if (!close_requested_) RequestClose(/*force=*/false);
+  if (closing()) return true;
+  if (life_ != BrowserLife::kCloseAsked) RequestClose(/*force=*/false);
   return false;
 }
 
 void BrowserImpl::SetFocus(bool focus) {
   CEFRT_REQUIRE_UI(services_.ui);
-  if (!focus || engine_closed_) return;
+  if (!focus || closing()) return;
   if (native_window_ != 0) services_.windows.Activate(native_window_);
-  if (session_) commands::BringToFront(*session_);
+  // The page stays in front in its one window until the window loses the focus.
+  if (session_ && !std::exchange(page_in_front_, true)) commands::BringToFront(*session_);
 }
 
 bool BrowserImpl::PreKeyEvent(const std::vector<CefKeyEvent>& events) {
   CEFRT_REQUIRE_UI(services_.ui);
-  if (!created_ || engine_closed_) return true;
+  if (!created() || closing()) return true;
   if (RunPreKeyEvent(this, events) || RunKeyEventBeforePage(this, events, dialogs_open_ > 0)) {
     return true;
   }
@@ -244,11 +262,11 @@ bool BrowserImpl::PreKeyEvent(const std::vector<CefKeyEvent>& events) {
 void BrowserImpl::OnNativeFocus() {
   CEFRT_REQUIRE_UI(services_.ui);
   window_focused_ = true;
-  if (created_) TellGotFocus();
+  if (created()) TellGotFocus();
 }
 
 void BrowserImpl::TellGotFocus() {
-  if (engine_closed_) return;
+  if (closing()) return;
   if (CefRefPtr<CefFocusHandler> handler = client_ ? client_->GetFocusHandler() : nullptr) {
     handler->OnGotFocus(this);
   }
@@ -256,13 +274,13 @@ void BrowserImpl::TellGotFocus() {
 
 void BrowserImpl::OnNativeWindowDestroyed() {
   CEFRT_REQUIRE_UI(services_.ui);
-  if (engine_closed_) return;
+  if (closing()) return;
   CefRefPtr<BrowserImpl> self(this);
   services_.ui.PostDelayed([self] { self->WindowDestroyedFromOutside(); }, kWindowGoneGraceMs);
 }
 
 void BrowserImpl::WindowDestroyedFromOutside() {
-  if (engine_closed_) return;
+  if (closing()) return;
   // The engine keeps the page without a window: close it too.
   if (!target_id_.empty()) commands::CloseTarget(services_.connection, target_id_);
   OnEngineClosed();
@@ -275,15 +293,15 @@ bool BrowserImpl::RunDoClose() {
 
 void BrowserImpl::OnEngineClosed() {
   CEFRT_REQUIRE_UI(services_.ui);
-  if (engine_closed_) return;
-  engine_closed_ = true;
+  if (closing()) return;
   CefRefPtr<BrowserImpl> self(this);  // the registry lets go of us below
-  if (!created_) {
+  if (!created()) {
     FinishClose(/*before_close=*/false);
     return;
   }
+  life_ = BrowserLife::kEngineClosed;
   if (RunDoClose()) {
-    awaiting_owner_ = true;
+    life_ = BrowserLife::kAwaitingOwner;
     return;
   }
   if (owner_) owner_->OnBrowserClosing(self);
@@ -292,15 +310,14 @@ void BrowserImpl::OnEngineClosed() {
 
 void BrowserImpl::OnOwnerClosed() {
   CEFRT_REQUIRE_UI(services_.ui);
-  if (!awaiting_owner_) return;
-  awaiting_owner_ = false;
+  if (!awaiting_owner_close()) return;
   CefRefPtr<BrowserImpl> self(this);
   FinishClose(/*before_close=*/true);
 }
 
 void BrowserImpl::FinishClose(bool before_close) {
   CefRefPtr<BrowserImpl> self(this);
-  closed_ = true;
+  life_ = before_close ? BrowserLife::kClosed : BrowserLife::kDiscarded;
   if (CefRefPtr<CefLifeSpanHandler> handler = client_ ? client_->GetLifeSpanHandler() : nullptr) {
     if (before_close) handler->OnBeforeClose(self);
   }
@@ -310,7 +327,7 @@ void BrowserImpl::FinishClose(bool before_close) {
     owner->OnBrowserDestroyed(self);
   }
   services_.browsers.Forget(this);
-  if (created_ && services_.browsers.empty() && services_.on_all_gone) services_.on_all_gone();
+  if (created() && services_.browsers.empty() && services_.on_all_gone) services_.on_all_gone();
 }
 
 void BrowserImpl::DropFrames() {
@@ -318,11 +335,10 @@ void BrowserImpl::DropFrames() {
 }
 
 bool BrowserImpl::FromPage(const devtools::Event& event) const {
-  return !engine_closed_ && IsPageSession(event.session_id);
+  return !closing() && IsPageSession(event.session_id);
 }
 
 void BrowserImpl::OnFrameNavigated(const devtools::Event& event) {
-  if (engine_closed_) return;
   const nlohmann::json& frame = devtools::ObjectField(event.params, "frame");
   const std::string url = devtools::StringField(frame, "url");
   if (FromPage(event) && !frame.contains("parentId") && url != services_.placeholder_url) {
@@ -335,28 +351,7 @@ void BrowserImpl::OnFrameNavigated(const devtools::Event& event) {
   frame_events_.OnFrameNavigated(event);
 }
 
-void BrowserImpl::OnFrameAttached(const devtools::Event& event) {
-  if (!engine_closed_) frame_events_.OnFrameAttached(event);
-}
-
-void BrowserImpl::OnFrameDetached(const devtools::Event& event) {
-  if (!engine_closed_) frame_events_.OnFrameDetached(event);
-}
-
-void BrowserImpl::OnContextCreated(const devtools::Event& event) {
-  if (!engine_closed_) frame_events_.OnContextCreated(event);
-}
-
-void BrowserImpl::OnContextDestroyed(const devtools::Event& event) {
-  if (!engine_closed_) frame_events_.OnContextDestroyed(event);
-}
-
-void BrowserImpl::OnContextsCleared(const devtools::Event& event) {
-  if (!engine_closed_) frame_events_.OnContextsCleared(event);
-}
-
 void BrowserImpl::OnLifecycleEvent(const devtools::Event& event) {
-  if (engine_closed_) return;
   frame_events_.OnLifecycleEvent(event);
   if (!FromPage(event)) return;
   // The browser's loading state is the main frame's; before its first commit its id is the
@@ -372,7 +367,7 @@ void BrowserImpl::OnLifecycleEvent(const devtools::Event& event) {
 }
 
 void BrowserImpl::ReportLoadingState(bool loading) {
-  if (!created_) return;
+  if (!created()) return;
   if (CefRefPtr<CefLoadHandler> handler = client_ ? client_->GetLoadHandler() : nullptr) {
     // The history is not asked of the engine here: going back and forth reports false.
     handler->OnLoadingStateChange(this, loading, false, false);
@@ -381,7 +376,7 @@ void BrowserImpl::ReportLoadingState(bool loading) {
 
 void BrowserImpl::OnDialogOpening(const devtools::Event& event) {
   // The page's scripts wait for the dialog: the key hook cannot run meanwhile.
-  if (!engine_closed_) ++dialogs_open_;
+  ++dialogs_open_;
   if (FromPage(event) && devtools::StringField(event.params, "type") == "beforeunload") {
     unload_dialog_open_ = true;
   }
@@ -395,21 +390,38 @@ void BrowserImpl::OnDialogClosed(const devtools::Event& event) {
   const bool leave = event.params.is_object() && result != event.params.end() &&
                      result->is_boolean() && result->get<bool>();
   // The user stayed: the next TryCloseBrowser asks the engine again.
-  if (!leave) close_requested_ = false;
+  if (!leave && life_ == BrowserLife::kCloseAsked) life_ = BrowserLife::kOpen;
 }
 
 void BrowserImpl::OnBindingCalled(const devtools::Event& event) {
-  if (engine_closed_) return;
+  struct Binding {
+    bool (*reports)(const devtools::Event& event);
+    bool before_creation;  // the page observer's reports build the frames from the first one
+    void (BrowserImpl::*take)(const devtools::Event& event);
+  };
+  static const Binding kBindings[] = {
+      {IsPageReport, true, &BrowserImpl::OnPageReport},
+      {IsKeyReport, false, &BrowserImpl::OnKeyReport},
+      {IsContextMenuReport, false, &BrowserImpl::OnContextMenuReport},
+  };
+  for (const Binding& binding : kBindings) {
+    if (!binding.reports(event)) continue;
+    if (binding.before_creation || created()) (this->*binding.take)(event);
+    return;
+  }
+}
+
+void BrowserImpl::OnPageReport(const devtools::Event& event) {
   if (std::optional<PageReport> report = ReadPageReport(event)) {
     frame_events_.OnPageReport(event, *report);
-    return;
   }
-  if (!created_) return;
-  if (IsKeyReport(event)) {
-    DispatchKeyReport(this, event, passed_keys_);
-    return;
-  }
-  if (!IsContextMenuReport(event)) return;
+}
+
+void BrowserImpl::OnKeyReport(const devtools::Event& event) {
+  DispatchKeyReport(this, event, passed_keys_);
+}
+
+void BrowserImpl::OnContextMenuReport(const devtools::Event& event) {
   if (DispatchContextMenu(this, event) && !told_menus_unshown_) {
     told_menus_unshown_ = true;
     Complain("context menus with items are not drawn by this runtime; none was shown");
@@ -417,7 +429,7 @@ void BrowserImpl::OnBindingCalled(const devtools::Event& event) {
 }
 
 void BrowserImpl::OnTargetCrashed(const devtools::Event& event) {
-  if (!FromPage(event) || !created_) return;
+  if (!FromPage(event) || !created()) return;
   // The engine would draw its own page over the crashed one, with links out: a blank page
   // takes its place.
   commands::Navigate(*session_, "about:blank");

@@ -17,7 +17,10 @@ void EventRouter::Deliver(const std::shared_ptr<const EventRoute>& route,
   CefRefPtr<BrowserImpl> browser = sessions_.OwnerOf(event.session_id);
   if (!browser) return;
   TaskLoop& loop = route->thread == RouteThread::kIo ? io_ : ui_;
-  loop.Post([browser, route, event] { route->handler(*browser, event); });
+  // A closing browser takes no more events: checked when the handler would run.
+  loop.Post([browser, route, event] {
+    if (!browser->closing()) route->handler(*browser, event);
+  });
 }
 
 }  // namespace cefrt

@@ -37,7 +37,7 @@ class EventRouter {
 
  private:
   // Reader thread: finds the event's browser and posts the handler to its thread. Events of
-  // sessions that belong to no browser are dropped.
+  // sessions that belong to no browser, or of a browser closing by then, are dropped.
   void Deliver(const std::shared_ptr<const EventRoute>& route, const devtools::Event& event);
 
   devtools::Connection& connection_;

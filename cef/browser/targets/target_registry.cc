@@ -62,6 +62,11 @@ void TargetRegistry::OnAttached(const devtools::Event& event) {
   const bool top_level_page = entry.type == "page" && entry.parent.empty();
   sessions_.Add(session_id, entry);
   devtools::Session session(connection_, session_id);
+  if (!HasFrames(entry.type)) {
+    // A worker waits for nothing of ours: it runs from here, with no hop to the UI thread.
+    commands::RunIfWaitingForDebugger(session);
+    return;
+  }
   ui_.Post([this, session, entry, top_level_page] {
     StartSession(session, entry);
     if (top_level_page) handover_.OfferPage(session, entry.target_id);
@@ -77,10 +82,15 @@ void TargetRegistry::LockDownContext(const devtools::Session& page) {
 }
 
 void TargetRegistry::StartSession(const devtools::Session& session, const SessionEntry& entry) {
-  if (entry.type == "page") LockDownContext(session);
+  // The one top-level page shows the placeholder until its browser navigates it: its hooks
+  // are for the documents to come, and what the start address's first document does not need
+  // follows the navigation. That still precedes, on the ordered pipe, our answer to the
+  // document's first pause, so the engine has it before the document can load.
+  const bool placeholder = entry.type == "page" && entry.parent.empty();
+  const HookDocuments documents =
+      placeholder ? HookDocuments::kNewOnly : HookDocuments::kAlsoCurrent;
   if (HasFrames(entry.type)) {
-    InstallExitHook(session);
-    commands::EnableInspector(session);
+    InstallExitHook(session, documents);
     if (user_agent_.overridden()) {
       commands::SetUserAgentOverride(session, user_agent_.header, user_agent_.metadata);
     }
@@ -92,9 +102,23 @@ void TargetRegistry::StartSession(const devtools::Session& session, const Sessio
     // gets it when a browser takes it over.
     CefRefPtr<BrowserImpl> owner = sessions_.OwnerOf(session.id());
     if (owner) InstallClientHooks(session, owner->client(), HookDocuments::kAlsoCurrent);
-    RefuseKeyboardLock(session, HookDocuments::kAlsoCurrent);
+    RefuseKeyboardLock(session, documents);
+  }
+  if (placeholder) {
+    // Behind this task, which offers the page to its browser and may navigate it.
+    ui_.Post([this, session, entry] { FinishSession(session, entry); });
+  } else {
+    FinishSession(session, entry);
   }
   commands::RunIfWaitingForDebugger(session);
+}
+
+void TargetRegistry::FinishSession(const devtools::Session& session, const SessionEntry& entry) {
+  // The profile already refuses downloads and permissions; these say it to the engine too.
+  if (entry.type == "page") LockDownContext(session);
+  if (!HasFrames(entry.type)) return;
+  RefuseEngineDialogs(session);
+  commands::EnableInspector(session);
 }
 
 void TargetRegistry::OnDetached(const devtools::Event& event) {

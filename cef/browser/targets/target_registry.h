@@ -39,6 +39,9 @@ class TargetRegistry {
 
   // UI thread.
   void StartSession(const devtools::Session& session, const SessionEntry& entry);
+  // The set-up a target's first document does not need: for the one top-level page it
+  // follows the start address's navigation.
+  void FinishSession(const devtools::Session& session, const SessionEntry& entry);
   // Downloads and permission prompts refused, once, from the first page.
   void LockDownContext(const devtools::Session& page);
 
