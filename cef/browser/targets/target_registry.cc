@@ -4,7 +4,7 @@
 
 #include "cef/browser/hooks/client_hooks.h"
 #include "cef/browser/hooks/exit_hook.h"
-#include "cef/browser/keys/key_hook.h"
+#include "cef/browser/hooks/key_hook.h"
 #include "cef/browser/page/browser_impl.h"
 #include "cef/devtools/commands.h"
 
