@@ -3,6 +3,8 @@
 #define CEF_COMMON_COMPLAIN_H_
 
 #include <cstddef>
+#include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -19,6 +21,20 @@ void Complain(std::string_view message);
 // stderr: each control character (C0, DEL, C1) and each byte that is not UTF-8 becomes '?', and
 // "..." marks a cut. Any thread.
 std::string PrintableExcerpt(std::string_view text, size_t max_bytes = 160);
+
+// Complains of each kind of trouble once: the first message of a kind goes out, later ones of
+// the same kind stay quiet. Any thread.
+class ComplainOnce {
+ public:
+  // Says |message| unless a message of |kind| was said already. True when it said it.
+  bool Say(std::string_view kind, std::string_view message);
+  // For an owner with one kind of trouble.
+  bool Say(std::string_view message) { return Say(std::string_view(), message); }
+
+ private:
+  std::mutex mu_;
+  std::set<std::string, std::less<>> said_;
+};
 
 // Writes |text| to stderr as it is, in one write unless the kernel takes only part of it. Any
 // thread. For the framework's log, which has its own line format.

@@ -9,6 +9,7 @@
 
 #include "cef/browser/targets/session_table.h"
 #include "cef/browser/threads/task_loop.h"
+#include "cef/common/complain.h"
 #include "cef/common/request_impl.h"
 #include "cef/devtools/connection.h"
 #include "cef/devtools/fetch_pause.h"
@@ -90,7 +91,7 @@ class RequestInterceptor : public std::enable_shared_from_this<RequestIntercepto
   // fetch aborted, a frame gone): the table is swept once it holds |sweep_at_| requests.
   std::unordered_map<std::string, std::unique_ptr<Tracked>> tracked_;
   size_t sweep_at_;
-  bool told_no_restart_ = false;
+  ComplainOnce no_restart_;
 };
 
 }  // namespace cefrt
