@@ -9,6 +9,7 @@ import http.server
 import json
 import os
 import shutil
+import socket
 import socketserver
 import ssl
 import subprocess
@@ -192,6 +193,15 @@ class _Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
 
     def handle_error(self, request, client_address):
         pass  # client resets are normal when the browser goes away
+
+
+def closed_port():
+    """A local port nothing listens on (a high one: low ones are unsafe ports to the engine)."""
+    s = socket.socket()
+    s.bind(("127.0.0.1", 0))
+    port = s.getsockname()[1]
+    s.close()
+    return port
 
 
 def make_certificate(directory):
