@@ -28,7 +28,7 @@ class ErrorPageTest(E2ETestCase):
         rules = "MAP %s 127.0.0.1:%d, MAP %s ~NOTFOUND" % (site.HOST_NAME, start_port,
                                                           UNKNOWN_HOST)
         return self.launch(site_switches=False,
-                           args=["--host-resolver-rules=" + rules, "--ignore-certificate-errors"])
+                           args=["--host-resolver-rules=" + rules, self.site.certificate_switch()])
 
     def wait_error_title(self, run):
         self.wait_for_window(run)

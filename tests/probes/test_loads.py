@@ -145,7 +145,7 @@ class LoadErrorTest(ProbeCase):
         rules = "MAP %s 127.0.0.1:%d, MAP %s ~NOTFOUND" % (site.HOST_NAME, self.site.port,
                                                           UNKNOWN_HOST)
         return self.launch(binary=PROBE_BIN, env=e, site_switches=False,
-                           args=["--host-resolver-rules=" + rules, "--ignore-certificate-errors"])
+                           args=["--host-resolver-rules=" + rules, self.site.certificate_switch()])
 
     def assertNoEnginePage(self, run):
         commits = [c[3] for c in self.calls(run, "OnLoadStart")]

@@ -5,6 +5,8 @@ test can look at exactly what went over the wire. Tests add their own pages with
 `route()`.
 """
 
+import base64
+import hashlib
 import http.server
 import json
 import os
@@ -216,6 +218,16 @@ def make_certificate(directory):
     return cert, key
 
 
+def spki_hash(cert):
+    """Base64 SHA-256 of the certificate's DER SubjectPublicKeyInfo: what the engine's
+    --ignore-certificate-errors-spki-list names."""
+    pem = subprocess.run(["openssl", "x509", "-in", cert, "-noout", "-pubkey"], check=True,
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60).stdout
+    body = "".join(line for line in pem.decode("ascii").splitlines()
+                   if line and not line.startswith("-----"))
+    return base64.b64encode(hashlib.sha256(base64.b64decode(body)).digest()).decode("ascii")
+
+
 class TestSite:
     """Start with `start()` (or as a context manager); `port` is random and free."""
 
@@ -319,12 +331,17 @@ class TestSite:
     def engine_switches(self):
         """Switches that point the engine at this server instead of the real host."""
         return ["--host-resolver-rules=MAP %s 127.0.0.1:%d" % (HOST_NAME, self.port),
-                "--ignore-certificate-errors"]
+                self.certificate_switch()]
+
+    def certificate_switch(self):
+        """Trusts this server's key alone (the engine never gets a wholesale bypass)."""
+        return "--ignore-certificate-errors-spki-list=" + self.spki
 
     def start(self):
         tmp = tempfile.mkdtemp(prefix="quintar-site-")
         try:
             cert, key = make_certificate(tmp)
+            self.spki = spki_hash(cert)
             ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
             ctx.load_cert_chain(cert, key)
         finally:
