@@ -268,7 +268,8 @@ class ShellKeysTest(KeysPageTest):
         self.assertIsNone(run.poll())
 
 
-# A field that reports its value when Enter is pressed, and every trusted key-down.
+# A field that reports its value when Enter is pressed, empties on Escape, and reports every
+# other trusted key-down.
 TYPING_PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>typing</title></head>
 <body><input id="field" autofocus style="font-size:30px;width:95%%">
 <script>
@@ -276,6 +277,7 @@ TYPING_PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>typing<
   addEventListener('keydown', (e) => {
     if (!e.isTrusted) return;
     if (e.key === 'Enter') send('/typed', {v: field.value});
+    else if (e.key === 'Escape') { e.preventDefault(); field.value = ''; send('/cleared', {}); }
     else send('/key', {key: e.key});
   });
   addEventListener('load', () => send('/loaded', {}));
@@ -291,12 +293,20 @@ class TypingTest(E2ETestCase):
 
     def open_field(self):
         self.site.page(site.START_PATH, TYPING_PAGE)
-        for path in ("/key", "/typed", "/loaded"):
+        for path in ("/key", "/typed", "/loaded", "/cleared"):
             self.site.page(path, "", status=204, content_type="text/plain")
         run = self.launch()
         self.wait_for_request("/loaded", run=run, what="the typing page")
         self.wait_for_window(run)
         self.display.x("xdotool", "windowactivate", "--sync", str(run.window))
+        # Keys count once one reaches the field; then the field is emptied and the log cleared.
+        for _ in range(20):
+            self.display.x("xdotool", "key", "x")
+            if self.site.wait_for("/key", lambda r: r.arg("key") == "x", 0.5):
+                break
+        self.display.x("xdotool", "key", "Escape")
+        self.wait_for_request("/cleared", run=run)
+        self.site.clear()
         return run
 
     def typed(self, run):
@@ -319,8 +329,10 @@ class TypingTest(E2ETestCase):
         self.display.x("xdotool", "key", "Return")
         self.assertEqual(self.typed(run), "v")
         expected = [k for k in FUNCTION_KEYS if k not in ("F1", "F7", "F12")] + ["v"]
-        # Each key-down is its own fetch: they may reach the server in any order.
-        got = lambda: sorted(r.arg("key") for r in self.site.requests("/key"))
+        # Each key-down is its own fetch: they may reach the server in any order (a late one of
+        # the keys that primed the field too).
+        got = lambda: sorted(k for k in (r.arg("key") for r in self.site.requests("/key"))
+                             if k != "x")
         wait_until(lambda: len(got()) >= len(expected), 5)
         self.assertEqual(got(), sorted(expected))
         self.assertEqual(len(self.display.client_list()), 1, self.display.describe_windows())
