@@ -20,10 +20,12 @@ KEYS_PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>keys</tit
   style="position:absolute;left:0;top:100px;width:400px;height:120px;border:0"></iframe>
 <script>
   const send = (path, args) => fetch(path + '?' + new URLSearchParams(args), {cache: 'no-store'});
+  // Numbered: the fetches may reach the server in another order than the keys came.
+  let keyNumber = 0;
   addEventListener('keydown', (e) => {
     if (!e.isTrusted) return;
     send('/key', {key: e.key, code: e.code, repeat: e.repeat, target: document.activeElement.id,
-                  from: 'page'});
+                  from: 'page', n: ++keyNumber});
   });
   field.addEventListener('input', () => send('/value', {v: field.value}));
   addEventListener('blur', () => send('/blur', {}));
@@ -112,7 +114,10 @@ class KeysPageTest(E2ETestCase):
         return run
 
     def keys(self, source="page"):
-        return [r.arg("key") for r in self.site.requests("/key") if r.arg("from") == source]
+        """The key-downs |source| reported, in the order it got them where it numbers them."""
+        reports = [r for r in self.site.requests("/key") if r.arg("from") == source]
+        reports.sort(key=lambda r: int(r.arg("n", "0")))
+        return [r.arg("key") for r in reports]
 
     def value(self):
         values = self.site.requests("/value")
