@@ -1,6 +1,8 @@
 #include "cef/browser/hooks/page_observer_hook.h"
 
+#include "cef/browser/hooks/text_cut.h"
 #include "cef/devtools/commands.h"
+#include "cef/devtools/json_text.h"
 
 namespace cefrt {
 
@@ -10,7 +12,8 @@ constexpr char kWorld[] = "cefrt-page";
 constexpr char kBinding[] = "cefrtPage";
 
 // Runs in the isolated world at document start; the page's scripts cannot see it. The title
-// is cut to the engine's own bound on titles (4096 characters) and sent only when it changes.
+// is cut to the engine's own bound on titles (4096 characters), before a surrogate pair rather
+// than inside it, and sent only when it changes.
 constexpr char kObserverScript[] = R"JS((() => {
   const report = globalThis.cefrtPage;
   if (typeof report !== 'function') return;
@@ -19,7 +22,7 @@ constexpr char kObserverScript[] = R"JS((() => {
   if (window !== top) return;
   let last = null;
   const title = () => {
-    const now = document.title.slice(0, 4096);
+    const now = CUT_TEXT(document.title, 4096);
     if (now === last) return;
     last = now;
     report(JSON.stringify({kind: 'title', title: now}));
@@ -37,7 +40,8 @@ constexpr size_t kMaxReportBytes = 64 * 1024;
 
 void InstallPageObserver(const devtools::Session& session, HookDocuments documents) {
   devtools::commands::AddBinding(session, kBinding, kWorld);
-  devtools::commands::AddScriptToEvaluateOnNewDocument(session, kObserverScript, kWorld,
+  static const std::string script = WithTextCut(kObserverScript);
+  devtools::commands::AddScriptToEvaluateOnNewDocument(session, script, kWorld,
                                                         documents == HookDocuments::kAlsoCurrent);
 }
 
@@ -53,7 +57,7 @@ std::optional<PageReport> ReadPageReport(const devtools::Event& event) {
   if (!IsPageReport(event)) return std::nullopt;
   const std::string payload = devtools::StringField(event.params, "payload");
   if (payload.size() > kMaxReportBytes) return std::nullopt;
-  const nlohmann::json report = nlohmann::json::parse(payload, nullptr, false);
+  const nlohmann::json report = devtools::ParseJson(payload);
   if (!report.is_object()) return std::nullopt;
   PageReport out;
   const auto context = event.params.find("executionContextId");
