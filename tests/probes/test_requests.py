@@ -11,7 +11,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 
-from harness import E2ETestCase, renderers, site, wait_until  # noqa: E402
+from harness import E2ETestCase, proc_stat, renderers, site, wait_until  # noqa: E402
 
 PROBE_BIN = os.environ.get("REQUEST_PROBE_BIN", "")
 
@@ -119,16 +119,21 @@ class RequestHooksTest(E2ETestCase):
     def test_a_killed_renderer_is_reported_once_on_the_ui_thread(self):
         run = self.launch(binary=PROBE_BIN, env={"PROBE_URL": self.site.url("/r/page.html")})
         self.wait_for_request("/r/done", run=run, timeout=40)
-        killed = renderers(run.pid)
-        self.assertTrue(killed, "no renderer among %s" % sorted(run.tree()))
-        for pid in killed:
-            os.kill(pid, signal.SIGKILL)
-        said = wait_until(lambda: [line for line in run.stdout().splitlines()
-                                   if line.startswith("OnRenderProcessTerminated")], 10)
+        found = renderers(run.pid)
+        self.assertTrue(found, "no renderer among %s" % sorted(run.tree()))
+        # The engine keeps its newest renderer spare for the next page: killed too, the blank
+        # page that replaces the crashed one may go into it and crash a second time. It is
+        # killed only if the others held no page.
+        by_age = sorted(found, key=lambda pid: (proc_stat(pid) or (0, 0, 0))[2])
+        reported = lambda: [line for line in run.stdout().splitlines()
+                            if line.startswith("OnRenderProcessTerminated")]
+        for group in (by_age[:-1], by_age[-1:]):
+            for pid in group:
+                os.kill(pid, signal.SIGKILL)
+            if group and wait_until(reported, 10):
+                break
         time.sleep(1)  # a second report would come by now
-        said = [line for line in run.stdout().splitlines()
-                if line.startswith("OnRenderProcessTerminated")]
-        self.assertEqual(said, ["OnRenderProcessTerminated ui=1 browser=1 status=2"])
+        self.assertEqual(reported(), ["OnRenderProcessTerminated ui=1 browser=1 status=2"])
         self.assertIsNone(run.poll(), "the probe ended: " + run.stderr()[-2000:])
 
 
