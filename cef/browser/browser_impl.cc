@@ -105,7 +105,8 @@ CefRefPtr<CefFrame> BrowserImpl::FrameForRequest(const std::string& frame_id) {
 }
 
 void BrowserImpl::OnNavigationError(const std::string& frame_id, const std::string& request_id,
-                                    const std::string& error_name, const std::string& url) {
+                                    const std::string& error_name, const std::string& url,
+                                    const std::string& engine_reason) {
   CEFRT_REQUIRE_UI(services_.ui);
   CefRefPtr<FrameImpl> frame = frames_.Get(frame_id);
   CefRefPtr<CefLoadHandler> handler = client_ ? client_->GetLoadHandler() : nullptr;
@@ -122,7 +123,9 @@ void BrowserImpl::OnNavigationError(const std::string& frame_id, const std::stri
       return;
     }
   }
-  commands::FailRequest(services_.connection, devtools::FailRequestParams(request_id, error_name));
+  commands::FailRequest(services_.connection,
+                        devtools::FailRequestParams(request_id,
+                                                    engine_reason.empty() ? error_name : engine_reason));
 }
 
 bool BrowserImpl::IsPageSession(const std::string& session_id) const {

@@ -4,6 +4,7 @@
 
 #include "cef/browser/browser_impl.h"
 #include "cef/browser/paused_request.h"
+#include "cef/browser/redirect_refusal.h"
 #include "cef/browser/request_callback_impl.h"
 #include "cef/browser/thread_check.h"
 #include "cef/common/complain.h"
@@ -22,6 +23,8 @@ constexpr size_t kMaxTracked = 4096;
 
 // The framework's cancel, and the error a cancelled request shows.
 constexpr char kAborted[] = "Aborted";
+// The protocol's reason for a failure it has no name of its own for.
+constexpr char kFailed[] = "Failed";
 
 }  // namespace
 
@@ -57,6 +60,7 @@ void RequestInterceptor::OnPause(const std::string& message) {
   }
   if (!pause.response_stage) return OnRequestStage(pause);
   if (!pause.response_error_reason.empty()) return OnLoadError(pause);
+  if (IsRefusedRedirect(pause)) return OnRefusedRedirect(pause);
   OnResponseStage(pause);
 }
 
@@ -194,6 +198,21 @@ void RequestInterceptor::OnLoadError(const devtools::FetchPause& pause) {
   }
   commands::FailRequest(connection_, devtools::FailRequestParams(pause.request_id,
                                                                  pause.response_error_reason));
+}
+
+void RequestInterceptor::OnRefusedRedirect(const devtools::FetchPause& pause) {
+  // The engine would refuse it with its own error page (or, for another program's scheme, try
+  // to start that program): it goes to the frame's load error path with the engine's code.
+  Untrack(pause.request_id);
+  const Origin origin = OriginOf(pause.frame_id);
+  if (!origin.browser) {
+    commands::FailRequest(connection_, devtools::FailRequestParams(pause.request_id, kFailed));
+    return;
+  }
+  CefRefPtr<BrowserImpl> browser = origin.owner;
+  ui_.Post([browser, frame_id = pause.frame_id, request_id = pause.request_id, url = pause.url] {
+    browser->OnNavigationError(frame_id, request_id, kUnsafeRedirect, url, kFailed);
+  });
 }
 
 void RequestInterceptor::Track(const std::string& request_id, Tracked tracked) {

@@ -7,6 +7,7 @@
 #include "cef/browser/exit_hook.h"
 #include "cef/browser/key_hook.h"
 #include "cef/browser/popup_folding.h"
+#include "cef/browser/window_api_refusal.h"
 #include "cef/devtools/commands.h"
 
 namespace cefrt {
@@ -113,6 +114,7 @@ void TargetRegistry::StartSession(const devtools::Session& session, const Sessio
     CefRefPtr<BrowserImpl> owner = sessions_.OwnerOf(session.id());
     if (owner) InstallClientHooks(session, owner->client(), HookDocuments::kAlsoCurrent);
     RefuseKeyboardLock(session, HookDocuments::kAlsoCurrent);
+    RefuseWindowApis(session, HookDocuments::kAlsoCurrent);
   }
   commands::RunIfWaitingForDebugger(session);
 }
