@@ -11,7 +11,7 @@
 #include "include/cef_client.h"
 #include "include/views/cef_browser_view.h"
 #include "include/views/cef_window.h"
-#include "tests/views/probe_support.h"
+#include "tests/probes/probe_support.h"
 
 using probe::Env;
 using probe::Say;
