@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "cef/browser/task_loop.h"
+#include "cef/browser/threads/task_loop.h"
 #include "cef/x11/x11_services.h"
 
 namespace {

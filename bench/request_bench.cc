@@ -22,11 +22,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cef/browser/browser_impl.h"
-#include "cef/browser/browser_registry.h"
-#include "cef/browser/request_interceptor.h"
-#include "cef/browser/session_table.h"
-#include "cef/browser/task_loop.h"
+#include "cef/browser/page/browser_impl.h"
+#include "cef/browser/page/browser_registry.h"
+#include "cef/browser/requests/request_interceptor.h"
+#include "cef/browser/targets/session_table.h"
+#include "cef/browser/threads/task_loop.h"
 #include "cef/devtools/connection.h"
 #include "cef/devtools/fetch_pause.h"
 #include "include/cef_client.h"

@@ -3,9 +3,9 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "cef/browser/key_hook.h"
+#include "cef/browser/keys/key_hook.h"
 #include "cef/browser/settings_check.h"
-#include "cef/browser/thread_check.h"
+#include "cef/browser/threads/thread_check.h"
 #include "cef/common/complain.h"
 #include "cef/common/logging_settings.h"
 #include "cef/devtools/commands.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "cef/browser/browser_layer.h"
-#include "cef/browser/task_loop.h"
-#include "cef/browser/user_agent.h"
+#include "cef/browser/targets/user_agent.h"
+#include "cef/browser/threads/task_loop.h"
 #include "cef/browser/x11_window_system.h"
 #include "cef/engine/engine.h"
 #include "cef/engine/engine_switches.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "cef/browser/thread_check.h"
+#include "cef/browser/threads/thread_check.h"
 #include "cef/common/complain.h"
 
 namespace cefrt {

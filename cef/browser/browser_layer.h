@@ -7,15 +7,15 @@
 #include <memory>
 #include <string>
 
-#include "cef/browser/browser_impl.h"
-#include "cef/browser/browser_registry.h"
-#include "cef/browser/browser_services.h"
-#include "cef/browser/engine_handover.h"
-#include "cef/browser/event_router.h"
-#include "cef/browser/request_interceptor.h"
-#include "cef/browser/session_table.h"
-#include "cef/browser/target_registry.h"
-#include "cef/browser/user_agent.h"
+#include "cef/browser/page/browser_impl.h"
+#include "cef/browser/page/browser_registry.h"
+#include "cef/browser/page/browser_services.h"
+#include "cef/browser/requests/request_interceptor.h"
+#include "cef/browser/targets/engine_handover.h"
+#include "cef/browser/targets/event_router.h"
+#include "cef/browser/targets/session_table.h"
+#include "cef/browser/targets/target_registry.h"
+#include "cef/browser/targets/user_agent.h"
 
 namespace cefrt {
 

@@ -7,7 +7,7 @@
 
 #include "cef/browser/browser_context.h"
 #include "cef/browser/context_slot.h"
-#include "cef/browser/thread_check.h"
+#include "cef/browser/threads/thread_check.h"
 #include "cef/common/command_line_impl.h"
 #include "cef/common/complain.h"
 #include "include/cef_app.h"

@@ -2,7 +2,7 @@
 #ifndef CEF_BROWSER_X11_WINDOW_SYSTEM_H_
 #define CEF_BROWSER_X11_WINDOW_SYSTEM_H_
 
-#include "cef/browser/window_system.h"
+#include "cef/browser/page/window_system.h"
 #include "cef/x11/x11_services.h"
 
 namespace cefrt {

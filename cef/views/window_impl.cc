@@ -1,9 +1,9 @@
 #include "cef/views/window_impl.h"
 
 #include "cef/browser/browser_context.h"
-#include "cef/browser/browser_impl.h"
 #include "cef/browser/context_slot.h"
-#include "cef/browser/thread_check.h"
+#include "cef/browser/page/browser_impl.h"
+#include "cef/browser/threads/thread_check.h"
 #include "cef/views/browser_view_impl.h"
 
 namespace cefrt {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cef/browser/browser_owner.h"
+#include "cef/browser/page/browser_owner.h"
 #include "include/views/cef_window.h"
 
 namespace cefrt {

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "cef/browser/browser_host_impl.h"
+#include "cef/browser/page/browser_host_impl.h"
 #include "include/cef_client.h"
 #include "tests/support/scripted_engine.h"
 

@@ -1,4 +1,4 @@
-#include "cef/browser/context_menu_params_impl.h"
+#include "cef/browser/hooks/context_menu_params_impl.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Which new targets are popups, what a popup's announcement says in the framework's terms, and
 // which addresses may load at all.
-#include "cef/browser/popup_folding.h"
+#include "cef/browser/popups/popup_folding.h"
 
 #include <gtest/gtest.h>
 
+#include "cef/browser/page/web_address.h"
 #include "cef/engine/engine_preferences.h"
-#include "cef/browser/web_address.h"
 
 namespace cefrt {
 namespace {

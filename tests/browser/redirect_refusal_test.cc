@@ -1,4 +1,4 @@
-#include "cef/browser/redirect_refusal.h"
+#include "cef/browser/requests/redirect_refusal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Paused requests through the client's request handlers, against a scripted engine: what the
 // handler sees, on which thread, and what the engine is told.
-#include "cef/browser/request_interceptor.h"
+#include "cef/browser/requests/request_interceptor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "cef/browser/session_table.h"
+#include "cef/browser/targets/session_table.h"
 
 #include <gtest/gtest.h>
 

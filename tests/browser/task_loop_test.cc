@@ -1,4 +1,4 @@
-#include "cef/browser/task_loop.h"
+#include "cef/browser/threads/task_loop.h"
 
 #include <atomic>
 #include <thread>

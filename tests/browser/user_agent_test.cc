@@ -1,4 +1,4 @@
-#include "cef/browser/user_agent.h"
+#include "cef/browser/targets/user_agent.h"
 
 #include <gtest/gtest.h>
 

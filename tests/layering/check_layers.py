@@ -14,24 +14,41 @@ import sys
 # Each folder, with the include prefixes its sources may use: its own and those of the layers
 # below it. A file belongs to the longest folder of the table that holds it. The shell (app,
 # window, handler) sees the framework's API only, never the runtime behind it.
+RUNTIME_BASE = ["include/", "cef/common/", "cef/devtools/", "cef/engine/", "cef/x11/"]
+
+# The browser layer's parts. The thread tools are the bottom of it; the page and the targets
+# still know each other (browser objects take routed events, sessions point at browsers), and so
+# do the page hooks and the key hook; the context, the layer that wires the parts together and
+# the process functions sit on top and may use every part.
+BROWSER_PARTS = {
+    "threads": [],
+    "popups": [],
+    "hooks": ["keys"],
+    "keys": ["hooks"],
+    "page": ["popups", "hooks", "keys", "targets"],
+    "targets": ["popups", "hooks", "keys", "page"],
+    "requests": ["targets", "page"],
+}
+
 LAYERS = {
     "cef/include": ["include/"],
     "cef/common": ["include/", "cef/common/"],
     "cef/devtools": ["include/", "cef/common/", "cef/devtools/"],
     "cef/engine": ["include/", "cef/common/", "cef/devtools/", "cef/engine/"],
     "cef/x11": ["cef/common/", "cef/x11/"],
-    "cef/browser": ["include/", "cef/common/", "cef/devtools/", "cef/engine/", "cef/x11/",
-                    "cef/browser/"],
-    "cef/views": ["include/", "cef/common/", "cef/devtools/", "cef/engine/", "cef/x11/",
-                  "cef/browser/", "cef/views/"],
+    "cef/browser": RUNTIME_BASE + ["cef/browser/"],
+    "cef/views": RUNTIME_BASE + ["cef/browser/", "cef/views/"],
     "cef/testing": ["include/", "cef/common/", "cef/testing/"],
     "app": ["include/", "app/", "window/", "handler/"],
     "window": ["include/", "window/"],
     "handler": ["include/", "handler/"],
 }
+for part, uses in BROWSER_PARTS.items():
+    LAYERS["cef/browser/" + part] = RUNTIME_BASE + [
+        "cef/browser/%s/" % name for name in dict.fromkeys(["threads"] + uses + [part])]
 
 # Every folder directly under these must have a row, so that a new layer cannot go unchecked.
-LAYER_PARENTS = ["cef"]
+LAYER_PARENTS = ["cef", "cef/browser"]
 
 SOURCE_SUFFIXES = (".h", ".hh", ".hpp", ".c", ".cc", ".cpp", ".cxx", ".inc", ".mm")
 

@@ -23,6 +23,8 @@ GOOD = {
     "cef/x11/window.cc": '#include <X11/Xlib.h>\n#include "cef/common/value.h"\n',
     "cef/browser/browser.cc": ('#include "cef/engine/engine.h"\n#include "cef/x11/window.h"\n'
                                '#include "include/cef_browser.h"\n'),
+    "cef/browser/page/frame.cc": ('#include "cef/browser/threads/task_loop.h"\n'
+                                  '#include "cef/browser/targets/session_table.h"\n'),
     "cef/views/window_impl.cc": '#include "cef/browser/browser.h"\n',
     "cef/testing/fake.cc": '#include "cef/common/value.h"\n',
     "app/main.cc": '#include "handler/simple_handler.h"\n#include "window/simple_window.h"\n',
@@ -57,6 +59,14 @@ CASES = [
       ("cef/devtools/pipe.cc:1", '"../browser/browser.cc"')]),
     ("a layer missing from the table", {"cef/gpu/gpu.cc": '#include "cef/common/value.h"\n'},
      [("cef/gpu/", "missing from the layering table")]),
+    ("browser parts reaching up: the thread tools into the page, the popups to the top",
+     {"cef/browser/threads/loop.cc": '#include "cef/browser/page/frame.h"\n',
+      "cef/browser/popups/fold.cc": '#include "cef/browser/browser_context.h"\n'},
+     [("cef/browser/popups/fold.cc:1", '"cef/browser/browser_context.h"'),
+      ("cef/browser/threads/loop.cc:1", '"cef/browser/page/frame.h"')]),
+    ("a browser part missing from the table",
+     {"cef/browser/gpu/gpu.cc": '#include "cef/browser/threads/task_loop.h"\n'},
+     [("cef/browser/gpu/", "missing from the layering table")]),
 ]
 
 

@@ -1,0 +1,97 @@
+#include "cef/browser/hooks/context_menu_hook.h"
+
+#include "cef/browser/hooks/context_menu_params_impl.h"
+#include "cef/common/menu_model_impl.h"
+#include "cef/devtools/commands.h"
+#include "include/cef_client.h"
+
+namespace cefrt {
+
+namespace {
+
+constexpr char kWorld[] = "cefrt-context-menu";
+constexpr char kBinding[] = "cefrtContextMenu";
+
+// Runs in the isolated world; the page's own scripts cannot see or remove it.
+constexpr char kHookScript[] = R"JS((() => {
+  addEventListener('contextmenu', (event) => {
+    event.preventDefault();
+    // A page script can dispatch menu events of its own: only the user's are reported.
+    if (!event.isTrusted) return;
+    const target = event.target instanceof Element ? event.target : null;
+    const link = target && target.closest('a[href]');
+    const editable = !!target &&
+        (target.isContentEditable || target.tagName === 'INPUT' || target.tagName === 'TEXTAREA');
+    const report = globalThis.cefrtContextMenu;
+    if (typeof report !== 'function') return;
+    report(JSON.stringify({
+      x: Math.round(event.clientX), y: Math.round(event.clientY),
+      link: link ? link.href : '', selection: String(getSelection()).slice(0, 4096), editable,
+      frame: location.href, page: window === top ? location.href : '', subframe: window !== top,
+    }));
+  }, true);
+})();)JS";
+
+// A report is a few hundred bytes; anything much larger is no report of ours.
+constexpr size_t kMaxReportBytes = 64 * 1024;
+
+// The engine's page menu, by what was clicked.
+void FillDefaultMenu(CefRefPtr<CefContextMenuParams> params, CefRefPtr<CefMenuModel> model) {
+  if (params->IsEditable()) {
+    model->AddItem(MENU_ID_UNDO, "Undo");
+    model->AddItem(MENU_ID_REDO, "Redo");
+    model->AddSeparator();
+    model->AddItem(MENU_ID_CUT, "Cut");
+    model->AddItem(MENU_ID_COPY, "Copy");
+    model->AddItem(MENU_ID_PASTE, "Paste");
+    model->AddItem(MENU_ID_DELETE, "Delete");
+    model->AddSeparator();
+    model->AddItem(MENU_ID_SELECT_ALL, "Select All");
+    return;
+  }
+  if (!params->GetSelectionText().empty()) {
+    model->AddItem(MENU_ID_COPY, "Copy");
+    return;
+  }
+  model->AddItem(MENU_ID_BACK, "Back");
+  model->AddItem(MENU_ID_FORWARD, "Forward");
+  model->AddItem(MENU_ID_RELOAD, "Reload");
+  model->AddSeparator();
+  model->AddItem(MENU_ID_PRINT, "Print...");
+  model->AddItem(MENU_ID_VIEW_SOURCE, "View Page Source");
+}
+
+}  // namespace
+
+void InstallContextMenuHook(const devtools::Session& session, HookDocuments documents) {
+  devtools::commands::AddBinding(session, kBinding, kWorld);
+  devtools::commands::AddScriptToEvaluateOnNewDocument(session, kHookScript, kWorld,
+                                                        documents == HookDocuments::kAlsoCurrent);
+}
+
+bool IsContextMenuReport(const devtools::Event& event) {
+  return devtools::StringField(event.params, "name") == kBinding;
+}
+
+bool WantsContextMenus(CefRefPtr<CefClient> client) {
+  return client && client->GetContextMenuHandler();
+}
+
+bool DispatchContextMenu(CefRefPtr<CefBrowser> browser, const devtools::Event& event) {
+  CefRefPtr<CefClient> client = browser->GetHost()->GetClient();
+  CefRefPtr<CefContextMenuHandler> handler = client ? client->GetContextMenuHandler() : nullptr;
+  if (!handler) return false;
+
+  const std::string payload = devtools::StringField(event.params, "payload");
+  if (payload.size() > kMaxReportBytes) return false;
+  nlohmann::json report = nlohmann::json::parse(payload, nullptr, /*allow_exceptions=*/false);
+  if (!report.is_object()) return false;
+  CefRefPtr<CefContextMenuParams> params(new ContextMenuParamsImpl(report));
+  CefRefPtr<CefMenuModel> model(new MenuModelImpl);
+  FillDefaultMenu(params, model);
+  // Sub-frames have no frame objects of their own yet: the main frame stands for them.
+  handler->OnBeforeContextMenu(browser, browser->GetMainFrame(), params, model);
+  return model->GetCount() > 0;
+}
+
+}  // namespace cefrt

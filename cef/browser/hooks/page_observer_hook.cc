@@ -1,0 +1,105 @@
+#include "cef/browser/hooks/page_observer_hook.h"
+
+#include "cef/browser/hooks/exit_hook.h"
+#include "cef/devtools/commands.h"
+
+namespace cefrt {
+
+namespace {
+
+constexpr char kWorld[] = "cefrt-page";
+constexpr char kBinding[] = "cefrtPage";
+
+// Runs in the isolated world at document start; the page's scripts cannot see it. The title
+// is cut to the engine's own bound on titles (4096 characters) and sent only when it changes.
+constexpr char kObserverHead[] = R"JS((() => {
+  const report = globalThis.cefrtPage;
+  if (typeof report !== 'function') return;
+  const insecureForm = )JS";
+constexpr char kObserverBody[] = R"JS(;
+  // The exit hook refuses the navigation; the frame's client hears of it as a load error.
+  if (globalThis.navigation) {
+    navigation.addEventListener('navigate', (event) => {
+      if (!event.cancelable || event.navigationType === 'traverse') return;
+      const to = new URL(event.destination.url);
+      if (insecureForm(event, to)) {
+        report(JSON.stringify({kind: 'insecure-form', url: to.href.slice(0, 8192)}));
+      }
+    });
+  }
+  const entry = performance.getEntriesByType('navigation')[0];
+  report(JSON.stringify({kind: 'document', status: entry ? (entry.responseStatus | 0) : 0}));
+  if (window !== top) return;
+  let last = null;
+  const title = () => {
+    const now = document.title.slice(0, 4096);
+    if (now === last) return;
+    last = now;
+    report(JSON.stringify({kind: 'title', title: now}));
+  };
+  new MutationObserver(title).observe(document,
+      {subtree: true, childList: true, characterData: true});
+  title();
+})();)JS";
+
+// A title report is at most 4096 UTF-16 units, some 12 KB in JSON; anything much larger is
+// no report of ours.
+constexpr size_t kMaxReportBytes = 64 * 1024;
+
+std::string ObserverScript() {
+  return std::string(kObserverHead) + InsecureFormTest() + kObserverBody;
+}
+
+}  // namespace
+
+void InstallPageObserver(const devtools::Session& session, HookDocuments documents) {
+  devtools::commands::AddBinding(session, kBinding, kWorld);
+  static const std::string script = ObserverScript();
+  devtools::commands::AddScriptToEvaluateOnNewDocument(session, script, kWorld,
+                                                        documents == HookDocuments::kAlsoCurrent);
+}
+
+const char* PageObserverWorld() {
+  return kWorld;
+}
+
+std::optional<PageReport> ReadPageReport(const devtools::Event& event) {
+  if (devtools::StringField(event.params, "name") != kBinding) return std::nullopt;
+  const std::string payload = devtools::StringField(event.params, "payload");
+  if (payload.size() > kMaxReportBytes) return std::nullopt;
+  const nlohmann::json report = nlohmann::json::parse(payload, nullptr, false);
+  if (!report.is_object()) return std::nullopt;
+  PageReport out;
+  const auto context = event.params.find("executionContextId");
+  if (context != event.params.end() && context->is_number_integer()) {
+    out.context_id = context->get<int>();
+  }
+  const std::string kind = devtools::StringField(report, "kind");
+  if (kind == "title") {
+    const auto title = report.find("title");
+    if (title == report.end() || !title->is_string()) return std::nullopt;
+    out.kind = PageReport::Kind::kTitle;
+    out.title = title->get<std::string>();
+    return out;
+  }
+  if (kind == "insecure-form") {
+    const auto url = report.find("url");
+    if (url == report.end() || !url->is_string()) return std::nullopt;
+    out.kind = PageReport::Kind::kInsecureForm;
+    out.url = url->get<std::string>();
+    return out;
+  }
+  if (kind != "document") return std::nullopt;
+  const auto status = report.find("status");
+  if (status != report.end() && status->is_number_integer()) {
+    const int value = status->get<int>();
+    if (value >= 0 && value < 1000) out.status = value;
+  }
+  return out;
+}
+
+bool WantsPageReports(CefRefPtr<CefClient> client) {
+  return client && (client->GetLoadHandler() || client->GetDisplayHandler());
+}
+
+}  // namespace cefrt

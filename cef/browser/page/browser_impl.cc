@@ -1,0 +1,463 @@
+#include "cef/browser/page/browser_impl.h"
+
+#include <chrono>
+#include <utility>
+
+#include "cef/browser/hooks/client_hooks.h"
+#include "cef/browser/hooks/context_menu_hook.h"
+#include "cef/browser/hooks/page_observer_hook.h"
+#include "cef/browser/page/browser_host_impl.h"
+#include "cef/browser/page/browser_registry.h"
+#include "cef/browser/page/frame_impl.h"
+#include "cef/browser/page/web_address.h"
+#include "cef/browser/popups/popup_folding.h"
+#include "cef/browser/threads/thread_check.h"
+#include "cef/common/complain.h"
+#include "cef/common/net_error.h"
+#include "cef/devtools/commands.h"
+#include "cef/devtools/fetch_pause.h"
+
+namespace cefrt {
+
+namespace {
+
+namespace commands = devtools::commands;
+
+// An engine that dies takes its windows with it, and the X server may tell us before the pipe
+// does: the pipe gets this long to speak first.
+constexpr int64_t kWindowGoneGraceMs = 300;
+
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// How the runtime ends a failed document load that a client shows a page of its own for.
+constexpr char kOwnAbort[] = "Aborted";
+
+}  // namespace
+
+const std::vector<EventRoute>& BrowserImpl::Routes() {
+  static const std::vector<EventRoute> routes = {
+      {"Page.frameNavigated", RouteThread::kUi, &BrowserImpl::OnFrameNavigated},
+      {"Page.frameAttached", RouteThread::kUi, &BrowserImpl::OnFrameAttached},
+      {"Page.frameDetached", RouteThread::kUi, &BrowserImpl::OnFrameDetached},
+      {"Page.lifecycleEvent", RouteThread::kUi, &BrowserImpl::OnLifecycleEvent},
+      {"Runtime.executionContextCreated", RouteThread::kUi, &BrowserImpl::OnContextCreated},
+      {"Runtime.executionContextDestroyed", RouteThread::kUi, &BrowserImpl::OnContextDestroyed},
+      {"Runtime.executionContextsCleared", RouteThread::kUi, &BrowserImpl::OnContextsCleared},
+      {"Page.javascriptDialogOpening", RouteThread::kUi, &BrowserImpl::OnDialogOpening},
+      {"Page.javascriptDialogClosed", RouteThread::kUi, &BrowserImpl::OnDialogClosed},
+      {"Runtime.bindingCalled", RouteThread::kUi, &BrowserImpl::OnBindingCalled},
+      {"Page.frameRequestedNavigation", RouteThread::kUi, &BrowserImpl::OnNavigationRequested},
+      {"Page.windowOpen", RouteThread::kUi, &BrowserImpl::OnWindowOpen},
+      {"Inspector.targetCrashed", RouteThread::kUi, &BrowserImpl::OnTargetCrashed},
+  };
+  return routes;
+}
+
+BrowserImpl::BrowserImpl(BrowserServices& services, int identifier, CefRefPtr<CefClient> client,
+                         cef_runtime_style_t runtime_style, std::string start_url,
+                         BrowserOwner* owner)
+    : services_(services),
+      identifier_(identifier),
+      client_(client),
+      runtime_style_(runtime_style),
+      start_url_(std::move(start_url)),
+      owner_(owner),
+      frames_(this),
+      frame_events_(this, frames_, services.placeholder_url) {}
+
+BrowserImpl::~BrowserImpl() {
+  DropFrames();
+}
+
+CefRefPtr<CefBrowserHost> BrowserImpl::GetHost() {
+  return new BrowserHostImpl(this);
+}
+
+void BrowserImpl::Reload() {
+  CefRefPtr<BrowserImpl> self(this);
+  services_.ui.Post([self] {
+    if (self->session_ && !self->engine_closed_) commands::Reload(*self->session_);
+  });
+}
+
+void BrowserImpl::StopLoad() {
+  CefRefPtr<BrowserImpl> self(this);
+  services_.ui.Post([self] {
+    if (self->session_ && !self->engine_closed_) commands::StopLoading(*self->session_);
+  });
+}
+
+bool BrowserImpl::IsSame(CefRefPtr<CefBrowser> that) {
+  return that && that->GetIdentifier() == identifier_;
+}
+
+CefRefPtr<CefFrame> BrowserImpl::GetMainFrame() {
+  // Kept until the browser closes; null afterwards.
+  return frames_.Main().get();
+}
+
+CefRefPtr<CefFrame> BrowserImpl::FrameForRequest(const std::string& frame_id) {
+  return frame_id.empty() ? nullptr : frames_.Get(frame_id).get();
+}
+
+void BrowserImpl::OnNavigationError(const std::string& frame_id, const std::string& request_id,
+                                    const std::string& error_name, const std::string& url,
+                                    const std::string& engine_reason) {
+  CEFRT_REQUIRE_UI(services_.ui);
+  CefRefPtr<FrameImpl> frame = frames_.Get(frame_id);
+  CefRefPtr<CefLoadHandler> handler = client_ ? client_->GetLoadHandler() : nullptr;
+  if (frame && handler && created_ && !engine_closed_ && url != services_.placeholder_url) {
+    const int loads_before = frame->load_requests();
+    const int code = NetErrorCode(error_name);
+    handler->OnLoadError(this, frame.get(), static_cast<cef_errorcode_t>(code),
+                         NetErrorText(code), url);
+    if (frame->load_requests() != loads_before) {
+      // The client's load is already queued behind this task, so it reaches the engine after
+      // the abort. The abort is the runtime's own and is reported to nobody.
+      commands::FailRequest(services_.connection,
+                            devtools::FailRequestParams(request_id, kOwnAbort));
+      return;
+    }
+  }
+  commands::FailRequest(services_.connection,
+                        devtools::FailRequestParams(request_id,
+                                                    engine_reason.empty() ? error_name : engine_reason));
+}
+
+bool BrowserImpl::IsPageSession(const std::string& session_id) const {
+  return session_ && session_->id() == session_id;
+}
+
+void BrowserImpl::AttachPage(const devtools::Session& session, std::string target_id) {
+  CEFRT_REQUIRE_UI(services_.ui);
+  session_ = session;
+  target_id_ = std::move(target_id);
+  // The main frame's id is the page target's.
+  frames_.SetMainId(target_id_, session.id());
+  // Before the start address loads, so that its first document already has the hooks.
+  // The page is still on the placeholder, which needs no hooks: running them there would
+  // hold the renderer, and with it the start address's request, for some 15 ms.
+  // (The keyboard-lock refusal is every frame's, put in when the session started.)
+  InstallClientHooks(session, client_, HookDocuments::kNewOnly);
+}
+
+void BrowserImpl::SetNativeWindow(x11::WindowId window) {
+  CEFRT_REQUIRE_UI(services_.ui);
+  native_window_ = window;
+  services_.browsers.SetWindow(this, window);
+  window_focused_ = services_.browsers.WindowFocused(window);
+  if (owner_) owner_->OnNativeWindowFound(window);
+}
+
+void BrowserImpl::MaybeFinishCreation() {
+  CEFRT_REQUIRE_UI(services_.ui);
+  if (created_ || engine_closed_ || !session_ || native_window_ == 0) return;
+  created_ = true;
+  CefRefPtr<BrowserImpl> self(this);
+  // The framework's order: reachable from its view, OnAfterCreated, then the first load.
+  if (owner_) owner_->OnBrowserAvailable(self);
+  if (CefRefPtr<CefLifeSpanHandler> handler = client_ ? client_->GetLifeSpanHandler() : nullptr) {
+    handler->OnAfterCreated(self);
+  }
+  if (owner_) owner_->OnBrowserCreated(self);
+  if (services_.on_created) services_.on_created();
+  if (engine_closed_) return;
+  if (window_focused_) TellGotFocus();
+  if (close_pending_) {
+    RequestClose(/*force=*/true);
+    return;
+  }
+  Navigate(std::string(), start_url_);
+}
+
+void BrowserImpl::Navigate(const std::string& frame_id, const std::string& url) {
+  CEFRT_REQUIRE_UI(services_.ui);
+  if (!session_ || engine_closed_ || url.empty()) return;
+  // Another scheme would start another program; the framework starts none by default.
+  if (!IsWebAddress(url)) return;
+  commands::Navigate(*session_, url, frame_id);
+}
+
+void BrowserImpl::NavigateFrame(CefRefPtr<FrameImpl> frame, const std::string& url) {
+  CEFRT_REQUIRE_UI(services_.ui);
+  if (!session_ || engine_closed_ || url.empty() || !frame->IsValid()) return;
+  // Another scheme would start another program; the framework starts none by default.
+  if (!IsWebAddress(url)) return;
+  const std::string held_by = frame->session_id();
+  if (frame->IsMain() || held_by.empty()) {
+    commands::Navigate(*session_, url, frame->IsMain() ? std::string() : frame->id());
+    return;
+  }
+  commands::Navigate(devtools::Session(services_.connection, held_by), url, frame->id());
+}
+
+void BrowserImpl::OnTargetInfo(const std::string& title, const std::string& url) {
+  CEFRT_REQUIRE_UI(services_.ui);
+  if (!engine_closed_) frame_events_.OnEngineTitle(title, url);
+}
+
+void BrowserImpl::OnSessionGone(const std::string& session_id) {
+  CEFRT_REQUIRE_UI(services_.ui);
+  frame_events_.OnSessionGone(session_id);
+}
+
+void BrowserImpl::RequestClose(bool force) {
+  CEFRT_REQUIRE_UI(services_.ui);
+  if (engine_closed_) return;
+  if (!created_) {
+    // Closed as soon as it exists: the client sees the whole life, as with the framework.
+    close_pending_ = true;
+    return;
+  }
+  close_requested_ = true;
+  if (force) {
+    commands::CloseTarget(services_.connection, target_id_);
+  } else {
+    // Lets the page's beforeunload handlers run.
+    commands::ClosePage(*session_);
+  }
+}
+
+bool BrowserImpl::TryClose() {
+  CEFRT_REQUIRE_UI(services_.ui);
+  if (engine_closed_) return true;
+  if (!close_requested_) RequestClose(/*force=*/false);
+  return false;
+}
+
+void BrowserImpl::SetFocus(bool focus) {
+  CEFRT_REQUIRE_UI(services_.ui);
+  if (!focus || engine_closed_) return;
+  if (native_window_ != 0) services_.windows.Activate(native_window_);
+  if (session_) commands::BringToFront(*session_);
+}
+
+bool BrowserImpl::PreKeyEvent(const std::vector<CefKeyEvent>& events) {
+  CEFRT_REQUIRE_UI(services_.ui);
+  if (!created_ || engine_closed_) return true;
+  if (RunPreKeyEvent(this, events) || RunKeyEventBeforePage(this, events, dialogs_open_ > 0)) {
+    return true;
+  }
+  for (const CefKeyEvent& event : events) {
+    if (event.type == KEYEVENT_RAWKEYDOWN) passed_keys_.Add(event);
+  }
+  return false;
+}
+
+void BrowserImpl::OnNativeFocus() {
+  CEFRT_REQUIRE_UI(services_.ui);
+  window_focused_ = true;
+  if (created_) TellGotFocus();
+}
+
+void BrowserImpl::TellGotFocus() {
+  if (engine_closed_) return;
+  if (CefRefPtr<CefFocusHandler> handler = client_ ? client_->GetFocusHandler() : nullptr) {
+    handler->OnGotFocus(this);
+  }
+}
+
+void BrowserImpl::OnNativeWindowDestroyed() {
+  CEFRT_REQUIRE_UI(services_.ui);
+  if (engine_closed_) return;
+  CefRefPtr<BrowserImpl> self(this);
+  services_.ui.PostDelayed([self] { self->WindowDestroyedFromOutside(); }, kWindowGoneGraceMs);
+}
+
+void BrowserImpl::WindowDestroyedFromOutside() {
+  if (engine_closed_) return;
+  // The engine keeps the page without a window: close it too.
+  if (!target_id_.empty()) commands::CloseTarget(services_.connection, target_id_);
+  OnEngineClosed();
+}
+
+bool BrowserImpl::RunDoClose() {
+  CefRefPtr<CefLifeSpanHandler> handler = client_ ? client_->GetLifeSpanHandler() : nullptr;
+  return handler && handler->DoClose(this);
+}
+
+void BrowserImpl::OnEngineClosed() {
+  CEFRT_REQUIRE_UI(services_.ui);
+  if (engine_closed_) return;
+  engine_closed_ = true;
+  CefRefPtr<BrowserImpl> self(this);  // the registry lets go of us below
+  if (!created_) {
+    FinishClose(/*before_close=*/false);
+    return;
+  }
+  if (RunDoClose()) {
+    awaiting_owner_ = true;
+    return;
+  }
+  if (owner_) owner_->OnBrowserClosing(self);
+  FinishClose(/*before_close=*/true);
+}
+
+void BrowserImpl::OnOwnerClosed() {
+  CEFRT_REQUIRE_UI(services_.ui);
+  if (!awaiting_owner_) return;
+  awaiting_owner_ = false;
+  CefRefPtr<BrowserImpl> self(this);
+  FinishClose(/*before_close=*/true);
+}
+
+void BrowserImpl::FinishClose(bool before_close) {
+  CefRefPtr<BrowserImpl> self(this);
+  closed_ = true;
+  if (CefRefPtr<CefLifeSpanHandler> handler = client_ ? client_->GetLifeSpanHandler() : nullptr) {
+    if (before_close) handler->OnBeforeClose(self);
+  }
+  DropFrames();
+  if (BrowserOwner* owner = owner_) {
+    owner_ = nullptr;
+    owner->OnBrowserDestroyed(self);
+  }
+  services_.browsers.Forget(this);
+  if (created_ && services_.browsers.empty() && services_.on_all_gone) services_.on_all_gone();
+}
+
+void BrowserImpl::DropFrames() {
+  frames_.Clear();
+}
+
+bool BrowserImpl::FromPage(const devtools::Event& event) const {
+  return !engine_closed_ && IsPageSession(event.session_id);
+}
+
+void BrowserImpl::OnFrameNavigated(const devtools::Event& event) {
+  if (engine_closed_) return;
+  const nlohmann::json& frame = devtools::ObjectField(event.params, "frame");
+  const std::string url = devtools::StringField(frame, "url");
+  if (FromPage(event) && !frame.contains("parentId") && url != services_.placeholder_url) {
+    main_frame_id_ = devtools::StringField(frame, "id");
+    frames_.SetMainId(main_frame_id_, session_->id());
+    // The placeholder must not be reachable with Back: the history is reset once the first
+    // document has loaded (before that the engine may refuse, the page being in transition).
+    if (!has_document_.exchange(true)) history_reset_pending_ = true;
+  }
+  frame_events_.OnFrameNavigated(event);
+}
+
+void BrowserImpl::OnFrameAttached(const devtools::Event& event) {
+  if (!engine_closed_) frame_events_.OnFrameAttached(event);
+}
+
+void BrowserImpl::OnFrameDetached(const devtools::Event& event) {
+  if (!engine_closed_) frame_events_.OnFrameDetached(event);
+}
+
+void BrowserImpl::OnContextCreated(const devtools::Event& event) {
+  if (!engine_closed_) frame_events_.OnContextCreated(event);
+}
+
+void BrowserImpl::OnContextDestroyed(const devtools::Event& event) {
+  if (!engine_closed_) frame_events_.OnContextDestroyed(event);
+}
+
+void BrowserImpl::OnContextsCleared(const devtools::Event& event) {
+  if (!engine_closed_) frame_events_.OnContextsCleared(event);
+}
+
+void BrowserImpl::OnLifecycleEvent(const devtools::Event& event) {
+  if (engine_closed_) return;
+  frame_events_.OnLifecycleEvent(event);
+  if (!FromPage(event)) return;
+  // The browser's loading state is the main frame's; before its first commit its id is the
+  // page's target id.
+  const std::string frame_id = devtools::StringField(event.params, "frameId");
+  const std::string& main = main_frame_id_.empty() ? target_id_ : main_frame_id_;
+  if (!frame_id.empty() && frame_id != main) return;
+  const std::string name = devtools::StringField(event.params, "name");
+  if (name == "init" && !loading_.exchange(true)) ReportLoadingState(true);
+  if (name != "load") return;
+  if (loading_.exchange(false)) ReportLoadingState(false);
+  if (std::exchange(history_reset_pending_, false)) commands::ResetNavigationHistory(*session_);
+}
+
+void BrowserImpl::ReportLoadingState(bool loading) {
+  if (!created_) return;
+  if (CefRefPtr<CefLoadHandler> handler = client_ ? client_->GetLoadHandler() : nullptr) {
+    // The history is not asked of the engine here: going back and forth reports false.
+    handler->OnLoadingStateChange(this, loading, false, false);
+  }
+}
+
+void BrowserImpl::OnDialogOpening(const devtools::Event& event) {
+  // The page's scripts wait for the dialog: the key hook cannot run meanwhile.
+  if (!engine_closed_) ++dialogs_open_;
+  if (FromPage(event) && devtools::StringField(event.params, "type") == "beforeunload") {
+    unload_dialog_open_ = true;
+  }
+}
+
+void BrowserImpl::OnDialogClosed(const devtools::Event& event) {
+  if (dialogs_open_ > 0) --dialogs_open_;
+  if (!FromPage(event) || !unload_dialog_open_) return;
+  unload_dialog_open_ = false;
+  const auto result = event.params.is_object() ? event.params.find("result") : event.params.end();
+  const bool leave = event.params.is_object() && result != event.params.end() &&
+                     result->is_boolean() && result->get<bool>();
+  // The user stayed: the next TryCloseBrowser asks the engine again.
+  if (!leave) close_requested_ = false;
+}
+
+void BrowserImpl::OnBindingCalled(const devtools::Event& event) {
+  if (engine_closed_) return;
+  if (std::optional<PageReport> report = ReadPageReport(event)) {
+    frame_events_.OnPageReport(event, *report);
+    return;
+  }
+  if (!created_) return;
+  if (IsKeyReport(event)) {
+    DispatchKeyReport(this, event, passed_keys_);
+    return;
+  }
+  if (!IsContextMenuReport(event)) return;
+  if (DispatchContextMenu(this, event) && !told_menus_unshown_) {
+    told_menus_unshown_ = true;
+    Complain("context menus with items are not drawn by this runtime; none was shown");
+  }
+}
+
+void BrowserImpl::OnNavigationRequested(const devtools::Event& event) {
+  // A modified or middle click opens a tab without a window.open: announced only here.
+  const std::string disposition = devtools::StringField(event.params, "disposition");
+  if (disposition != "newTab" && disposition != "newWindow") return;
+  OfferPopupOnce(event.params, disposition);
+}
+
+void BrowserImpl::OnWindowOpen(const devtools::Event& event) {
+  OfferPopupOnce(event.params, std::string());
+}
+
+void BrowserImpl::OfferPopupOnce(const nlohmann::json& params, const std::string& disposition) {
+  // From the page or any of its frames; the engine's window itself is closed as it attaches.
+  if (engine_closed_ || !created_) return;
+  constexpr int64_t kSameAnnouncementMs = 200;
+  const std::string url = devtools::StringField(params, "url");
+  const int64_t now = NowMs();
+  if (url == offered_url_ && now - offered_at_ms_ < kSameAnnouncementMs) return;
+  offered_url_ = url;
+  offered_at_ms_ = now;
+  const PopupRequest request = PopupRequestFrom(params, disposition);
+  if (!OfferPopup(this, client_, request) && !told_popups_unshown_) {
+    told_popups_unshown_ = true;
+    Complain("this runtime shows one browser window per process; the popup for " +
+             (url.empty() ? std::string("about:blank") : url) + " was not opened");
+  }
+}
+
+void BrowserImpl::OnTargetCrashed(const devtools::Event& event) {
+  if (!FromPage(event) || !created_) return;
+  // The engine would draw its own page over the crashed one, with links out: a blank page
+  // takes its place.
+  commands::Navigate(*session_, "about:blank");
+  CefRefPtr<CefRequestHandler> handler = client_ ? client_->GetRequestHandler() : nullptr;
+  if (handler) handler->OnRenderProcessTerminated(this, TS_PROCESS_CRASHED, 0, "renderer crashed");
+}
+
+}  // namespace cefrt

@@ -1,0 +1,183 @@
+// A browser: one page target of the engine, with its window and frames.
+#ifndef CEF_BROWSER_PAGE_BROWSER_IMPL_H_
+#define CEF_BROWSER_PAGE_BROWSER_IMPL_H_
+
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cef/browser/keys/key_hook.h"
+#include "cef/browser/page/browser_owner.h"
+#include "cef/browser/page/browser_services.h"
+#include "cef/browser/page/frame_events.h"
+#include "cef/browser/page/frame_table.h"
+#include "cef/browser/targets/event_router.h"
+#include "cef/devtools/session.h"
+#include "cef/x11/x11_types.h"
+#include "include/cef_browser.h"
+#include "include/cef_client.h"
+
+namespace cefrt {
+
+class FrameImpl;
+
+// State lives on the UI thread; the immutable parts (identifier, client, style) and the
+// atomics are read from any thread. Life: made by the window that shows it; created (the
+// client's OnAfterCreated) once the engine's page and window are both known; then its first
+// load; closed when the engine's page goes.
+class BrowserImpl : public CefBrowser {
+ public:
+  BrowserImpl(BrowserServices& services, int identifier, CefRefPtr<CefClient> client,
+              cef_runtime_style_t runtime_style, std::string start_url, BrowserOwner* owner);
+  ~BrowserImpl() override;
+
+  // The engine events a browser handles, by method, with the thread each runs on.
+  static const std::vector<EventRoute>& Routes();
+
+  // CefBrowser; any thread.
+  bool IsValid() override { return !closed_.load(); }
+  CefRefPtr<CefBrowserHost> GetHost() override;
+  bool IsLoading() override { return loading_.load(); }
+  void Reload() override;
+  void StopLoad() override;
+  int GetIdentifier() override { return identifier_; }
+  bool IsSame(CefRefPtr<CefBrowser> that) override;
+  bool IsPopup() override { return false; }
+  bool HasDocument() override { return has_document_.load(); }
+  CefRefPtr<CefFrame> GetMainFrame() override;
+
+  BrowserServices& services() const { return services_; }
+  CefRefPtr<CefClient> client() const { return client_; }
+  cef_runtime_style_t runtime_style() const { return runtime_style_; }
+  BrowserOwner* owner() const { return owner_; }
+  x11::WindowId native_window() const { return native_window_.load(); }
+
+  // IO thread: the frame of a paused request by the engine's frame id; null for a frame this
+  // browser has not seen attach or commit yet.
+  CefRefPtr<CefFrame> FrameForRequest(const std::string& frame_id);
+
+  // UI thread from here on.
+  // A frame's document failed to load in the network (a paused response with an error name
+  // such as "ConnectionRefused" instead of a response); |request_id| is still paused and must be
+  // answered. The client's OnLoadError runs while it is held: when the client loads something
+  // into that frame meanwhile, the request is aborted (no error page of the engine's shows) and
+  // the client's load follows; otherwise the engine's own error goes on, or |engine_reason|
+  // when it is given (an error the runtime found, such as a refused redirect, which the
+  // engine's protocol has no name for).
+  void OnNavigationError(const std::string& frame_id, const std::string& request_id,
+                         const std::string& error_name, const std::string& url,
+                         const std::string& engine_reason = std::string());
+
+  const std::string& target_id() const { return target_id_; }
+  bool attached() const { return session_.has_value(); }
+  bool IsPageSession(const std::string& session_id) const;
+  bool created() const { return created_; }
+  bool closing() const { return engine_closed_; }
+  // The client answered DoClose with true and closes the window itself.
+  bool awaiting_owner_close() const { return awaiting_owner_; }
+
+  // The engine's page target, attached as |session|, is this browser's.
+  void AttachPage(const devtools::Session& session, std::string target_id);
+  // The engine's top-level window for this browser appeared.
+  void SetNativeWindow(x11::WindowId window);
+  // When both the page and the window are known: OnAfterCreated, once, then the first load.
+  void MaybeFinishCreation();
+
+  // Navigates the frame |frame_id| (the main frame when empty) to |url|.
+  void Navigate(const std::string& frame_id, const std::string& url);
+  // Navigates |frame| to |url|, in the session that holds the frame now.
+  void NavigateFrame(CefRefPtr<FrameImpl> frame, const std::string& url);
+  // The engine's news of the page target: its title (the address for an untitled page).
+  void OnTargetInfo(const std::string& title, const std::string& url);
+  // A session of this browser other than its page's went (an out-of-process frame's).
+  void OnSessionGone(const std::string& session_id);
+  // Host operations.
+  void RequestClose(bool force);
+  // True once the close may go on: the engine has closed the page.
+  bool TryClose();
+  void SetFocus(bool focus);
+  // A key event the native filter holds: the client's OnPreKeyEvent decides. True swallows
+  // it; so does a browser not yet created or already closing.
+  bool PreKeyEvent(const std::vector<CefKeyEvent>& events);
+
+  // From the window system.
+  // The window gained or lost keyboard focus; a gain before creation is told at creation.
+  void OnNativeFocus();
+  void OnNativeFocusLost() { window_focused_ = false; }
+  void OnNativeWindowDestroyed();
+
+  // The engine closed the page or its window, or ended: DoClose, then (unless the client
+  // closes the window itself) OnBeforeClose. A browser never created gets neither.
+  void OnEngineClosed();
+  // The client closed the window after answering DoClose with true: OnBeforeClose.
+  void OnOwnerClosed();
+  // Lets go of the frames.
+  void DropFrames();
+
+ private:
+  // Engine events, UI thread.
+  void OnFrameNavigated(const devtools::Event& event);
+  void OnFrameAttached(const devtools::Event& event);
+  void OnFrameDetached(const devtools::Event& event);
+  void OnLifecycleEvent(const devtools::Event& event);
+  void OnContextCreated(const devtools::Event& event);
+  void OnContextDestroyed(const devtools::Event& event);
+  void OnContextsCleared(const devtools::Event& event);
+  void OnBindingCalled(const devtools::Event& event);
+  void OnDialogOpening(const devtools::Event& event);
+  void OnDialogClosed(const devtools::Event& event);
+  // Popups and crashes; popup_folding.h says how a popup is folded.
+  void OnNavigationRequested(const devtools::Event& event);
+  void OnWindowOpen(const devtools::Event& event);
+  void OnTargetCrashed(const devtools::Event& event);
+  void OfferPopupOnce(const nlohmann::json& params, const std::string& disposition);
+
+  bool FromPage(const devtools::Event& event) const;
+  void TellGotFocus();
+  // Returns the client's DoClose answer.
+  bool RunDoClose();
+  void FinishClose(bool before_close);
+  void WindowDestroyedFromOutside();
+  void ReportLoadingState(bool loading);
+
+  BrowserServices& services_;
+  const int identifier_;
+  const CefRefPtr<CefClient> client_;
+  const cef_runtime_style_t runtime_style_;
+  const std::string start_url_;
+  BrowserOwner* owner_;  // cleared once destroyed
+
+  std::optional<devtools::Session> session_;
+  std::string target_id_;
+  std::string main_frame_id_;
+  FrameTable frames_;
+  FrameEvents frame_events_;
+  std::atomic<x11::WindowId> native_window_{0};
+  std::atomic<bool> loading_{false};
+  std::atomic<bool> has_document_{false};
+  std::atomic<bool> closed_{false};
+  bool created_ = false;
+  bool close_pending_ = false;    // asked to close before it was created
+  bool close_requested_ = false;  // the engine was asked; a cancelled "Leave site?" undoes it
+  bool unload_dialog_open_ = false;
+  bool engine_closed_ = false;
+  bool awaiting_owner_ = false;
+  bool told_menus_unshown_ = false;
+  bool history_reset_pending_ = false;
+  PassedKeys passed_keys_;
+  bool window_focused_ = false;
+  int dialogs_open_ = 0;  // JavaScript dialogs of any frame
+  // The engine may announce one new window twice (a navigation to another tab and the
+  // window's opening): the last one offered, by address and time.
+  std::string offered_url_;
+  int64_t offered_at_ms_ = 0;
+  bool told_popups_unshown_ = false;
+
+  IMPLEMENT_REFCOUNTING(BrowserImpl);
+};
+
+}  // namespace cefrt
+
+#endif  // CEF_BROWSER_PAGE_BROWSER_IMPL_H_

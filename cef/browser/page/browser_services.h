@@ -1,0 +1,33 @@
+// What a browser object needs from the runtime, handed to it when it is made.
+#ifndef CEF_BROWSER_PAGE_BROWSER_SERVICES_H_
+#define CEF_BROWSER_PAGE_BROWSER_SERVICES_H_
+
+#include <functional>
+#include <string>
+
+#include "cef/browser/page/window_system.h"
+#include "cef/browser/threads/task_loop.h"
+#include "cef/devtools/connection.h"
+
+namespace cefrt {
+
+class BrowserRegistry;
+class SessionTable;
+
+// Every member outlives the browsers.
+struct BrowserServices {
+  TaskLoop& ui;
+  WindowSystem& windows;
+  devtools::Connection& connection;
+  SessionTable& sessions;
+  BrowserRegistry& browsers;
+  // The engine's first page, which no browser shows and no history keeps.
+  std::string placeholder_url;
+  // Told when a browser has been created, and when the last created browser has gone. UI thread.
+  std::function<void()> on_created;
+  std::function<void()> on_all_gone;
+};
+
+}  // namespace cefrt
+
+#endif  // CEF_BROWSER_PAGE_BROWSER_SERVICES_H_

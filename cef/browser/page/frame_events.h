@@ -1,0 +1,59 @@
+// The engine's frame and load events of one browser, turned into its frame objects and the
+// client's load and display callbacks.
+#ifndef CEF_BROWSER_PAGE_FRAME_EVENTS_H_
+#define CEF_BROWSER_PAGE_FRAME_EVENTS_H_
+
+#include <map>
+#include <string>
+#include <utility>
+
+#include "cef/browser/hooks/page_observer_hook.h"
+#include "cef/browser/page/frame_table.h"
+#include "cef/browser/page/page_title.h"
+#include "cef/devtools/protocol.h"
+
+namespace cefrt {
+
+class BrowserImpl;
+
+// UI thread. Events of every session of the browser arrive here (the router has already
+// found the browser by session). Callbacks reach the client only once the browser is
+// created, and never for the engine's placeholder page.
+class FrameEvents {
+ public:
+  FrameEvents(BrowserImpl* browser, FrameTable& frames, std::string placeholder_url);
+
+  void OnFrameAttached(const devtools::Event& event);
+  // A document committed in a frame: OnLoadStart (and OnAddressChange).
+  void OnFrameNavigated(const devtools::Event& event);
+  void OnFrameDetached(const devtools::Event& event);
+  // "load" in a frame: OnLoadEnd with its document's HTTP status.
+  void OnLifecycleEvent(const devtools::Event& event);
+  void OnContextCreated(const devtools::Event& event);
+  void OnContextDestroyed(const devtools::Event& event);
+  void OnContextsCleared(const devtools::Event& event);
+  void OnPageReport(const devtools::Event& event, const PageReport& report);
+  // The engine's title of the page target.
+  void OnEngineTitle(const std::string& title, const std::string& url);
+  // A session of the browser went; its frames go with it.
+  void OnSessionGone(const std::string& session_id);
+
+ private:
+  using ContextKey = std::pair<std::string, int>;  // session, execution context
+
+  bool Reporting() const;
+  void ReportTitle();
+  // A form of a secure page refused for going out in the clear: a load error of its frame.
+  void ReportInsecureForm(CefRefPtr<FrameImpl> frame, const std::string& url);
+
+  BrowserImpl* const browser_;
+  FrameTable& frames_;
+  const std::string placeholder_url_;
+  PageTitle title_;
+  std::map<ContextKey, std::string> observer_contexts_;  // -> frame id
+  std::map<std::string, int> status_;                     // frame id -> HTTP status
+};
+
+}  // namespace cefrt
+
+#endif  // CEF_BROWSER_PAGE_FRAME_EVENTS_H_

@@ -1,0 +1,244 @@
+#include "cef/browser/requests/request_interceptor.h"
+
+#include <utility>
+
+#include "cef/browser/page/browser_impl.h"
+#include "cef/browser/requests/paused_request.h"
+#include "cef/browser/requests/redirect_refusal.h"
+#include "cef/browser/requests/request_callback_impl.h"
+#include "cef/browser/threads/thread_check.h"
+#include "cef/common/complain.h"
+#include "cef/devtools/commands.h"
+#include "include/cef_request_handler.h"
+
+namespace cefrt {
+
+namespace {
+
+namespace commands = devtools::commands;
+
+// Requests between their stages that a handler may still answer for; the oldest are let go
+// beyond this (a request the engine dropped never reaches its response stage).
+constexpr size_t kMaxTracked = 4096;
+
+// The framework's cancel, and the error a cancelled request shows.
+constexpr char kAborted[] = "Aborted";
+// The protocol's reason for a failure it has no name of its own for.
+constexpr char kFailed[] = "Failed";
+
+}  // namespace
+
+RequestInterceptor::RequestInterceptor(devtools::Connection& connection,
+                                       const SessionTable& sessions, TaskLoop& ui, TaskLoop& io)
+    : connection_(connection), sessions_(sessions), ui_(ui), io_(io) {}
+
+void RequestInterceptor::Register() {
+  // Reader thread: straight on to the IO thread, the text moved, not parsed.
+  std::weak_ptr<RequestInterceptor> weak = weak_from_this();
+  connection_.OnRaw("Fetch.requestPaused", [this, weak](std::string message) {
+    io_.Post([weak, message = std::move(message)] {
+      if (auto self = weak.lock()) self->OnPause(message);
+    });
+  });
+  // Reader thread. The framework's clients get no login prompt of the engine's; this runtime
+  // asks no client for credentials, so every challenge is cancelled.
+  connection_.On("Fetch.authRequired", [this](const devtools::Event& event) {
+    commands::CancelAuth(connection_, devtools::StringField(event.params, "requestId"));
+  });
+}
+
+void RequestInterceptor::Start() {
+  commands::EnableFetch(connection_);
+}
+
+void RequestInterceptor::OnPause(const std::string& message) {
+  CEFRT_REQUIRE_IO(io_);
+  devtools::FetchPause pause;
+  if (!devtools::ParseFetchPause(message, &pause)) {
+    Complain("a paused request could not be read and stays paused: " + message.substr(0, 160));
+    return;
+  }
+  if (!pause.response_stage) return OnRequestStage(pause);
+  if (!pause.response_error_reason.empty()) return OnLoadError(pause);
+  if (IsRefusedRedirect(pause)) return OnRefusedRedirect(pause);
+  OnResponseStage(pause);
+}
+
+RequestInterceptor::Origin RequestInterceptor::OriginOf(const std::string& frame_id) const {
+  Origin origin;
+  RequestOwner owner = sessions_.OwnerOfRequest(frame_id);
+  // A worker's own request, or one of a target no browser has claimed: the client of the
+  // browser it belongs to, else of any, with no browser or frame.
+  origin.owner = owner.browser ? owner.browser : sessions_.AnyOwner();
+  if (!origin.owner) return origin;
+  origin.client = origin.owner->client();
+  if (owner.browser && owner.from_frame) {
+    origin.browser = owner.browser;
+    origin.frame = owner.browser->FrameForRequest(frame_id);
+  }
+  return origin;
+}
+
+void RequestInterceptor::OnRequestStage(devtools::FetchPause& pause) {
+  const Origin origin = OriginOf(pause.frame_id);
+  CefRefPtr<CefRequestHandler> request_handler =
+      origin.client ? origin.client->GetRequestHandler() : nullptr;
+  if (!request_handler) {
+    commands::ContinueRequest(connection_, devtools::ContinueRequestParams(pause.request_id, nullptr));
+    return;
+  }
+  const bool main_frame = origin.frame && origin.frame->IsMain();
+  CefRefPtr<RequestImpl> request = MakeRequest(pause, main_frame);
+  request->set_read_only(true);
+  bool disable_default_handling = false;
+  CefRefPtr<CefResourceRequestHandler> handler = request_handler->GetResourceRequestHandler(
+      origin.browser, origin.frame, request, IsNavigation(pause.resource_type),
+      /*is_download=*/false, InitiatorOf(pause.request_headers), disable_default_handling);
+  request->set_read_only(false);
+  if (disable_default_handling) {
+    // This runtime has no resource handlers to take the request over.
+    commands::FailRequest(connection_, devtools::FailRequestParams(pause.request_id, kAborted));
+    return;
+  }
+  if (!handler) {
+    commands::ContinueRequest(connection_, devtools::ContinueRequestParams(pause.request_id, nullptr));
+    return;
+  }
+
+  Before before{request->changes()};
+  CefRefPtr<RequestCallbackImpl> callback(
+      new RequestCallbackImpl(weak_from_this(), io_, pause.request_id));
+  const cef_return_value_t answer =
+      handler->OnBeforeResourceLoad(origin.browser, origin.frame, request, callback.get());
+  Tracked tracked{handler, origin.browser, origin.frame, request};
+  if (answer == RV_CONTINUE_ASYNC) {
+    tracked.waiting = true;
+    tracked.before = std::move(before);
+    tracked.before.headers = std::move(pause.request_headers);
+    tracked.before.url = std::move(pause.url);
+    tracked.before.method = std::move(pause.method);
+    Track(pause.request_id, std::move(tracked));
+    return;
+  }
+  callback->Disarm();
+  if (answer == RV_CANCEL) {
+    commands::FailRequest(connection_, devtools::FailRequestParams(pause.request_id, kAborted));
+    return;
+  }
+  before.headers = std::move(pause.request_headers);
+  before.url = std::move(pause.url);
+  before.method = std::move(pause.method);
+  Finish(pause.request_id, *request, before);
+  Track(pause.request_id, std::move(tracked));
+}
+
+void RequestInterceptor::Finish(const std::string& request_id, RequestImpl& request,
+                                const Before& before) {
+  // The common case costs one round trip and no rewrite.
+  const bool touched = request.changes() != before.changes;
+  CefRequest::HeaderMap headers;
+  if (touched) request.GetHeaderMap(headers);
+  const bool same_headers = !touched || SameHeaders(headers, before.headers);
+  devtools::HeaderList written;
+  if (!same_headers) written = HeaderListOf(headers);
+  std::string url = touched ? request.GetURL().ToString() : std::string();
+  std::string method = touched ? request.GetMethod().ToString() : std::string();
+  if (url == before.url) url.clear();
+  if (method == before.method || (before.method.empty() && method == "GET")) method.clear();
+  commands::ContinueRequest(connection_,
+                            devtools::ContinueRequestParams(request_id, same_headers ? nullptr : &written,
+                                                            url, method));
+}
+
+void RequestInterceptor::Resume(const std::string& request_id, bool allow) {
+  CEFRT_REQUIRE_IO(io_);
+  auto it = tracked_.find(request_id);
+  if (it == tracked_.end() || !it->second->waiting) return;
+  Tracked& tracked = *it->second;
+  tracked.waiting = false;
+  if (!allow) {
+    commands::FailRequest(connection_, devtools::FailRequestParams(request_id, kAborted));
+    tracked_.erase(it);
+    return;
+  }
+  Finish(request_id, *tracked.request, tracked.before);
+  tracked.before = Before();
+}
+
+void RequestInterceptor::OnResponseStage(devtools::FetchPause& pause) {
+  std::unique_ptr<Tracked> tracked = Untrack(pause.request_id);
+  if (!tracked || !tracked->handler) {
+    commands::ContinueRequest(connection_, devtools::ContinueRequestParams(pause.request_id, nullptr));
+    return;
+  }
+  CefRefPtr<ResponseImpl> response = MakeResponse(pause);
+  const bool send_again = tracked->handler->OnResourceResponse(tracked->browser, tracked->frame,
+                                                            tracked->request, response.get());
+  // The engine cannot send a paused request again (a redirect to itself, fulfilled at this
+  // stage, is not followed): the response goes on either way, and the client hears of it once.
+  if (send_again && !told_no_restart_) {
+    told_no_restart_ = true;
+    Complain("this runtime cannot send a request again from OnResourceResponse; the response "
+             "to " + tracked->request->GetURL().ToString() + " went on");
+  }
+  commands::ContinueRequest(connection_, devtools::ContinueRequestParams(pause.request_id, nullptr));
+}
+
+void RequestInterceptor::OnLoadError(const devtools::FetchPause& pause) {
+  Untrack(pause.request_id);
+  const Origin origin = OriginOf(pause.frame_id);
+  if (IsNavigation(pause.resource_type) && origin.browser) {
+    // A frame's document failed to load: its browser decides, on the UI thread.
+    CefRefPtr<BrowserImpl> browser = origin.owner;
+    ui_.Post([browser, frame_id = pause.frame_id, request_id = pause.request_id,
+              reason = pause.response_error_reason, url = pause.url] {
+      browser->OnNavigationError(frame_id, request_id, reason, url);
+    });
+    return;
+  }
+  commands::FailRequest(connection_, devtools::FailRequestParams(pause.request_id,
+                                                                 pause.response_error_reason));
+}
+
+void RequestInterceptor::OnRefusedRedirect(const devtools::FetchPause& pause) {
+  // The engine would refuse it with its own error page (or, for another program's scheme, try
+  // to start that program): it goes to the frame's load error path with the engine's code.
+  Untrack(pause.request_id);
+  const Origin origin = OriginOf(pause.frame_id);
+  if (!origin.browser) {
+    commands::FailRequest(connection_, devtools::FailRequestParams(pause.request_id, kFailed));
+    return;
+  }
+  CefRefPtr<BrowserImpl> browser = origin.owner;
+  ui_.Post([browser, frame_id = pause.frame_id, request_id = pause.request_id, url = pause.url] {
+    browser->OnNavigationError(frame_id, request_id, kUnsafeRedirect, url, kFailed);
+  });
+}
+
+void RequestInterceptor::Track(const std::string& request_id, Tracked tracked) {
+  while (tracked_.size() >= kMaxTracked && !tracked_order_.empty()) {
+    tracked_.erase(tracked_order_.front());
+    tracked_order_.pop_front();
+  }
+  tracked_[request_id] = std::make_unique<Tracked>(std::move(tracked));
+  tracked_order_.push_back(request_id);
+}
+
+std::unique_ptr<RequestInterceptor::Tracked> RequestInterceptor::Untrack(
+    const std::string& request_id) {
+  auto it = tracked_.find(request_id);
+  if (it == tracked_.end()) return nullptr;
+  std::unique_ptr<Tracked> tracked = std::move(it->second);
+  tracked_.erase(it);
+  // The order list keeps the id until it reaches the front; erasing a missing id does nothing.
+  if (tracked_order_.size() > 2 * kMaxTracked) {
+    std::deque<std::string> live;
+    for (auto& id : tracked_order_) {
+      if (tracked_.count(id)) live.push_back(std::move(id));
+    }
+    tracked_order_.swap(live);
+  }
+  return tracked;
+}
+
+}  // namespace cefrt

@@ -1,0 +1,48 @@
+// Routes each engine event by its session to the one browser it belongs to, on the thread its
+// route names.
+#ifndef CEF_BROWSER_TARGETS_EVENT_ROUTER_H_
+#define CEF_BROWSER_TARGETS_EVENT_ROUTER_H_
+
+#include <vector>
+
+#include "cef/browser/targets/session_table.h"
+#include "cef/browser/threads/task_loop.h"
+#include "cef/devtools/connection.h"
+
+namespace cefrt {
+
+class BrowserImpl;
+
+enum class RouteThread { kUi, kIo };
+
+// One entry of an owner's event table: the method, the thread its handler runs on, and the
+// handler. A new stream of events is one more entry in the owner's table.
+struct EventRoute {
+  const char* method;
+  RouteThread thread;
+  void (BrowserImpl::*handler)(const devtools::Event& event);
+};
+
+class EventRouter {
+ public:
+  EventRouter(devtools::Connection& connection, const SessionTable& sessions, TaskLoop& ui,
+              TaskLoop& io)
+      : connection_(connection), sessions_(sessions), ui_(ui), io_(io) {}
+
+  // Registers the routes with the connection; before it starts.
+  void Register(const std::vector<EventRoute>& routes);
+
+ private:
+  // Reader thread: finds the event's browser and posts the handler to its thread. Events of
+  // sessions that belong to no browser are dropped.
+  void Deliver(const EventRoute& route, const devtools::Event& event);
+
+  devtools::Connection& connection_;
+  const SessionTable& sessions_;
+  TaskLoop& ui_;
+  TaskLoop& io_;
+};
+
+}  // namespace cefrt
+
+#endif  // CEF_BROWSER_TARGETS_EVENT_ROUTER_H_

@@ -1,0 +1,173 @@
+#include "cef/browser/targets/session_table.h"
+
+#include <vector>
+
+#include "cef/browser/page/browser_impl.h"
+
+namespace cefrt {
+
+void SessionTable::Add(const std::string& session_id, SessionEntry entry) {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (session_id.empty() || sessions_.count(session_id)) return;
+  auto parent = sessions_.find(entry.parent);
+  entry.browser = parent != sessions_.end() ? parent->second.browser : nullptr;
+  if (!entry.parent.empty()) children_[entry.parent].insert(session_id);
+  if (!entry.target_id.empty()) by_target_[entry.target_id] = session_id;
+  if (entry.browser) by_browser_[entry.browser].insert(session_id);
+  const bool has_frames = entry.type == "page" || entry.type == "iframe";
+  const std::string target_id = entry.target_id;
+  sessions_.emplace(session_id, std::move(entry));
+  if (has_frames && !target_id.empty()) AddFrameLocked(target_id, session_id);
+}
+
+void SessionTable::AddFrame(const std::string& frame_id, const std::string& session_id) {
+  std::lock_guard<std::mutex> lock(mu_);
+  AddFrameLocked(frame_id, session_id);
+}
+
+void SessionTable::AddFrameLocked(const std::string& frame_id, const std::string& session_id) {
+  if (frame_id.empty() || !sessions_.count(session_id)) return;
+  auto it = frames_.find(frame_id);
+  if (it != frames_.end()) {
+    // An out-of-process frame moves from its parent's target to its own.
+    frames_of_[it->second].erase(frame_id);
+    it->second = session_id;
+  } else {
+    frames_.emplace(frame_id, session_id);
+  }
+  frames_of_[session_id].insert(frame_id);
+}
+
+void SessionTable::RemoveFrame(const std::string& frame_id, const std::string& session_id) {
+  std::lock_guard<std::mutex> lock(mu_);
+  auto it = frames_.find(frame_id);
+  if (it == frames_.end() || it->second != session_id) return;
+  frames_.erase(it);
+  frames_of_[session_id].erase(frame_id);
+}
+
+RequestOwner SessionTable::OwnerOfRequest(const std::string& frame_id) const {
+  std::lock_guard<std::mutex> lock(mu_);
+  RequestOwner owner;
+  std::string session_id;
+  if (auto frame = frames_.find(frame_id); frame != frames_.end()) {
+    session_id = frame->second;
+    owner.from_frame = true;
+  } else if (auto target = by_target_.find(frame_id); target != by_target_.end()) {
+    session_id = target->second;  // a worker's own request
+  }
+  auto it = sessions_.find(session_id);
+  // Taken under the lock: a bound browser is alive until it has unbound itself.
+  if (it != sessions_.end()) owner.browser = it->second.browser;
+  return owner;
+}
+
+CefRefPtr<BrowserImpl> SessionTable::AnyOwner() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  for (const auto& [browser, sessions] : by_browser_) {
+    if (!sessions.empty()) return browser;
+  }
+  return nullptr;
+}
+
+std::optional<SessionEntry> SessionTable::Remove(const std::string& session_id) {
+  std::lock_guard<std::mutex> lock(mu_);
+  auto it = sessions_.find(session_id);
+  if (it == sessions_.end()) return std::nullopt;
+  SessionEntry removed = it->second;
+  RemoveLocked(session_id);
+  return removed;
+}
+
+void SessionTable::RemoveLocked(const std::string& session_id) {
+  auto it = sessions_.find(session_id);
+  if (it == sessions_.end()) return;
+  auto kids = children_.find(session_id);
+  if (kids != children_.end()) {
+    const std::set<std::string> children = std::move(kids->second);
+    children_.erase(kids);
+    for (const auto& child : children) RemoveLocked(child);
+  }
+  if (auto frames = frames_of_.find(session_id); frames != frames_of_.end()) {
+    for (const auto& frame_id : frames->second) {
+      auto frame = frames_.find(frame_id);
+      if (frame != frames_.end() && frame->second == session_id) frames_.erase(frame);
+    }
+    frames_of_.erase(frames);
+  }
+  const SessionEntry& entry = it->second;
+  auto target = by_target_.find(entry.target_id);
+  if (target != by_target_.end() && target->second == session_id) by_target_.erase(target);
+  auto siblings = children_.find(entry.parent);
+  if (siblings != children_.end()) siblings->second.erase(session_id);
+  auto owned = by_browser_.find(entry.browser);
+  if (owned != by_browser_.end()) {
+    owned->second.erase(session_id);
+    if (owned->second.empty()) by_browser_.erase(owned);
+  }
+  sessions_.erase(it);
+}
+
+void SessionTable::Bind(const std::string& session_id, BrowserImpl* browser) {
+  std::lock_guard<std::mutex> lock(mu_);
+  BindLocked(session_id, browser);
+}
+
+void SessionTable::BindLocked(const std::string& session_id, BrowserImpl* browser) {
+  auto it = sessions_.find(session_id);
+  if (it == sessions_.end()) return;
+  if (it->second.browser) by_browser_[it->second.browser].erase(session_id);
+  it->second.browser = browser;
+  if (browser) by_browser_[browser].insert(session_id);
+  auto kids = children_.find(session_id);
+  if (kids == children_.end()) return;
+  for (const auto& child : kids->second) BindLocked(child, browser);
+}
+
+void SessionTable::Unbind(BrowserImpl* browser) {
+  std::lock_guard<std::mutex> lock(mu_);
+  auto owned = by_browser_.find(browser);
+  if (owned == by_browser_.end()) return;
+  for (const auto& session_id : owned->second) {
+    auto it = sessions_.find(session_id);
+    if (it != sessions_.end()) it->second.browser = nullptr;
+  }
+  by_browser_.erase(owned);
+}
+
+CefRefPtr<BrowserImpl> SessionTable::OwnerOf(const std::string& session_id) const {
+  std::lock_guard<std::mutex> lock(mu_);
+  auto it = sessions_.find(session_id);
+  // Taken under the lock: a bound browser is alive until it has unbound itself.
+  return it != sessions_.end() ? CefRefPtr<BrowserImpl>(it->second.browser) : nullptr;
+}
+
+std::optional<SessionEntry> SessionTable::Get(const std::string& session_id) const {
+  std::lock_guard<std::mutex> lock(mu_);
+  auto it = sessions_.find(session_id);
+  if (it == sessions_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::string SessionTable::SessionOfTarget(const std::string& target_id) const {
+  std::lock_guard<std::mutex> lock(mu_);
+  auto it = by_target_.find(target_id);
+  return it != by_target_.end() ? it->second : std::string();
+}
+
+size_t SessionTable::size() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return sessions_.size();
+}
+
+void SessionTable::Clear() {
+  std::lock_guard<std::mutex> lock(mu_);
+  sessions_.clear();
+  by_target_.clear();
+  children_.clear();
+  by_browser_.clear();
+  frames_.clear();
+  frames_of_.clear();
+}
+
+}  // namespace cefrt

@@ -1,0 +1,81 @@
+// Every attached target of the engine, keyed by its session id, with the browser it belongs to.
+#ifndef CEF_BROWSER_TARGETS_SESSION_TABLE_H_
+#define CEF_BROWSER_TARGETS_SESSION_TABLE_H_
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+#include "include/cef_base.h"
+
+namespace cefrt {
+
+class BrowserImpl;
+
+struct SessionEntry {
+  std::string target_id;
+  std::string type;    // "page", "iframe", "worker", "service_worker", ...
+  std::string parent;  // the session it attached from; empty for the browser target
+  // The browser whose page, frame or worker it is; null for none. Not owning: a browser takes
+  // itself out (Unbind) before it can go.
+  BrowserImpl* browser = nullptr;
+};
+
+// Who made a request, by the frame (or worker target) id the engine gives it.
+struct RequestOwner {
+  CefRefPtr<BrowserImpl> browser;  // null when no browser is known
+  bool from_frame = false;         // a frame's request, not a worker's
+};
+
+// Any thread: the reader thread adds and removes sessions as the engine reports them, so that
+// the events of a new session find their browser at once; the UI thread binds pages to
+// browsers. Lookups are by key, never by search.
+class SessionTable {
+ public:
+  // A new session takes the browser of the session it attached from.
+  void Add(const std::string& session_id, SessionEntry entry);
+  // Removes the session and every session attached from it; returns the removed entry.
+  std::optional<SessionEntry> Remove(const std::string& session_id);
+  // |browser| owns the session and the sessions attached from it.
+  void Bind(const std::string& session_id, BrowserImpl* browser);
+  // |browser| goes: no session leads to it any more.
+  void Unbind(BrowserImpl* browser);
+
+  // The frame |frame_id| lives in the target of |session_id| (from Page.frameAttached; the
+  // root frame of a page or iframe target comes with the target). Removed with the session.
+  void AddFrame(const std::string& frame_id, const std::string& session_id);
+  // The frame has gone from |session_id|'s target (it may live on in a target of its own).
+  void RemoveFrame(const std::string& frame_id, const std::string& session_id);
+  // The owner of a request made by the frame or worker target |frame_id|.
+  RequestOwner OwnerOfRequest(const std::string& frame_id) const;
+  // Some bound browser, for requests that name none; null when there is none.
+  CefRefPtr<BrowserImpl> AnyOwner() const;
+
+  // The browser the session belongs to, held for the caller; null for unknown sessions.
+  CefRefPtr<BrowserImpl> OwnerOf(const std::string& session_id) const;
+  std::optional<SessionEntry> Get(const std::string& session_id) const;
+  // The session attached to |target_id|, or empty.
+  std::string SessionOfTarget(const std::string& target_id) const;
+  size_t size() const;
+  void Clear();
+
+ private:
+  void BindLocked(const std::string& session_id, BrowserImpl* browser);
+  void RemoveLocked(const std::string& session_id);
+  void AddFrameLocked(const std::string& frame_id, const std::string& session_id);
+
+  mutable std::mutex mu_;
+  std::unordered_map<std::string, SessionEntry> sessions_;
+  std::unordered_map<std::string, std::string> by_target_;
+  std::unordered_map<std::string, std::set<std::string>> children_;
+  std::map<BrowserImpl*, std::set<std::string>> by_browser_;
+  std::unordered_map<std::string, std::string> frames_;  // frame id -> session id
+  std::unordered_map<std::string, std::set<std::string>> frames_of_;  // session -> frame ids
+};
+
+}  // namespace cefrt
+
+#endif  // CEF_BROWSER_TARGETS_SESSION_TABLE_H_

@@ -1,0 +1,177 @@
+#include "cef/browser/targets/target_registry.h"
+
+#include <utility>
+
+#include "cef/browser/hooks/client_hooks.h"
+#include "cef/browser/hooks/exit_hook.h"
+#include "cef/browser/hooks/window_api_refusal.h"
+#include "cef/browser/keys/key_hook.h"
+#include "cef/browser/page/browser_impl.h"
+#include "cef/browser/popups/popup_folding.h"
+#include "cef/devtools/commands.h"
+
+namespace cefrt {
+
+namespace {
+
+namespace commands = devtools::commands;
+
+bool HasFrames(const std::string& type) {
+  return type == "page" || type == "iframe";
+}
+
+}  // namespace
+
+TargetRegistry::TargetRegistry(devtools::Connection& connection, SessionTable& sessions,
+                               EngineHandover& handover, TaskLoop& ui, UserAgent user_agent)
+    : connection_(connection),
+      sessions_(sessions),
+      handover_(handover),
+      ui_(ui),
+      user_agent_(std::move(user_agent)) {}
+
+void TargetRegistry::Register() {
+  connection_.On("Target.attachedToTarget",
+                 [this](const devtools::Event& event) { OnAttached(event); });
+  connection_.On("Target.detachedFromTarget",
+                 [this](const devtools::Event& event) { OnDetached(event); });
+  connection_.On("Target.targetDestroyed",
+                 [this](const devtools::Event& event) { OnDestroyed(event); });
+  connection_.On("Target.targetInfoChanged",
+                 [this](const devtools::Event& event) { OnInfoChanged(event); });
+  connection_.On("Page.frameAttached",
+                 [this](const devtools::Event& event) { OnFrameAttached(event); });
+  connection_.On("Page.frameDetached",
+                 [this](const devtools::Event& event) { OnFrameDetached(event); });
+}
+
+void TargetRegistry::StartDiscovery() {
+  commands::SetDiscoverTargets(connection_);
+  commands::SetAutoAttach(connection_);
+}
+
+void TargetRegistry::OnAttached(const devtools::Event& event) {
+  const std::string session_id = devtools::StringField(event.params, "sessionId");
+  if (session_id.empty()) return;
+  const nlohmann::json& info = devtools::ObjectField(event.params, "targetInfo");
+  if (CloseIfUnasked(info, session_id)) return;
+  SessionEntry entry;
+  entry.target_id = devtools::StringField(info, "targetId");
+  entry.type = devtools::StringField(info, "type");
+  entry.parent = event.session_id;
+  const bool top_level_page = entry.type == "page" && entry.parent.empty();
+  sessions_.Add(session_id, entry);
+  devtools::Session session(connection_, session_id);
+  ui_.Post([this, session, entry, top_level_page] {
+    StartSession(session, entry);
+    if (top_level_page) handover_.OfferPage(session, entry.target_id);
+  });
+}
+
+bool TargetRegistry::CloseIfUnasked(const nlohmann::json& info, const std::string& session_id) {
+  const std::string type = devtools::StringField(info, "type");
+  const std::string opener = devtools::StringField(info, "openerId");
+  if (!IsUnaskedPage(type, opener, first_page_seen_.load())) {
+    if (type == "page") first_page_seen_ = true;
+    return false;
+  }
+  // Still paused (it waits for the debugger): it has run nothing and loaded nothing. A popup
+  // that can reach its opener shares the opener's thread, which it holds while paused: it is
+  // let go, with nothing to load, once its close is asked for.
+  const devtools::Session session(connection_, session_id);
+  const bool shares_opener = info.is_object() && info.value("canAccessOpener", false);
+  if (shares_opener) commands::BlockAllRequests(session);
+  commands::CloseTarget(connection_, devtools::StringField(info, "targetId"));
+  if (shares_opener) commands::RunIfWaitingForDebugger(session);
+  ui_.Post([this, opener] {
+    if (on_unasked_page_) on_unasked_page_(opener);
+  });
+  return true;
+}
+
+void TargetRegistry::LockDownContext(const devtools::Session& page) {
+  if (std::exchange(context_locked_, true)) return;
+  commands::DenyDownloads(page);
+  // The engine's one off-the-record context is no context the protocol can name: this goes
+  // to the default one, and the profile's preferences cover the rest.
+  commands::DenyPermissions(connection_, std::string());
+}
+
+void TargetRegistry::StartSession(const devtools::Session& session, const SessionEntry& entry) {
+  if (entry.type == "page") LockDownContext(session);
+  if (HasFrames(entry.type)) {
+    InstallExitHook(session);
+    commands::EnableInspector(session);
+    if (user_agent_.overridden()) {
+      commands::SetUserAgentOverride(session, user_agent_.header, user_agent_.metadata);
+    }
+    commands::EnablePage(session);
+    commands::EnableLifecycleEvents(session);
+    // Out-of-process frames and workers of this target attach (and wait) as well.
+    commands::SetAutoAttach(session);
+    // A frame of a browser that shows context menus gets the hook before it runs; a page
+    // gets it when a browser takes it over.
+    CefRefPtr<BrowserImpl> owner = sessions_.OwnerOf(session.id());
+    if (owner) InstallClientHooks(session, owner->client(), HookDocuments::kAlsoCurrent);
+    RefuseKeyboardLock(session, HookDocuments::kAlsoCurrent);
+    RefuseWindowApis(session, HookDocuments::kAlsoCurrent);
+  }
+  commands::RunIfWaitingForDebugger(session);
+}
+
+void TargetRegistry::OnDetached(const devtools::Event& event) {
+  const std::string session_id = devtools::StringField(event.params, "sessionId");
+  // The owner is held before the session goes: after Remove no lookup leads to it.
+  CefRefPtr<BrowserImpl> owner = sessions_.OwnerOf(session_id);
+  if (!sessions_.Remove(session_id)) return;
+  ui_.Post([this, session_id, owner] {
+    handover_.PageGone(session_id);
+    if (!owner) return;
+    if (owner->IsPageSession(session_id)) {
+      owner->OnEngineClosed();
+    } else {
+      owner->OnSessionGone(session_id);
+    }
+  });
+}
+
+void TargetRegistry::OnInfoChanged(const devtools::Event& event) {
+  const nlohmann::json& info = devtools::ObjectField(event.params, "targetInfo");
+  // Only a page's title is the browser's; a frame's never is.
+  if (devtools::StringField(info, "type") != "page") return;
+  const std::string session_id = sessions_.SessionOfTarget(devtools::StringField(info, "targetId"));
+  CefRefPtr<BrowserImpl> owner = session_id.empty() ? nullptr : sessions_.OwnerOf(session_id);
+  if (!owner) return;
+  const std::string title = devtools::StringField(info, "title");
+  const std::string url = devtools::StringField(info, "url");
+  ui_.Post([owner, session_id, title, url] {
+    if (owner->IsPageSession(session_id)) owner->OnTargetInfo(title, url);
+  });
+}
+
+void TargetRegistry::OnDestroyed(const devtools::Event& event) {
+  const std::string target_id = devtools::StringField(event.params, "targetId");
+  const std::string session_id = sessions_.SessionOfTarget(target_id);
+  if (session_id.empty()) return;
+  CefRefPtr<BrowserImpl> owner = sessions_.OwnerOf(session_id);
+  if (!owner) return;
+  ui_.Post([session_id, owner] {
+    if (owner->IsPageSession(session_id)) owner->OnEngineClosed();
+  });
+}
+
+}  // namespace cefrt
+
+namespace cefrt {
+
+void TargetRegistry::OnFrameAttached(const devtools::Event& event) {
+  sessions_.AddFrame(devtools::StringField(event.params, "frameId"), event.session_id);
+}
+
+void TargetRegistry::OnFrameDetached(const devtools::Event& event) {
+  // A swapped frame lives on in a target of its own, which takes it over when it attaches.
+  if (devtools::StringField(event.params, "reason") == "swap") return;
+  sessions_.RemoveFrame(devtools::StringField(event.params, "frameId"), event.session_id);
+}
+
+}  // namespace cefrt

@@ -1,0 +1,65 @@
+// The engine's targets as they attach, detach and are destroyed: each attached session goes
+// into the session table at once, with its parent session, and is started on the UI thread.
+#ifndef CEF_BROWSER_TARGETS_TARGET_REGISTRY_H_
+#define CEF_BROWSER_TARGETS_TARGET_REGISTRY_H_
+
+#include <atomic>
+#include <functional>
+#include <string>
+
+#include "cef/browser/targets/engine_handover.h"
+#include "cef/browser/targets/session_table.h"
+#include "cef/browser/targets/user_agent.h"
+#include "cef/browser/threads/task_loop.h"
+#include "cef/devtools/connection.h"
+#include "cef/devtools/session.h"
+
+namespace cefrt {
+
+class TargetRegistry {
+ public:
+  TargetRegistry(devtools::Connection& connection, SessionTable& sessions,
+                 EngineHandover& handover, TaskLoop& ui, UserAgent user_agent);
+
+  // Registers the Target events with the connection; before it starts.
+  void Register();
+  // Asks the engine to report and attach every target; after the connection started.
+  void StartDiscovery();
+  // Called on the UI thread for each page the engine opened that no browser asked for (a
+  // popup, whose window is closed before it runs), with its opener's target id.
+  void OnUnaskedPage(std::function<void(const std::string& opener_id)> callback) {
+    on_unasked_page_ = std::move(callback);
+  }
+
+ private:
+  // Reader thread: the table learns of the session before any of its events can arrive.
+  void OnAttached(const devtools::Event& event);
+  void OnDetached(const devtools::Event& event);
+  void OnDestroyed(const devtools::Event& event);
+  // The engine's title of a page target (and its address) changed.
+  void OnInfoChanged(const devtools::Event& event);
+  // Reader thread: frames are known by their target before their requests are paused.
+  void OnFrameAttached(const devtools::Event& event);
+  void OnFrameDetached(const devtools::Event& event);
+
+  // Reader thread: closes a page nobody asked for before it can run.
+  bool CloseIfUnasked(const nlohmann::json& info, const std::string& session_id);
+
+  // UI thread.
+  void StartSession(const devtools::Session& session, const SessionEntry& entry);
+  // Downloads and permission prompts refused, once, from the first page.
+  void LockDownContext(const devtools::Session& page);
+
+  devtools::Connection& connection_;
+  SessionTable& sessions_;
+  EngineHandover& handover_;
+  TaskLoop& ui_;
+  const UserAgent user_agent_;
+  std::atomic<bool> first_page_seen_{false};
+  std::function<void(const std::string&)> on_unasked_page_;
+  bool context_locked_ = false;  // UI thread
+};
+
+}  // namespace cefrt
+
+#endif  // CEF_BROWSER_TARGETS_TARGET_REGISTRY_H_
