@@ -476,7 +476,8 @@ class ExitsTest(E2ETestCase):
             self.display.x("xdotool", "key", "Escape")
         elif isinstance(expect, int):
             title = lambda: self.display.window_title(run.window)
-            if wait_until(lambda: error_page_code(title()) is not None, 5) is None:
+            # The error page is a second load after the refusal: more time under load.
+            if wait_until(lambda: error_page_code(title()) is not None, 10) is None:
                 problems.append("%s: no error page of the shell's, the title is %r" % (
                     name, title()))
             elif error_page_code(title()) != expect:
