@@ -1,13 +1,19 @@
 #!/usr/bin/env python3
-"""The benchmark table: quintar against plain `chromium --app` with the switches the runtime
-gives the engine, side by side under one private Xvfb, alternating runs, medians.
+"""The benchmark table: plain `chromium --app` with the runtime's engine switches, the floor
+(bench/floor/floor_client.cc: the least any shell with a per-request hook does on the same
+pipe) and quintar, side by side under one private Xvfb, in rotating order, medians with min and
+max.
 
-Rows: start-up to the load event (a small page), a page of 200 images over HTTP/2 with every
-request through the Content-Id relay (the page's own load time), window close to process
-exit, the shell's own RSS after the load, and the key decision (build/bench/key_filter_bench,
-when the build has it). Run it through ./scripts/bench.sh, which builds first.
+Scenes, each started fresh in all three: a small page (start-up, window close, the shell's
+RSS); 200 images over HTTP/1.1, every response with `Content-Id` in that letter case so the
+relay adds its header to every later request; the same over HTTP/2, where header names are
+lower case and the relay adds nothing; a heavy single-page app (pdf.js's viewer on a 14-page
+PDF) to its first drawn page, with the whole process tree's PSS; a 100 MiB body fetched and
+read by the page; a WAV file played at 16x through range requests of at most 256 KiB. Then the
+key decision (build/bench/key_filter_bench, when the build has it). Run it through
+./scripts/bench.sh, which builds and installs the app first.
 
-    python3 bench/bench_table.py [--runs 7] [--build build]
+    python3 bench/bench_table.py [--runs 7] [--warmup 1] [--build build] [--smoke]
 """
 
 import argparse
@@ -24,20 +30,39 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
-# The display, the local site's certificate and the process helpers of the end-to-end tests,
-# and the HTTP/2 site of the page benchmark.
+# The display, the local site's certificate and the process helpers of the end-to-end tests.
 sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
-sys.path.insert(0, os.path.join(HERE, "page"))
+sys.path.insert(0, os.path.join(HERE, "site"))
 
 import local_site as site  # noqa: E402
 import processes  # noqa: E402
-from page_bench import H2Site  # noqa: E402
+from bench_site import BenchSite  # noqa: E402
 from xdisplay import Display  # noqa: E402
 
 LOAD_TIMEOUT = 60.0
 EXIT_TIMEOUT = 15.0
-SMALL_PAGE, IMAGE_PAGE = 0, 200
-KINDS = ("quintar", "chromium")
+KINDS = ("chromium", "floor", "quintar")
+TITLES = {"chromium": "plain", "floor": "floor", "quintar": "quintar"}
+
+
+class Scene:
+    def __init__(self, key, name, arg, protocol, close=False, tree=False):
+        self.key, self.name, self.arg, self.protocol = key, name, arg, protocol
+        self.close = close  # closed through the window manager, timed
+        self.tree = tree    # the whole process tree's PSS at the report
+
+
+def scenes(smoke, with_app):
+    body_mib, media_s = (8, 4) if smoke else (100, 30)
+    out = [Scene("small", "images", 0, "h2", close=True),
+           Scene("images_h1", "images", 200, "h1"),
+           Scene("images_h2", "images", 200, "h2"),
+           Scene("body", "body", body_mib, "h1"),
+           Scene("media", "media", media_s, "h1")]
+    if with_app:
+        out.append(Scene("app", "app", 0, "h2", tree=True))
+    return out
+
 
 # Switches of the runtime's engine that plain chromium does not get: the pipe is how the
 # runtime drives the engine, and the profile and first page are set per run below.
@@ -59,6 +84,21 @@ def rss_kb(pid):
     return None
 
 
+def cpu_ms(pid):
+    """CPU time of |pid| itself (all its threads, no children) in ms, from the scheduler."""
+    total = 0
+    try:
+        for task in os.listdir("/proc/%d/task" % pid):
+            try:
+                with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
+                    total += int(f.read().split()[0])
+            except OSError:
+                pass  # a thread that ended meanwhile
+    except OSError:
+        return None
+    return total / 1e6
+
+
 def engine_of(pid):
     """PID of the engine's browser process among pid's descendants, or None."""
     for p in sorted(processes.descendants(pid)):
@@ -77,50 +117,68 @@ def window_of(display, pids):
 
 
 class Bench:
-    def __init__(self, args, display, h2):
+    def __init__(self, args, display, bench_site):
         self.args = args
         self.display = display
-        self.h2 = h2
+        self.site = bench_site
         self.engine_switches = None  # learned from the runtime's engine in the first run
 
-    def argv(self, kind, profile):
+    def argv(self, kind, scene, profile):
+        switches = self.site.switches(scene.protocol)
         if kind == "quintar":
-            return [self.args.quintar] + self.h2.switches()
-        return ([self.args.chromium, "--app=" + site.START_URL, "--user-data-dir=" + profile] +
-                self.engine_switches)
+            return [self.args.quintar] + switches
+        if kind == "floor":
+            return [self.args.floor, site.START_URL] + switches
+        engine = [a for a in self.engine_switches
+                  if not a.startswith(("--host-resolver-rules=", "--ignore-certificate-errors"))]
+        return [self.args.chromium, "--app=" + site.START_URL, "--user-data-dir=" + profile] + \
+            engine + switches
 
-    def learn_switches(self, engine_pid):
-        argv = processes.cmdline(engine_pid)
-        self.engine_switches = [a for a in argv[1:] if not a.startswith(NOT_COPIED)]
-        # The runtime maximizes its window; the plain one is asked to start so.
-        self.engine_switches.append("--start-maximized")
+    def learn_switches(self):
+        """The runtime's engine switches, from one start of quintar."""
+        scene = Scene("learn", "images", 0, "h2")
+        self.site.scene(scene.name, scene.arg)
+        self.one_run("quintar", scene, learn=True)
 
-    def one_run(self, kind, images, close):
-        """{'start_ms', 'page_ms'} and, when close, {'close_ms', 'rss_kb'} of one start."""
-        self.h2.set_images(images)
+    def one_run(self, kind, scene, learn=False):
+        """The figures of one start of |kind| on |scene|."""
         work = tempfile.mkdtemp(prefix="quintar-bench-")
         home, tmp = os.path.join(work, "home"), os.path.join(work, "tmp")
         os.mkdir(home)
         os.mkdir(tmp)
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "DISPLAY": self.display.name,
                "HOME": home, "TMPDIR": tmp, "LANG": os.environ.get("LANG", "C.UTF-8")}
-        since = len(self.h2.loads)
+        if kind == "floor" and "FLOOR_WITHOUT_FETCH" in os.environ:
+            env["FLOOR_WITHOUT_FETCH"] = os.environ["FLOOR_WITHOUT_FETCH"]
+        since = len(self.site.reports)
         t0 = time.monotonic()
-        proc = subprocess.Popen(self.argv(kind, os.path.join(work, "profile")), env=env,
+        proc = subprocess.Popen(self.argv(kind, scene, os.path.join(work, "profile")), env=env,
                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL, start_new_session=True)
         try:
-            load = self.h2.wait_load(since, LOAD_TIMEOUT)
-            if load is None:
-                raise Failure("%s: no load report within %.0f s (exit %s)"
-                              % (kind, LOAD_TIMEOUT, proc.poll()))
-            result = {"start_ms": (load[0] - t0) * 1000, "page_ms": load[1]}
-            if kind == "quintar" and self.engine_switches is None:
+            report = self.site.wait_report(since, LOAD_TIMEOUT)
+            if report is None:
+                raise Failure("%s on %s: no report within %.0f s (exit %s)"
+                              % (kind, scene.key, LOAD_TIMEOUT, proc.poll()))
+            arrived, fields = report
+            if "error" in fields:
+                raise Failure("%s on %s: the page reported %s" % (kind, scene.key,
+                                                                  fields["error"]))
+            result = {"start_ms": (arrived - t0) * 1000, "page_ms": float(fields["load_ms"]),
+                      "relayed": int(fields["relayed"]), "requests": int(fields["requests"])}
+            if kind != "chromium":
+                result["cpu_ms"] = cpu_ms(proc.pid)
+            if scene.tree:
+                result["pss_kb"] = processes.tree_pss_kb(proc.pid)
+            if learn:
                 engine = processes.wait_until(lambda: engine_of(proc.pid), 5)
                 if not engine:
                     raise Failure("quintar: its engine was not found")
-                self.learn_switches(engine)
-            if close:
+                argv = processes.cmdline(engine)
+                self.engine_switches = [a for a in argv[1:] if not a.startswith(NOT_COPIED)]
+                # The runtime maximizes its window; the plain one is asked to start so.
+                self.engine_switches.append("--start-maximized")
+            if scene.close:
                 result.update(self.close(kind, proc))
             return result
         finally:
@@ -130,7 +188,7 @@ class Bench:
             shutil.rmtree(work, ignore_errors=True)
 
     def close(self, kind, proc):
-        rss = rss_kb(proc.pid) if kind == "quintar" else None
+        rss = rss_kb(proc.pid) if kind != "chromium" else None
         tree = {p: (processes.proc_stat(p) or (None, None, None))[2]
                 for p in processes.descendants(proc.pid)}
         wid = processes.wait_until(
@@ -150,22 +208,23 @@ class Bench:
         close_ms = (exited[0] - t1) * 1000
         # The next run must not share the machine with this one's helpers.
         processes.wait_until(lambda: not any(processes.alive(p, s) for p, s in tree.items()), 5)
-        return {"close_ms": close_ms, "rss_kb": rss, "exit": proc.returncode}
+        return {"close_ms": close_ms, "rss_kb": rss}
 
 
-def run_pages(bench, runs, warmup):
-    """Alternating runs of both kinds on the small page (with the close) and the image page."""
-    results = {(k, p): [] for k in KINDS for p in (SMALL_PAGE, IMAGE_PAGE)}
+def run_scenes(bench, scene_list, runs, warmup):
+    """Every scene in all three kinds per round, the kinds' order rotating round by round."""
+    results = {(k, s.key): [] for k in KINDS for s in scene_list}
     for i in range(warmup + runs):
-        order = KINDS if i % 2 == 0 else KINDS[::-1]
-        for images in (SMALL_PAGE, IMAGE_PAGE):
+        order = KINDS[i % 3:] + KINDS[:i % 3]
+        for scene in scene_list:
+            bench.site.scene(scene.name, scene.arg)
             for kind in order:
-                r = bench.one_run(kind, images, close=images == SMALL_PAGE)
+                r = bench.one_run(kind, scene)
                 counted = i >= warmup
                 if counted:
-                    results[(kind, images)].append(r)
-                print("  %-8s %3d images run %d/%d%s: %s" % (
-                    kind, images, i + 1, warmup + runs, "" if counted else " (warm-up)",
+                    results[(kind, scene.key)].append(r)
+                print("  %-8s %-9s run %d/%d%s: %s" % (
+                    kind, scene.key, i + 1, warmup + runs, "" if counted else " (warm-up)",
                     ", ".join("%s %s" % (k, round(v, 1) if isinstance(v, float) else v)
                               for k, v in sorted(r.items()))), file=sys.stderr, flush=True)
     return results
@@ -209,52 +268,143 @@ def machine():
                                            platform.release(), version)
 
 
-def load_average():
-    return "%.1f" % os.getloadavg()[0]
+class Loads:
+    """The machine's 1-minute load average, sampled through the run."""
+
+    def __init__(self):
+        self.samples = [os.getloadavg()[0]]
+        self.stopping = threading.Event()
+        self.thread = threading.Thread(target=self._sample, daemon=True)
+        self.thread.start()
+
+    def _sample(self):
+        while not self.stopping.wait(5):
+            self.samples.append(os.getloadavg()[0])
+
+    def stop(self):
+        self.stopping.set()
+        self.samples.append(os.getloadavg()[0])
+        return "%.1f–%.1f (median %.1f)" % (min(self.samples), max(self.samples),
+                                           statistics.median(self.samples))
 
 
 def verdict(ok):
     return "met" if ok else "**MISSED**"
 
 
-def ratio_row(name, results, metric, target):
-    q = statistics.median(r[metric] for r in results["quintar"])
-    c = statistics.median(r[metric] for r in results["chromium"])
-    ratio = q / c
-    return "| %s | %.0f ms | %.0f ms | %.2f× | ≤ %.2f× %s |" % (
-        name, q, c, ratio, target, verdict(ratio <= target))
+def spread(values, unit, scale=1.0):
+    v = [x * scale for x in values]
+    fmt = "%.0f" if unit in ("ms", "MB") and statistics.median(v) >= 20 else "%.1f"
+    return (fmt + " %s (" + fmt + "–" + fmt + ")") % (statistics.median(v), unit, min(v), max(v))
 
 
-def table(results, keys, runs):
-    small = {k: results[(k, SMALL_PAGE)] for k in KINDS}
-    image = {k: results[(k, IMAGE_PAGE)] for k in KINDS}
-    rows = [
-        "| figure | quintar | chromium --app | ratio | target |",
-        "|---|---|---|---|---|",
-        ratio_row("start-up to the load event (spawn to the page's load beacon)", small,
-                  "start_ms", 1.05),
-        ratio_row("200 images over HTTP/2, relay on: the page's own load time", image,
-                  "page_ms", 1.10),
-        ratio_row("200 images over HTTP/2, relay on: spawn to the load beacon", image,
-                  "start_ms", 1.05),
-        ratio_row("window close (wmctrl -c) to process exit", small, "close_ms", 1.10),
-    ]
-    rss_mb = statistics.median(r["rss_kb"] for r in small["quintar"]) / 1024.0
-    rows.append("| the shell's own RSS after the load, every feature on (absolute) | %.1f MB "
-                "| — | — | ≤ 8 MB %s |" % (rss_mb, verdict(rss_mb <= 8)))
+class Table:
+    def __init__(self, results):
+        self.results = results
+        self.rows = ["| figure | plain | floor | quintar | quintar / plain | quintar / floor "
+                     "| target |",
+                     "|---|---|---|---|---|---|---|"]
+
+    def values(self, kind, key, metric):
+        return [r[metric] for r in self.results.get((kind, key), []) if r.get(metric) is not None]
+
+    def row(self, name, key, metric, target, unit="ms", scale=1.0, below_floor=False,
+            against="floor"):
+        cells, medians = [], {}
+        for kind in KINDS:
+            v = self.values(kind, key, metric)
+            cells.append(spread(v, unit, scale) if v else "—")
+            medians[kind] = statistics.median(v) if v else None
+        ratios = []
+        for base in ("chromium", "floor"):
+            ok = medians[base] and medians["quintar"] is not None
+            ratios.append("%.3f×" % (medians["quintar"] / medians[base]) if ok else "—")
+        if target is None:
+            goal = "(reported)"
+        else:
+            base = medians["chromium" if against == "plain" else "floor"]
+            ratio = medians["quintar"] / base if base else float("inf")
+            if below_floor:
+                goal = "< 1.00× floor %s" % verdict(ratio < 1.0)
+            else:
+                goal = "≤ %.2f× %s %s" % (target, against, verdict(ratio <= target))
+        self.rows.append("| %s | %s | %s | %s | %s | %s | %s |" % ((name,) + tuple(cells) +
+                                                                tuple(ratios) + (goal,)))
+
+    def text_row(self, text):
+        self.rows.append(text)
+
+
+def relay_note(results, key):
+    parts = []
+    for kind in KINDS:
+        runs = results.get((kind, key), [])
+        if runs:
+            parts.append("%s %d of %d" % (TITLES[kind],
+                                          statistics.median(r["relayed"] for r in runs),
+                                          statistics.median(r["requests"] for r in runs)))
+    return ", ".join(parts)
+
+
+def table(results, keys, scene_keys):
+    t = Table(results)
+    t.row("start-up: spawn to the small page's load beacon", "small", "start_ms", 1.0,
+          below_floor=True)
+    t.row("200 images, HTTP/1.1, relay on: the page's own load", "images_h1", "page_ms", 1.02)
+    t.row("200 images, HTTP/1.1, relay on: spawn to the load beacon", "images_h1", "start_ms",
+          1.02)
+    t.row("200 images, HTTP/2 (relay idle): the page's own load", "images_h2", "page_ms", 1.02)
+    t.row("200 images, HTTP/2 (relay idle): spawn to the load beacon", "images_h2", "start_ms",
+          1.02)
+    if "app" in scene_keys:
+        t.row("pdf.js viewer, 14-page PDF: spawn to its first drawn page", "app", "start_ms",
+              1.02)
+        t.row("process tree's PSS after the viewer drew its first page", "app", "pss_kb", 1.02,
+              unit="MB", scale=1 / 1024.0, against="plain")
+    else:
+        t.text_row("| pdf.js viewer | not measured: pdfjs-dist is not installed "
+                   "(./scripts/bench.sh installs it) | | | | | |")
+    body = next(s for s in scene_keys.values() if s.key == "body")
+    media = next(s for s in scene_keys.values() if s.key == "media")
+    t.row("%d MiB body fetched and read by the page" % body.arg, "body", "page_ms", 1.02)
+    t.row("the shell's CPU over the %d MiB body (its process only)" % body.arg, "body", "cpu_ms",
+          None)
+    t.row("%d s WAV played at 16× by range requests: spawn to its end" % media.arg, "media",
+          "start_ms", 1.02)
+    t.row("the shell's CPU over the WAV (its process only)", "media", "cpu_ms", None)
+    t.row("window close (wmctrl -c) to process exit", "small", "close_ms", 1.02)
+    rss = t.values("quintar", "small", "rss_kb")
+    rss_mb = statistics.median(rss) / 1024.0
+    t.text_row("| the shell's own RSS after the load, every feature on (absolute) | — | — | "
+               "%.1f MB | — | — | ≤ 8 MB %s |" % (rss_mb, verdict(rss_mb <= 8)))
     if keys is None:
-        rows.append("| key decision, X event to the answer, our code (absolute) | not measured: "
-                    "this build has no key filter (`bench/key_filter_bench`) | — | — | "
-                    "p99 ≤ 0.1 ms |")
+        t.text_row("| key decision, X event to the answer, our code (absolute) | — | — | not "
+                   "measured: this build has no key filter (`bench/key_filter_bench`) | — | — | "
+                   "p99 ≤ 0.1 ms |")
     else:
         added = ""
         if "added_p50" in keys:
             added = "; key to window, added by the filter: p50 %.0f / p99 %.0f µs" % (
                 keys["added_p50"], keys["added_p99"])
-        rows.append("| key decision, X event to the answer, our code p50 / p99 (absolute) | "
-                    "%.0f / %.0f µs%s | — | — | p99 ≤ 0.1 ms %s |" % (
-                        keys["p50"], keys["p99"], added, verdict(keys["p99"] <= 100)))
-    return "\n".join(rows)
+        t.text_row("| key decision, X event to the answer, our code p50 / p99 (absolute) | — | "
+                   "— | %.0f / %.0f µs%s | — | — | p99 ≤ 0.1 ms %s |" % (
+                       keys["p50"], keys["p99"], added, verdict(keys["p99"] <= 100)))
+    notes = ["Requests that carried a Content-Id header (median of runs): HTTP/1.1 page: %s; "
+             "HTTP/2 page: %s; WAV: %s." % (relay_note(results, "images_h1"),
+                                             relay_note(results, "images_h2"),
+                                             relay_note(results, "media"))]
+    return "\n".join(t.rows) + "\n\n" + "\n".join(notes)
+
+
+def closer_look(results, scene_list):
+    """Every figure of the scenes run, for --scenes."""
+    t = Table(results)
+    for scene in scene_list:
+        for metric in ("start_ms", "page_ms", "cpu_ms", "pss_kb", "close_ms"):
+            if any(r.get(metric) is not None for k in KINDS for r in results[(k, scene.key)]):
+                unit, scale = ("MB", 1 / 1024.0) if metric == "pss_kb" else ("ms", 1.0)
+                t.row("%s: %s" % (scene.key, metric), scene.key, metric, None, unit, scale)
+    return "\n".join(t.rows)
 
 
 def main():
@@ -263,35 +413,49 @@ def main():
     ap.add_argument("--warmup", type=int, default=1, help="runs of each not counted")
     ap.add_argument("--build", default=os.environ.get("BUILD_DIR", os.path.join(ROOT, "build")))
     ap.add_argument("--chromium", default=processes.CHROMIUM)
+    ap.add_argument("--scenes", help="only these scenes, comma-separated (small, images_h1, "
+                    "images_h2, body, media, app), for a closer look; the table needs them all")
+    ap.add_argument("--smoke", action="store_true",
+                    help="a small body and a short WAV: the table's shape, not its figures")
     args = ap.parse_args()
     args.build = os.path.abspath(args.build)
     args.quintar = os.path.join(args.build, "quintar")
-    if not os.access(args.quintar, os.X_OK):
-        ap.error("no quintar binary at %s (./scripts/bench.sh builds it)" % args.quintar)
+    args.floor = os.path.join(args.build, "bench", "floor_client")
+    for binary in (args.quintar, args.floor):
+        if not os.access(binary, os.X_OK):
+            ap.error("no %s (./scripts/bench.sh builds it)" % binary)
     if args.runs < 1:
         ap.error("--runs must be at least 1")
+    modules = os.path.join(args.build, "bench-apps", "node_modules")
+    with_app = os.path.isfile(os.path.join(modules, "pdfjs-dist", "build", "pdf.mjs"))
+    scene_list = scenes(args.smoke, with_app)
+    if args.scenes:
+        scene_list = [s for s in scene_list if s.key in args.scenes.split(",")]
 
-    load_before = load_average()
+    loads = Loads()
     display = Display().start()
-    h2 = H2Site(IMAGE_PAGE)
+    bench_site = BenchSite(modules)
     try:
-        bench = Bench(args, display, h2)
-        print("pages: %d alternating runs of each after %d warm-up" % (args.runs, args.warmup),
+        bench = Bench(args, display, bench_site)
+        print("scenes: %d rotating runs of each after %d warm-up" % (args.runs, args.warmup),
               file=sys.stderr, flush=True)
-        results = run_pages(bench, args.runs, args.warmup)
+        bench.learn_switches()
+        results = run_scenes(bench, scene_list, args.runs, args.warmup)
         keys = key_decision(args.build, display)
     except Failure as e:
         sys.exit("benchmark failed: %s" % e)
     finally:
-        h2.stop()
+        bench_site.stop()
         display.stop()
     print()
-    print("Quintar against `chromium --app` with the runtime's engine switches, %d alternating "
-          "runs each, medians" % args.runs)
-    print("Machine: %s; load average %s before, %s after" % (machine(), load_before,
-                                                             load_average()))
+    print("Plain `chromium --app` with the runtime's engine switches, the floor client and "
+          "quintar, %d rotating runs each, median (min–max)" % args.runs)
+    print("Machine: %s; load average through the run %s" % (machine(), loads.stop()))
     print()
-    print(table(results, keys, args.runs))
+    if args.scenes:
+        print(closer_look(results, scene_list))
+    else:
+        print(table(results, keys, {s.key: s for s in scene_list}))
 
 
 if __name__ == "__main__":

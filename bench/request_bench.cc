@@ -139,6 +139,7 @@ class NoWindows : public cefrt::WindowSystem {
   void Resize(cefrt::x11::WindowId, int, int) override {}
   void Activate(cefrt::x11::WindowId) override {}
   void SetTitle(cefrt::x11::WindowId, const std::string&) override {}
+  void RequestClose(cefrt::x11::WindowId) override {}
 };
 
 // The fake peer's side: writes events, reads the answers, and answers each command back so

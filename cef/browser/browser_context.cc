@@ -50,6 +50,12 @@ std::shared_ptr<BrowserContext> BrowserContext::Create(const CefSettings& settin
   // Before any other thread starts, so that they all inherit the blocked signals.
   BrowserContext* raw = context.get();
   context->signals_ = std::make_unique<SignalWatcher>([raw](int sig) { raw->EmergencyExit(sig); });
+  signal(SIGPIPE, SIG_IGN);
+  // The engine boots for some 250 ms before it serves the pipe: the rest is set up meanwhile.
+  if (!context->SpawnEngine(error)) {
+    context->Shutdown();
+    return nullptr;
+  }
   context->x11_ = x11::X11Services::Open(error);
   context->io_thread_ = std::make_unique<TaskThread>();
   if (!context->x11_) {
@@ -59,19 +65,14 @@ std::shared_ptr<BrowserContext> BrowserContext::Create(const CefSettings& settin
   context->windows_ = std::make_unique<X11WindowSystem>(*context->x11_);
   context->guard_ = std::make_unique<x11::WindowGuard>(*context->x11_, [raw](x11::WindowId window) {
     raw->ui_.Post([raw, window] {
-      // A popup's window goes with its page; any other is asked to close, as a window
-      // manager would.
-      if (raw->layer_ && !raw->layer_->OnEngineWindowKeptAway(window)) {
-        raw->x11_->RequestClose(window);
-      }
+      if (raw->layer_) raw->layer_->popups().OnWindowKeptAway(window);
     });
   });
   context->x11_->SetConnectionLostHandler([raw] {
     raw->ui_.Post(
         [raw] { raw->EngineEndedUnexpectedly("the connection to the X display was lost"); });
   });
-  signal(SIGPIPE, SIG_IGN);
-  if (!context->LaunchEngine(error)) {
+  if (!context->ConnectEngine(error)) {
     context->Shutdown();
     return nullptr;
   }
@@ -87,7 +88,7 @@ BrowserContext::BrowserContext(CefRefPtr<CefApp> app, std::string engine_binary,
 
 BrowserContext::~BrowserContext() = default;
 
-bool BrowserContext::LaunchEngine(std::string* error) {
+bool BrowserContext::SpawnEngine(std::string* error) {
   EngineConfig config = config_;
   config.app_url = kPlaceholderUrl;
   {
@@ -102,6 +103,10 @@ bool BrowserContext::LaunchEngine(std::string* error) {
     }
     Complain("switches kept from the engine: " + names);
   }
+  return true;
+}
+
+bool BrowserContext::ConnectEngine(std::string* error) {
   devtools::Connection& connection = engine_->connection();
   layer_ = std::make_unique<BrowserLayer>(ui_, io(), *windows_, connection, user_agent_,
                                           kPlaceholderUrl);
@@ -116,6 +121,8 @@ bool BrowserContext::LaunchEngine(std::string* error) {
   layer_->services().on_created = [this] { engine_watch_->FirstWindowShown(); };
   layer_->services().on_all_gone = [this] { engine_watch_->ShuttingDown(); };
   StartKeyFilter();
+  // The engine shows its first window some 250 ms after its spawn, long after this; a window
+  // already there is found all the same.
   x11_->WatchClientWindowsOf(engine_->pid(), [this](x11::WindowId window) {
     // X thread: the grab goes first, before the window is anyone's.
     x11_->FilterKeysOf(window);
@@ -123,9 +130,9 @@ bool BrowserContext::LaunchEngine(std::string* error) {
     guard_->Protect(window);
     ui_.Post([this, window] { layer_->OnEngineWindow(window); });
   });
-  if (!engine_->Start(kEngineStartTimeout, error)) return false;
-  layer_->Start();
-  return true;
+  // The browser-wide set-up goes out right behind the first command, so that the engine
+  // reads it in the same pass instead of after a round trip.
+  return engine_->Start(kEngineStartTimeout, [this] { layer_->Start(); }, error);
 }
 
 void BrowserContext::StartKeyFilter() {
@@ -210,7 +217,7 @@ int BrowserContext::Shutdown() {
   std::vector<CefRefPtr<CefBaseRefCounted>> kept;
   kept.swap(kept_alive_);
   kept.clear();
-  io_thread_->Stop();
+  if (io_thread_) io_thread_->Stop();
   guard_.reset();
   x11_.reset();
   {

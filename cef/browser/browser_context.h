@@ -63,8 +63,11 @@ class BrowserContext {
   BrowserContext(CefRefPtr<CefApp> app, std::string engine_binary, EngineConfig config,
                  UserAgent user_agent);
 
-  // Starts the engine on its first page and waits until it answers. Main thread.
-  bool LaunchEngine(std::string* error);
+  // Starts the engine on its first page, before the display and the threads are set up.
+  bool SpawnEngine(std::string* error);
+  // Connects the browser layer, the key filter and the window watch to the spawned engine
+  // and waits until it answers. Main thread.
+  bool ConnectEngine(std::string* error);
 
   // The native key filter's handlers, on the X thread.
   void StartKeyFilter();

@@ -1,7 +1,5 @@
 #include "cef/browser/browser_layer.h"
 
-#include <cstdio>
-
 #include "cef/browser/threads/thread_check.h"
 #include "cef/common/complain.h"
 
@@ -14,12 +12,14 @@ BrowserLayer::BrowserLayer(TaskLoop& ui, TaskLoop& io, WindowSystem& windows,
       browsers_(sessions_),
       services_{ui, windows, connection, sessions_, browsers_, std::move(placeholder_url)},
       handover_(sessions_),
-      targets_(connection, sessions_, handover_, ui, std::move(user_agent)),
+      popups_(connection, ui, windows),
+      targets_(connection, sessions_, handover_, popups_, ui, std::move(user_agent)),
       router_(connection, sessions_, ui, io),
       requests_(std::make_shared<RequestInterceptor>(connection, sessions_, ui, io)) {
   targets_.Register();
-  targets_.OnUnaskedPage([this](const std::string& opener_id) { OnUnaskedPage(opener_id); });
   router_.Register(BrowserImpl::Routes());
+  router_.Register(FrameEvents::Routes());
+  router_.Register(popups_.Routes());
   requests_->Register();
 }
 
@@ -58,22 +58,6 @@ void BrowserLayer::OnEngineWindow(x11::WindowId window) {
   };
   services_.windows.Watch(window, std::move(callbacks));
   handover_.OfferWindow(window);
-}
-
-void BrowserLayer::OnUnaskedPage(const std::string& opener_id) {
-  // Announced to its browser (Page.windowOpen or a navigation to a new tab) and offered to
-  // the client there.
-  last_unasked_page_ = std::chrono::steady_clock::now();
-}
-
-bool BrowserLayer::OnEngineWindowKeptAway(x11::WindowId window) {
-  CEFRT_REQUIRE_UI(ui_);
-  constexpr auto kPopupWindowDelay = std::chrono::seconds(3);
-  if (std::chrono::steady_clock::now() - last_unasked_page_ < kPopupWindowDelay) return true;
-  char id[32];
-  snprintf(id, sizeof(id), "0x%lx", window);
-  Complain(std::string("closed a window of the engine that no browser shows (") + id + ")");
-  return false;
 }
 
 void BrowserLayer::OnWindowDestroyed(x11::WindowId window) {

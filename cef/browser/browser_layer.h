@@ -3,13 +3,13 @@
 #ifndef CEF_BROWSER_BROWSER_LAYER_H_
 #define CEF_BROWSER_BROWSER_LAYER_H_
 
-#include <chrono>
 #include <memory>
 #include <string>
 
 #include "cef/browser/page/browser_impl.h"
 #include "cef/browser/page/browser_registry.h"
 #include "cef/browser/page/browser_services.h"
+#include "cef/browser/popups/popup_folder.h"
 #include "cef/browser/requests/request_interceptor.h"
 #include "cef/browser/targets/engine_handover.h"
 #include "cef/browser/targets/event_router.h"
@@ -49,9 +49,7 @@ class BrowserLayer {
   // of no browser (a dialog of the engine) belongs to the one browser there is; with none
   // created yet, every key is swallowed.
   bool DecideKey(x11::WindowId window, const std::vector<CefKeyEvent>& events);
-  // The window guard kept a later window of the engine off the screen. Returns true when it
-  // is a popup's, which closes with its page; any other is unexpected, and said so.
-  bool OnEngineWindowKeptAway(x11::WindowId window);
+  PopupFolder& popups() { return popups_; }
 
   // Whether any browser is open, and whether one still waits for its page or window.
   bool AnyOpen() const { return browsers_.AnyOpen(); }
@@ -69,20 +67,17 @@ class BrowserLayer {
   void OnWindowDestroyed(x11::WindowId window);
   void OnWindowFocused(x11::WindowId window);
   void OnWindowUnfocused(x11::WindowId window);
-  void OnUnaskedPage(const std::string& opener_id);
 
   TaskLoop& ui_;
   SessionTable sessions_;
   BrowserRegistry browsers_;
   BrowserServices services_;
   EngineHandover handover_;
+  PopupFolder popups_;
   TargetRegistry targets_;
   EventRouter router_;
   // Shared with the callbacks of requests that wait for their handler.
   std::shared_ptr<RequestInterceptor> requests_;
-  // When the engine last opened a page nobody asked for: its window is expected to be kept
-  // away just after.
-  std::chrono::steady_clock::time_point last_unasked_page_;
 };
 
 }  // namespace cefrt

@@ -21,6 +21,7 @@ class X11WindowSystem : public WindowSystem {
   void Resize(x11::WindowId window, int width, int height) override;
   void Activate(x11::WindowId window) override { x11_.Activate(window); }
   void SetTitle(x11::WindowId window, const std::string& utf8) override;
+  void RequestClose(x11::WindowId window) override { x11_.RequestClose(window); }
 
  private:
   x11::X11Services& x11_;

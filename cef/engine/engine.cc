@@ -2,6 +2,9 @@
 
 #include <stdlib.h>
 
+#include <future>
+#include <memory>
+
 #include "cef/engine/engine_preferences.h"
 
 namespace cefrt {
@@ -60,11 +63,15 @@ void Engine::OnFatal(void* engine) {
   static_cast<Engine*>(engine)->process_->FinishNow();
 }
 
-bool Engine::Start(std::chrono::milliseconds timeout, std::string* error) {
-  connection_->Start();
-  std::optional<devtools::Reply> version =
-      connection_->SendAndWait("Browser.getVersion", {}, {}, timeout);
-  if (version && version->ok) return true;
+bool Engine::Start(std::chrono::milliseconds timeout, const std::function<void()>& send_more,
+                   std::string* error) {
+  started_ = connection_->Start();
+  auto answered = std::make_shared<std::promise<bool>>();
+  std::future<bool> version = answered->get_future();
+  connection_->Send("Browser.getVersion", nlohmann::json::object(), {},
+                    [answered](const devtools::Reply& reply) { answered->set_value(reply.ok); });
+  if (send_more) send_more();
+  if (version.wait_for(timeout) == std::future_status::ready && version.get()) return true;
   std::string how;
   if (process_->WaitForExit(std::chrono::milliseconds(500)) && process_->HasExited(&how)) {
     *error = "the engine " + binary_ + " failed to start (" + how +
@@ -77,7 +84,7 @@ bool Engine::Start(std::chrono::milliseconds timeout, std::string* error) {
 }
 
 void Engine::Close() {
-  if (!connection_->closed()) {
+  if (started_ && !connection_->closed()) {
     connection_->SendAndWait("Browser.close", {}, {}, kCloseTimeout);
   }
   // The engine takes tens of milliseconds to shut down: most of the directory goes

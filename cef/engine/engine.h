@@ -5,6 +5,7 @@
 #define CEF_ENGINE_ENGINE_H_
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -37,9 +38,12 @@ class Engine {
   // Switches of the process kept from the engine, as "--name", for the caller to name.
   const std::vector<std::string>& dropped_switches() const { return dropped_switches_; }
 
-  // Starts reading the pipe and waits until the engine answers a first command. On failure
-  // *error says how the engine ended or that it did not answer. Main thread.
-  bool Start(std::chrono::milliseconds timeout, std::string* error);
+  // Starts reading the pipe, sends a first command, runs |send_more| (whose commands follow
+  // it on the pipe before any reply: the engine reads them all as soon as it serves the pipe)
+  // and waits until the engine answers the first. On failure *error says how the engine
+  // ended or that it did not answer. Main thread.
+  bool Start(std::chrono::milliseconds timeout, const std::function<void()>& send_more,
+             std::string* error);
 
   // True once the engine has exited; |how| says how.
   bool HasExited(std::string* how = nullptr) { return process_->HasExited(how); }
@@ -66,6 +70,7 @@ class Engine {
   std::unique_ptr<EngineProcess> process_;
   std::unique_ptr<devtools::Connection> connection_;
   std::vector<std::string> dropped_switches_;
+  bool started_ = false;  // the pipe is read: a close can be asked for on it
   FatalHook fatal_hook_{&Engine::OnFatal, this};
   std::mutex kill_mu_;  // Kill and Close's final steps
 };

@@ -37,8 +37,10 @@ class FakeWindows : public WindowSystem {
   void Resize(x11::WindowId, int, int) override {}
   void Activate(x11::WindowId) override {}
   void SetTitle(x11::WindowId, const std::string&) override {}
+  void RequestClose(x11::WindowId window) override { closed_.push_back(window); }
 
   x11::WindowCallbacks callbacks_;
+  std::vector<x11::WindowId> closed_;
 };
 
 class FakeOwner : public BrowserOwner {
@@ -385,6 +387,15 @@ TEST_F(BrowserLayerTest, PopupsReachTheClientOnceAndTheirPagesNeverRun) {
   ASSERT_TRUE(Sent("Network.setBlockedURLs", "P2"));
   EXPECT_EQ(layer_.sessions().OwnerOf("P1").get(), nullptr);
   EXPECT_TRUE(browser->IsValid());
+  // The popup's window, kept off the screen, goes with its page.
+  layer_.popups().OnWindowKeptAway(77);
+  EXPECT_TRUE(windows_.closed_.empty());
+}
+
+TEST_F(BrowserLayerTest, AnEngineWindowKeptAwayWithoutAPopupIsAskedToClose) {
+  CreatedBrowser();
+  layer_.popups().OnWindowKeptAway(77);
+  EXPECT_EQ(windows_.closed_, std::vector<x11::WindowId>{77});
 }
 
 TEST_F(BrowserLayerTest, ThePlaceholderIsNotReachableByGoingBack) {

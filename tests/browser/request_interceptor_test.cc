@@ -36,6 +36,7 @@ class NoWindows : public WindowSystem {
   void Resize(x11::WindowId, int, int) override {}
   void Activate(x11::WindowId) override {}
   void SetTitle(x11::WindowId, const std::string&) override {}
+  void RequestClose(x11::WindowId) override {}
 };
 
 class NoOwner : public BrowserOwner {
@@ -325,6 +326,8 @@ TEST_F(RequestInterceptorTest, ALaterAnswerHoldsOnlyItsOwnRequest) {
 TEST_F(RequestInterceptorTest, RequestsKnowTheirBrowserAndFrameWhereTheEngineDoes) {
   CefRefPtr<BrowserImpl> browser = CreatedBrowser();
   engine_.Event("Page.frameAttached", {{"frameId", "SUB"}, {"parentFrameId", "T1"}}, "S1");
+  ASSERT_TRUE(PumpUntil([&] { return browser->FrameForRequest("SUB") != nullptr; }));
+  // A worker runs from the reader thread at once.
   Attach("W1", "WORKER", "service_worker", "S1");
   struct Case {
     const char* frame_id;

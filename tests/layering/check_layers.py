@@ -18,15 +18,16 @@ RUNTIME_BASE = ["include/", "cef/common/", "cef/devtools/", "cef/engine/", "cef/
 
 # The browser layer's parts. The thread tools are the bottom of it; the page and the targets
 # still know each other (browser objects take routed events, sessions point at browsers), and so
-# do the page hooks and the key hook; the context, the layer that wires the parts together and
-# the process functions sit on top and may use every part.
+# do the page hooks and the key hook; the popup folder, over the page, is asked by the targets
+# about each new one; the context, the layer that wires the parts together and the process
+# functions sit on top and may use every part.
 BROWSER_PARTS = {
     "threads": [],
-    "popups": [],
     "hooks": ["keys"],
     "keys": ["hooks"],
-    "page": ["popups", "hooks", "keys", "targets"],
+    "page": ["hooks", "keys", "targets"],
     "targets": ["popups", "hooks", "keys", "page"],
+    "popups": ["page", "targets"],
     "requests": ["targets", "page"],
 }
 

@@ -69,13 +69,15 @@ const char* InsecureFormTest() {
   return kInsecureFormTest;
 }
 
-void InstallExitHook(const devtools::Session& session) {
+void InstallExitHook(const devtools::Session& session, HookDocuments documents) {
+  static const std::string script = HookScript();
+  devtools::commands::AddScriptToEvaluateOnNewDocument(
+      session, script, kWorld, documents == HookDocuments::kAlsoCurrent);
+}
+
+void RefuseEngineDialogs(const devtools::Session& session) {
   devtools::commands::CancelFileChoosers(session);
   devtools::commands::InterceptWebAuthn(session);
-  // Also in the documents already there: a page taken over after its first load.
-  static const std::string script = HookScript();
-  devtools::commands::AddScriptToEvaluateOnNewDocument(session, script, kWorld,
-                                                       /*also_now=*/true);
 }
 
 }  // namespace cefrt

@@ -63,8 +63,12 @@ const char* PageObserverWorld() {
   return kWorld;
 }
 
+bool IsPageReport(const devtools::Event& event) {
+  return devtools::StringField(event.params, "name") == kBinding;
+}
+
 std::optional<PageReport> ReadPageReport(const devtools::Event& event) {
-  if (devtools::StringField(event.params, "name") != kBinding) return std::nullopt;
+  if (!IsPageReport(event)) return std::nullopt;
   const std::string payload = devtools::StringField(event.params, "payload");
   if (payload.size() > kMaxReportBytes) return std::nullopt;
   const nlohmann::json report = nlohmann::json::parse(payload, nullptr, false);

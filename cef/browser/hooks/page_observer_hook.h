@@ -34,6 +34,9 @@ void InstallPageObserver(const devtools::Session& session, HookDocuments documen
 // The observer's world: its execution contexts carry this name.
 const char* PageObserverWorld();
 
+// True for the observer's reports (Runtime.bindingCalled).
+bool IsPageReport(const devtools::Event& event);
+
 // The report of a Runtime.bindingCalled event, or nullopt for another binding's call or a
 // report that is no report of ours.
 std::optional<PageReport> ReadPageReport(const devtools::Event& event);

@@ -1,6 +1,5 @@
 #include "cef/browser/page/browser_impl.h"
 
-#include <chrono>
 #include <utility>
 
 #include "cef/browser/hooks/client_hooks.h"
@@ -10,7 +9,6 @@
 #include "cef/browser/page/browser_registry.h"
 #include "cef/browser/page/frame_impl.h"
 #include "cef/browser/page/web_address.h"
-#include "cef/browser/popups/popup_folding.h"
 #include "cef/browser/threads/thread_check.h"
 #include "cef/common/complain.h"
 #include "cef/common/net_error.h"
@@ -27,34 +25,27 @@ namespace commands = devtools::commands;
 // does: the pipe gets this long to speak first.
 constexpr int64_t kWindowGoneGraceMs = 300;
 
-int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 // How the runtime ends a failed document load that a client shows a page of its own for.
 constexpr char kOwnAbort[] = "Aborted";
 
 }  // namespace
 
-const std::vector<EventRoute>& BrowserImpl::Routes() {
-  static const std::vector<EventRoute> routes = {
-      {"Page.frameNavigated", RouteThread::kUi, &BrowserImpl::OnFrameNavigated},
-      {"Page.frameAttached", RouteThread::kUi, &BrowserImpl::OnFrameAttached},
-      {"Page.frameDetached", RouteThread::kUi, &BrowserImpl::OnFrameDetached},
-      {"Page.lifecycleEvent", RouteThread::kUi, &BrowserImpl::OnLifecycleEvent},
-      {"Runtime.executionContextCreated", RouteThread::kUi, &BrowserImpl::OnContextCreated},
-      {"Runtime.executionContextDestroyed", RouteThread::kUi, &BrowserImpl::OnContextDestroyed},
-      {"Runtime.executionContextsCleared", RouteThread::kUi, &BrowserImpl::OnContextsCleared},
-      {"Page.javascriptDialogOpening", RouteThread::kUi, &BrowserImpl::OnDialogOpening},
-      {"Page.javascriptDialogClosed", RouteThread::kUi, &BrowserImpl::OnDialogClosed},
-      {"Runtime.bindingCalled", RouteThread::kUi, &BrowserImpl::OnBindingCalled},
-      {"Page.frameRequestedNavigation", RouteThread::kUi, &BrowserImpl::OnNavigationRequested},
-      {"Page.windowOpen", RouteThread::kUi, &BrowserImpl::OnWindowOpen},
-      {"Inspector.targetCrashed", RouteThread::kUi, &BrowserImpl::OnTargetCrashed},
+std::vector<EventRoute> BrowserImpl::Routes() {
+  using Handler = void (BrowserImpl::*)(const devtools::Event& event);
+  auto ui = [](const char* method, Handler handler) {
+    return EventRoute{method, RouteThread::kUi,
+                      [handler](BrowserImpl& browser, const devtools::Event& event) {
+                        (browser.*handler)(event);
+                      }};
   };
-  return routes;
+  return {
+      ui("Page.frameNavigated", &BrowserImpl::OnFrameNavigated),
+      ui("Page.lifecycleEvent", &BrowserImpl::OnLifecycleEvent),
+      ui("Page.javascriptDialogOpening", &BrowserImpl::OnDialogOpening),
+      ui("Page.javascriptDialogClosed", &BrowserImpl::OnDialogClosed),
+      ui("Runtime.bindingCalled", &BrowserImpl::OnBindingCalled),
+      ui("Inspector.targetCrashed", &BrowserImpl::OnTargetCrashed),
+  };
 }
 
 BrowserImpl::BrowserImpl(BrowserServices& services, int identifier, CefRefPtr<CefClient> client,
@@ -80,14 +71,14 @@ CefRefPtr<CefBrowserHost> BrowserImpl::GetHost() {
 void BrowserImpl::Reload() {
   CefRefPtr<BrowserImpl> self(this);
   services_.ui.Post([self] {
-    if (self->session_ && !self->engine_closed_) commands::Reload(*self->session_);
+    if (self->session_ && !self->closing()) commands::Reload(*self->session_);
   });
 }
 
 void BrowserImpl::StopLoad() {
   CefRefPtr<BrowserImpl> self(this);
   services_.ui.Post([self] {
-    if (self->session_ && !self->engine_closed_) commands::StopLoading(*self->session_);
+    if (self->session_ && !self->closing()) commands::StopLoading(*self->session_);
   });
 }
 
@@ -110,7 +101,7 @@ void BrowserImpl::OnNavigationError(const std::string& frame_id, const std::stri
   CEFRT_REQUIRE_UI(services_.ui);
   CefRefPtr<FrameImpl> frame = frames_.Get(frame_id);
   CefRefPtr<CefLoadHandler> handler = client_ ? client_->GetLoadHandler() : nullptr;
-  if (frame && handler && created_ && !engine_closed_ && url != services_.placeholder_url) {
+  if (frame && handler && created() && !closing() && url != services_.placeholder_url) {
     const int loads_before = frame->load_requests();
     const int code = NetErrorCode(error_name);
     handler->OnLoadError(this, frame.get(), static_cast<cef_errorcode_t>(code),
@@ -126,6 +117,17 @@ void BrowserImpl::OnNavigationError(const std::string& frame_id, const std::stri
   commands::FailRequest(services_.connection,
                         devtools::FailRequestParams(request_id,
                                                     engine_reason.empty() ? error_name : engine_reason));
+}
+
+bool BrowserImpl::created() const {
+  switch (life_.load()) {
+    case BrowserLife::kWaiting:
+    case BrowserLife::kWaitingToClose:
+    case BrowserLife::kDiscarded:
+      return false;
+    default:
+      return true;
+  }
 }
 
 bool BrowserImpl::IsPageSession(const std::string& session_id) const {
@@ -155,8 +157,10 @@ void BrowserImpl::SetNativeWindow(x11::WindowId window) {
 
 void BrowserImpl::MaybeFinishCreation() {
   CEFRT_REQUIRE_UI(services_.ui);
-  if (created_ || engine_closed_ || !session_ || native_window_ == 0) return;
-  created_ = true;
+  const BrowserLife waited = life_.load();
+  if (waited != BrowserLife::kWaiting && waited != BrowserLife::kWaitingToClose) return;
+  if (!session_ || native_window_ == 0) return;
+  life_ = BrowserLife::kOpen;
   CefRefPtr<BrowserImpl> self(this);
   // The framework's order: reachable from its view, OnAfterCreated, then the first load.
   if (owner_) owner_->OnBrowserAvailable(self);
@@ -165,9 +169,9 @@ void BrowserImpl::MaybeFinishCreation() {
   }
   if (owner_) owner_->OnBrowserCreated(self);
   if (services_.on_created) services_.on_created();
-  if (engine_closed_) return;
+  if (closing()) return;
   if (window_focused_) TellGotFocus();
-  if (close_pending_) {
+  if (waited == BrowserLife::kWaitingToClose) {
     RequestClose(/*force=*/true);
     return;
   }
@@ -176,7 +180,7 @@ void BrowserImpl::MaybeFinishCreation() {
 
 void BrowserImpl::Navigate(const std::string& frame_id, const std::string& url) {
   CEFRT_REQUIRE_UI(services_.ui);
-  if (!session_ || engine_closed_ || url.empty()) return;
+  if (!session_ || closing() || url.empty()) return;
   // Another scheme would start another program; the framework starts none by default.
   if (!IsWebAddress(url)) return;
   commands::Navigate(*session_, url, frame_id);
@@ -184,7 +188,7 @@ void BrowserImpl::Navigate(const std::string& frame_id, const std::string& url) 
 
 void BrowserImpl::NavigateFrame(CefRefPtr<FrameImpl> frame, const std::string& url) {
   CEFRT_REQUIRE_UI(services_.ui);
-  if (!session_ || engine_closed_ || url.empty() || !frame->IsValid()) return;
+  if (!session_ || closing() || url.empty() || !frame->IsValid()) return;
   // Another scheme would start another program; the framework starts none by default.
   if (!IsWebAddress(url)) return;
   const std::string held_by = frame->session_id();
@@ -197,7 +201,7 @@ void BrowserImpl::NavigateFrame(CefRefPtr<FrameImpl> frame, const std::string& u
 
 void BrowserImpl::OnTargetInfo(const std::string& title, const std::string& url) {
   CEFRT_REQUIRE_UI(services_.ui);
-  if (!engine_closed_) frame_events_.OnEngineTitle(title, url);
+  if (!closing()) frame_events_.OnEngineTitle(title, url);
 }
 
 void BrowserImpl::OnSessionGone(const std::string& session_id) {
@@ -207,13 +211,13 @@ void BrowserImpl::OnSessionGone(const std::string& session_id) {
 
 void BrowserImpl::RequestClose(bool force) {
   CEFRT_REQUIRE_UI(services_.ui);
-  if (engine_closed_) return;
-  if (!created_) {
+  if (closing()) return;
+  if (!created()) {
     // Closed as soon as it exists: the client sees the whole life, as with the framework.
-    close_pending_ = true;
+    life_ = BrowserLife::kWaitingToClose;
     return;
   }
-  close_requested_ = true;
+  life_ = BrowserLife::kCloseAsked;
   if (force) {
     commands::CloseTarget(services_.connection, target_id_);
   } else {
@@ -224,21 +228,22 @@ void BrowserImpl::RequestClose(bool force) {
 
 bool BrowserImpl::TryClose() {
   CEFRT_REQUIRE_UI(services_.ui);
-  if (engine_closed_) return true;
-  if (!close_requested_) RequestClose(/*force=*/false);
+  if (closing()) return true;
+  if (life_ != BrowserLife::kCloseAsked) RequestClose(/*force=*/false);
   return false;
 }
 
 void BrowserImpl::SetFocus(bool focus) {
   CEFRT_REQUIRE_UI(services_.ui);
-  if (!focus || engine_closed_) return;
+  if (!focus || closing()) return;
   if (native_window_ != 0) services_.windows.Activate(native_window_);
-  if (session_) commands::BringToFront(*session_);
+  // The page stays in front in its one window until the window loses the focus.
+  if (session_ && !std::exchange(page_in_front_, true)) commands::BringToFront(*session_);
 }
 
 bool BrowserImpl::PreKeyEvent(const std::vector<CefKeyEvent>& events) {
   CEFRT_REQUIRE_UI(services_.ui);
-  if (!created_ || engine_closed_) return true;
+  if (!created() || closing()) return true;
   if (RunPreKeyEvent(this, events) || RunKeyEventBeforePage(this, events, dialogs_open_ > 0)) {
     return true;
   }
@@ -251,11 +256,11 @@ bool BrowserImpl::PreKeyEvent(const std::vector<CefKeyEvent>& events) {
 void BrowserImpl::OnNativeFocus() {
   CEFRT_REQUIRE_UI(services_.ui);
   window_focused_ = true;
-  if (created_) TellGotFocus();
+  if (created()) TellGotFocus();
 }
 
 void BrowserImpl::TellGotFocus() {
-  if (engine_closed_) return;
+  if (closing()) return;
   if (CefRefPtr<CefFocusHandler> handler = client_ ? client_->GetFocusHandler() : nullptr) {
     handler->OnGotFocus(this);
   }
@@ -263,13 +268,13 @@ void BrowserImpl::TellGotFocus() {
 
 void BrowserImpl::OnNativeWindowDestroyed() {
   CEFRT_REQUIRE_UI(services_.ui);
-  if (engine_closed_) return;
+  if (closing()) return;
   CefRefPtr<BrowserImpl> self(this);
   services_.ui.PostDelayed([self] { self->WindowDestroyedFromOutside(); }, kWindowGoneGraceMs);
 }
 
 void BrowserImpl::WindowDestroyedFromOutside() {
-  if (engine_closed_) return;
+  if (closing()) return;
   // The engine keeps the page without a window: close it too.
   if (!target_id_.empty()) commands::CloseTarget(services_.connection, target_id_);
   OnEngineClosed();
@@ -282,15 +287,15 @@ bool BrowserImpl::RunDoClose() {
 
 void BrowserImpl::OnEngineClosed() {
   CEFRT_REQUIRE_UI(services_.ui);
-  if (engine_closed_) return;
-  engine_closed_ = true;
+  if (closing()) return;
   CefRefPtr<BrowserImpl> self(this);  // the registry lets go of us below
-  if (!created_) {
+  if (!created()) {
     FinishClose(/*before_close=*/false);
     return;
   }
+  life_ = BrowserLife::kEngineClosed;
   if (RunDoClose()) {
-    awaiting_owner_ = true;
+    life_ = BrowserLife::kAwaitingOwner;
     return;
   }
   if (owner_) owner_->OnBrowserClosing(self);
@@ -299,15 +304,14 @@ void BrowserImpl::OnEngineClosed() {
 
 void BrowserImpl::OnOwnerClosed() {
   CEFRT_REQUIRE_UI(services_.ui);
-  if (!awaiting_owner_) return;
-  awaiting_owner_ = false;
+  if (!awaiting_owner_close()) return;
   CefRefPtr<BrowserImpl> self(this);
   FinishClose(/*before_close=*/true);
 }
 
 void BrowserImpl::FinishClose(bool before_close) {
   CefRefPtr<BrowserImpl> self(this);
-  closed_ = true;
+  life_ = before_close ? BrowserLife::kClosed : BrowserLife::kDiscarded;
   if (CefRefPtr<CefLifeSpanHandler> handler = client_ ? client_->GetLifeSpanHandler() : nullptr) {
     if (before_close) handler->OnBeforeClose(self);
   }
@@ -317,7 +321,7 @@ void BrowserImpl::FinishClose(bool before_close) {
     owner->OnBrowserDestroyed(self);
   }
   services_.browsers.Forget(this);
-  if (created_ && services_.browsers.empty() && services_.on_all_gone) services_.on_all_gone();
+  if (created() && services_.browsers.empty() && services_.on_all_gone) services_.on_all_gone();
 }
 
 void BrowserImpl::DropFrames() {
@@ -325,11 +329,10 @@ void BrowserImpl::DropFrames() {
 }
 
 bool BrowserImpl::FromPage(const devtools::Event& event) const {
-  return !engine_closed_ && IsPageSession(event.session_id);
+  return !closing() && IsPageSession(event.session_id);
 }
 
 void BrowserImpl::OnFrameNavigated(const devtools::Event& event) {
-  if (engine_closed_) return;
   const nlohmann::json& frame = devtools::ObjectField(event.params, "frame");
   const std::string url = devtools::StringField(frame, "url");
   if (FromPage(event) && !frame.contains("parentId") && url != services_.placeholder_url) {
@@ -342,28 +345,7 @@ void BrowserImpl::OnFrameNavigated(const devtools::Event& event) {
   frame_events_.OnFrameNavigated(event);
 }
 
-void BrowserImpl::OnFrameAttached(const devtools::Event& event) {
-  if (!engine_closed_) frame_events_.OnFrameAttached(event);
-}
-
-void BrowserImpl::OnFrameDetached(const devtools::Event& event) {
-  if (!engine_closed_) frame_events_.OnFrameDetached(event);
-}
-
-void BrowserImpl::OnContextCreated(const devtools::Event& event) {
-  if (!engine_closed_) frame_events_.OnContextCreated(event);
-}
-
-void BrowserImpl::OnContextDestroyed(const devtools::Event& event) {
-  if (!engine_closed_) frame_events_.OnContextDestroyed(event);
-}
-
-void BrowserImpl::OnContextsCleared(const devtools::Event& event) {
-  if (!engine_closed_) frame_events_.OnContextsCleared(event);
-}
-
 void BrowserImpl::OnLifecycleEvent(const devtools::Event& event) {
-  if (engine_closed_) return;
   frame_events_.OnLifecycleEvent(event);
   if (!FromPage(event)) return;
   // The browser's loading state is the main frame's; before its first commit its id is the
@@ -379,7 +361,7 @@ void BrowserImpl::OnLifecycleEvent(const devtools::Event& event) {
 }
 
 void BrowserImpl::ReportLoadingState(bool loading) {
-  if (!created_) return;
+  if (!created()) return;
   if (CefRefPtr<CefLoadHandler> handler = client_ ? client_->GetLoadHandler() : nullptr) {
     // The history is not asked of the engine here: going back and forth reports false.
     handler->OnLoadingStateChange(this, loading, false, false);
@@ -388,7 +370,7 @@ void BrowserImpl::ReportLoadingState(bool loading) {
 
 void BrowserImpl::OnDialogOpening(const devtools::Event& event) {
   // The page's scripts wait for the dialog: the key hook cannot run meanwhile.
-  if (!engine_closed_) ++dialogs_open_;
+  ++dialogs_open_;
   if (FromPage(event) && devtools::StringField(event.params, "type") == "beforeunload") {
     unload_dialog_open_ = true;
   }
@@ -402,57 +384,46 @@ void BrowserImpl::OnDialogClosed(const devtools::Event& event) {
   const bool leave = event.params.is_object() && result != event.params.end() &&
                      result->is_boolean() && result->get<bool>();
   // The user stayed: the next TryCloseBrowser asks the engine again.
-  if (!leave) close_requested_ = false;
+  if (!leave && life_ == BrowserLife::kCloseAsked) life_ = BrowserLife::kOpen;
 }
 
 void BrowserImpl::OnBindingCalled(const devtools::Event& event) {
-  if (engine_closed_) return;
+  struct Binding {
+    bool (*reports)(const devtools::Event& event);
+    bool before_creation;  // the page observer's reports build the frames from the first one
+    void (BrowserImpl::*take)(const devtools::Event& event);
+  };
+  static const Binding kBindings[] = {
+      {IsPageReport, true, &BrowserImpl::OnPageReport},
+      {IsKeyReport, false, &BrowserImpl::OnKeyReport},
+      {IsContextMenuReport, false, &BrowserImpl::OnContextMenuReport},
+  };
+  for (const Binding& binding : kBindings) {
+    if (!binding.reports(event)) continue;
+    if (binding.before_creation || created()) (this->*binding.take)(event);
+    return;
+  }
+}
+
+void BrowserImpl::OnPageReport(const devtools::Event& event) {
   if (std::optional<PageReport> report = ReadPageReport(event)) {
     frame_events_.OnPageReport(event, *report);
-    return;
   }
-  if (!created_) return;
-  if (IsKeyReport(event)) {
-    DispatchKeyReport(this, event, passed_keys_);
-    return;
-  }
-  if (!IsContextMenuReport(event)) return;
+}
+
+void BrowserImpl::OnKeyReport(const devtools::Event& event) {
+  DispatchKeyReport(this, event, passed_keys_);
+}
+
+void BrowserImpl::OnContextMenuReport(const devtools::Event& event) {
   if (DispatchContextMenu(this, event) && !told_menus_unshown_) {
     told_menus_unshown_ = true;
     Complain("context menus with items are not drawn by this runtime; none was shown");
   }
 }
 
-void BrowserImpl::OnNavigationRequested(const devtools::Event& event) {
-  // A modified or middle click opens a tab without a window.open: announced only here.
-  const std::string disposition = devtools::StringField(event.params, "disposition");
-  if (disposition != "newTab" && disposition != "newWindow") return;
-  OfferPopupOnce(event.params, disposition);
-}
-
-void BrowserImpl::OnWindowOpen(const devtools::Event& event) {
-  OfferPopupOnce(event.params, std::string());
-}
-
-void BrowserImpl::OfferPopupOnce(const nlohmann::json& params, const std::string& disposition) {
-  // From the page or any of its frames; the engine's window itself is closed as it attaches.
-  if (engine_closed_ || !created_) return;
-  constexpr int64_t kSameAnnouncementMs = 200;
-  const std::string url = devtools::StringField(params, "url");
-  const int64_t now = NowMs();
-  if (url == offered_url_ && now - offered_at_ms_ < kSameAnnouncementMs) return;
-  offered_url_ = url;
-  offered_at_ms_ = now;
-  const PopupRequest request = PopupRequestFrom(params, disposition);
-  if (!OfferPopup(this, client_, request) && !told_popups_unshown_) {
-    told_popups_unshown_ = true;
-    Complain("this runtime shows one browser window per process; the popup for " +
-             (url.empty() ? std::string("about:blank") : url) + " was not opened");
-  }
-}
-
 void BrowserImpl::OnTargetCrashed(const devtools::Event& event) {
-  if (!FromPage(event) || !created_) return;
+  if (!FromPage(event) || !created()) return;
   // The engine would draw its own page over the crashed one, with links out: a blank page
   // takes its place.
   commands::Navigate(*session_, "about:blank");

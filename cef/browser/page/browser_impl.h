@@ -23,6 +23,18 @@ namespace cefrt {
 
 class FrameImpl;
 
+// A browser's life, in the order it goes through. Set on the UI thread, read on any.
+enum class BrowserLife {
+  kWaiting,        // made; the engine's page or window is not known yet
+  kWaitingToClose, // asked to close before it was created: closes as soon as it exists
+  kOpen,           // created: the client has had OnAfterCreated
+  kCloseAsked,     // the engine was asked to close it; a cancelled "Leave site?" undoes that
+  kEngineClosed,   // the engine closed the page: DoClose is being asked
+  kAwaitingOwner,  // the client answered DoClose with true and closes the window itself
+  kClosed,         // the client has had OnBeforeClose
+  kDiscarded,      // gone without ever being created: no OnAfterCreated, no OnBeforeClose
+};
+
 // State lives on the UI thread; the immutable parts (identifier, client, style) and the
 // atomics are read from any thread. Life: made by the window that shows it; created (the
 // client's OnAfterCreated) once the engine's page and window are both known; then its first
@@ -34,10 +46,10 @@ class BrowserImpl : public CefBrowser {
   ~BrowserImpl() override;
 
   // The engine events a browser handles, by method, with the thread each runs on.
-  static const std::vector<EventRoute>& Routes();
+  static std::vector<EventRoute> Routes();
 
   // CefBrowser; any thread.
-  bool IsValid() override { return !closed_.load(); }
+  bool IsValid() override { return !Ended(life_.load()); }
   CefRefPtr<CefBrowserHost> GetHost() override;
   bool IsLoading() override { return loading_.load(); }
   void Reload() override;
@@ -49,6 +61,8 @@ class BrowserImpl : public CefBrowser {
   CefRefPtr<CefFrame> GetMainFrame() override;
 
   BrowserServices& services() const { return services_; }
+  // UI thread.
+  FrameEvents& frame_events() { return frame_events_; }
   CefRefPtr<CefClient> client() const { return client_; }
   cef_runtime_style_t runtime_style() const { return runtime_style_; }
   BrowserOwner* owner() const { return owner_; }
@@ -73,10 +87,13 @@ class BrowserImpl : public CefBrowser {
   const std::string& target_id() const { return target_id_; }
   bool attached() const { return session_.has_value(); }
   bool IsPageSession(const std::string& session_id) const;
-  bool created() const { return created_; }
-  bool closing() const { return engine_closed_; }
+  BrowserLife life() const { return life_.load(); }
+  // Created, also when closed since.
+  bool created() const;
+  // The engine has closed the page (or the browser never was created and has gone).
+  bool closing() const { return life_.load() >= BrowserLife::kEngineClosed; }
   // The client answered DoClose with true and closes the window itself.
-  bool awaiting_owner_close() const { return awaiting_owner_; }
+  bool awaiting_owner_close() const { return life_.load() == BrowserLife::kAwaitingOwner; }
 
   // The engine's page target, attached as |session|, is this browser's.
   void AttachPage(const devtools::Session& session, std::string target_id);
@@ -105,7 +122,10 @@ class BrowserImpl : public CefBrowser {
   // From the window system.
   // The window gained or lost keyboard focus; a gain before creation is told at creation.
   void OnNativeFocus();
-  void OnNativeFocusLost() { window_focused_ = false; }
+  void OnNativeFocusLost() {
+    window_focused_ = false;
+    page_in_front_ = false;
+  }
   void OnNativeWindowDestroyed();
 
   // The engine closed the page or its window, or ended: DoClose, then (unless the client
@@ -117,23 +137,22 @@ class BrowserImpl : public CefBrowser {
   void DropFrames();
 
  private:
-  // Engine events, UI thread.
+  // Engine events, UI thread, while the browser is not closing (the router sees to that).
   void OnFrameNavigated(const devtools::Event& event);
-  void OnFrameAttached(const devtools::Event& event);
-  void OnFrameDetached(const devtools::Event& event);
   void OnLifecycleEvent(const devtools::Event& event);
-  void OnContextCreated(const devtools::Event& event);
-  void OnContextDestroyed(const devtools::Event& event);
-  void OnContextsCleared(const devtools::Event& event);
+  // A hook's report, to the hook's taker by a table.
   void OnBindingCalled(const devtools::Event& event);
+  void OnPageReport(const devtools::Event& event);
+  void OnKeyReport(const devtools::Event& event);
+  void OnContextMenuReport(const devtools::Event& event);
   void OnDialogOpening(const devtools::Event& event);
   void OnDialogClosed(const devtools::Event& event);
-  // Popups and crashes; popup_folding.h says how a popup is folded.
-  void OnNavigationRequested(const devtools::Event& event);
-  void OnWindowOpen(const devtools::Event& event);
+  // A crash of the page's renderer.
   void OnTargetCrashed(const devtools::Event& event);
-  void OfferPopupOnce(const nlohmann::json& params, const std::string& disposition);
 
+  static bool Ended(BrowserLife life) {
+    return life == BrowserLife::kClosed || life == BrowserLife::kDiscarded;
+  }
   bool FromPage(const devtools::Event& event) const;
   void TellGotFocus();
   // Returns the client's DoClose answer.
@@ -157,23 +176,14 @@ class BrowserImpl : public CefBrowser {
   std::atomic<x11::WindowId> native_window_{0};
   std::atomic<bool> loading_{false};
   std::atomic<bool> has_document_{false};
-  std::atomic<bool> closed_{false};
-  bool created_ = false;
-  bool close_pending_ = false;    // asked to close before it was created
-  bool close_requested_ = false;  // the engine was asked; a cancelled "Leave site?" undoes it
+  std::atomic<BrowserLife> life_{BrowserLife::kWaiting};
   bool unload_dialog_open_ = false;
-  bool engine_closed_ = false;
-  bool awaiting_owner_ = false;
   bool told_menus_unshown_ = false;
   bool history_reset_pending_ = false;
   PassedKeys passed_keys_;
   bool window_focused_ = false;
+  bool page_in_front_ = false;  // asked of the engine since the window last lost the focus
   int dialogs_open_ = 0;  // JavaScript dialogs of any frame
-  // The engine may announce one new window twice (a navigation to another tab and the
-  // window's opening): the last one offered, by address and time.
-  std::string offered_url_;
-  int64_t offered_at_ms_ = 0;
-  bool told_popups_unshown_ = false;
 
   IMPLEMENT_REFCOUNTING(BrowserImpl);
 };

@@ -5,6 +5,23 @@
 
 namespace cefrt {
 
+std::vector<EventRoute> FrameEvents::Routes() {
+  using Handler = void (FrameEvents::*)(const devtools::Event& event);
+  auto ui = [](const char* method, Handler handler) {
+    return EventRoute{method, RouteThread::kUi,
+                      [handler](BrowserImpl& browser, const devtools::Event& event) {
+                        (browser.frame_events().*handler)(event);
+                      }};
+  };
+  return {
+      ui("Page.frameAttached", &FrameEvents::OnFrameAttached),
+      ui("Page.frameDetached", &FrameEvents::OnFrameDetached),
+      ui("Runtime.executionContextCreated", &FrameEvents::OnContextCreated),
+      ui("Runtime.executionContextDestroyed", &FrameEvents::OnContextDestroyed),
+      ui("Runtime.executionContextsCleared", &FrameEvents::OnContextsCleared),
+  };
+}
+
 namespace {
 
 int IntField(const nlohmann::json& object, const char* key) {

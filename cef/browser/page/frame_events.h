@@ -6,10 +6,12 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "cef/browser/hooks/page_observer_hook.h"
 #include "cef/browser/page/frame_table.h"
 #include "cef/browser/page/page_title.h"
+#include "cef/browser/targets/event_router.h"
 #include "cef/devtools/protocol.h"
 
 namespace cefrt {
@@ -22,6 +24,11 @@ class BrowserImpl;
 class FrameEvents {
  public:
   FrameEvents(BrowserImpl* browser, FrameTable& frames, std::string placeholder_url);
+
+  // The frame and execution-context events that are the frames' alone, to each browser's
+  // frame events. (A commit and a lifecycle event come by way of the browser, whose main
+  // frame and loading state they change first.)
+  static std::vector<EventRoute> Routes();
 
   void OnFrameAttached(const devtools::Event& event);
   // A document committed in a frame: OnLoadStart (and OnAddressChange).

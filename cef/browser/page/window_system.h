@@ -26,6 +26,8 @@ class WindowSystem {
   virtual void Resize(x11::WindowId window, int width, int height) = 0;
   virtual void Activate(x11::WindowId window) = 0;
   virtual void SetTitle(x11::WindowId window, const std::string& utf8) = 0;
+  // Asks the window to close, as a window manager would.
+  virtual void RequestClose(x11::WindowId window) = 0;
 };
 
 }  // namespace cefrt

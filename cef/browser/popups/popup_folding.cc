@@ -85,7 +85,8 @@ bool OfferPopup(CefRefPtr<CefBrowser> browser, CefRefPtr<CefClient> client,
   CefBrowserSettings settings;
   CefRefPtr<CefDictionaryValue> extra_info;
   bool no_javascript_access = false;
-  // Sub-frames have no frame objects of their own yet: the main frame stands for them.
+  // The announcement names no frame (Page.windowOpen has none): the main frame stands for
+  // the one that asked.
   return handler->OnBeforePopup(browser, browser->GetMainFrame(), request.target_url,
                                 request.frame_name, request.disposition, request.user_gesture,
                                 request.features, window_info, popup_client, settings,

@@ -1,6 +1,6 @@
-// Popups: the engine announces each new window a page asks for (Page.windowOpen) and then
-// opens it as a page target of its own. The announcement goes to the client's OnBeforePopup;
-// the target is closed, paused, before it runs. This runtime shows one window per process.
+// The rules of popup folding (popup_folder.h tells the story): which new targets are windows
+// nobody asked for, what an announcement says in the framework's terms, and its offer to the
+// client.
 #ifndef CEF_BROWSER_POPUPS_POPUP_FOLDING_H_
 #define CEF_BROWSER_POPUPS_POPUP_FOLDING_H_
 

@@ -3,6 +3,8 @@
 #ifndef CEF_BROWSER_TARGETS_EVENT_ROUTER_H_
 #define CEF_BROWSER_TARGETS_EVENT_ROUTER_H_
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "cef/browser/targets/session_table.h"
@@ -16,11 +18,12 @@ class BrowserImpl;
 enum class RouteThread { kUi, kIo };
 
 // One entry of an owner's event table: the method, the thread its handler runs on, and the
-// handler. A new stream of events is one more entry in the owner's table.
+// handler, given the browser the event's session belongs to. A new stream of events is one
+// more entry in the owner's table.
 struct EventRoute {
   const char* method;
   RouteThread thread;
-  void (BrowserImpl::*handler)(const devtools::Event& event);
+  std::function<void(BrowserImpl& browser, const devtools::Event& event)> handler;
 };
 
 class EventRouter {
@@ -29,13 +32,13 @@ class EventRouter {
               TaskLoop& io)
       : connection_(connection), sessions_(sessions), ui_(ui), io_(io) {}
 
-  // Registers the routes with the connection; before it starts.
+  // Registers an owner's routes with the connection; before it starts.
   void Register(const std::vector<EventRoute>& routes);
 
  private:
   // Reader thread: finds the event's browser and posts the handler to its thread. Events of
-  // sessions that belong to no browser are dropped.
-  void Deliver(const EventRoute& route, const devtools::Event& event);
+  // sessions that belong to no browser, or of a browser closing by then, are dropped.
+  void Deliver(const std::shared_ptr<const EventRoute>& route, const devtools::Event& event);
 
   devtools::Connection& connection_;
   const SessionTable& sessions_;

@@ -7,7 +7,6 @@
 #include "cef/browser/hooks/window_api_refusal.h"
 #include "cef/browser/keys/key_hook.h"
 #include "cef/browser/page/browser_impl.h"
-#include "cef/browser/popups/popup_folding.h"
 #include "cef/devtools/commands.h"
 
 namespace cefrt {
@@ -23,10 +22,12 @@ bool HasFrames(const std::string& type) {
 }  // namespace
 
 TargetRegistry::TargetRegistry(devtools::Connection& connection, SessionTable& sessions,
-                               EngineHandover& handover, TaskLoop& ui, UserAgent user_agent)
+                               EngineHandover& handover, PopupFolder& popups, TaskLoop& ui,
+                               UserAgent user_agent)
     : connection_(connection),
       sessions_(sessions),
       handover_(handover),
+      popups_(popups),
       ui_(ui),
       user_agent_(std::move(user_agent)) {}
 
@@ -54,7 +55,7 @@ void TargetRegistry::OnAttached(const devtools::Event& event) {
   const std::string session_id = devtools::StringField(event.params, "sessionId");
   if (session_id.empty()) return;
   const nlohmann::json& info = devtools::ObjectField(event.params, "targetInfo");
-  if (CloseIfUnasked(info, session_id)) return;
+  if (popups_.CloseIfUnasked(info, session_id)) return;
   SessionEntry entry;
   entry.target_id = devtools::StringField(info, "targetId");
   entry.type = devtools::StringField(info, "type");
@@ -62,31 +63,15 @@ void TargetRegistry::OnAttached(const devtools::Event& event) {
   const bool top_level_page = entry.type == "page" && entry.parent.empty();
   sessions_.Add(session_id, entry);
   devtools::Session session(connection_, session_id);
+  if (!HasFrames(entry.type)) {
+    // A worker waits for nothing of ours: it runs from here, with no hop to the UI thread.
+    commands::RunIfWaitingForDebugger(session);
+    return;
+  }
   ui_.Post([this, session, entry, top_level_page] {
     StartSession(session, entry);
     if (top_level_page) handover_.OfferPage(session, entry.target_id);
   });
-}
-
-bool TargetRegistry::CloseIfUnasked(const nlohmann::json& info, const std::string& session_id) {
-  const std::string type = devtools::StringField(info, "type");
-  const std::string opener = devtools::StringField(info, "openerId");
-  if (!IsUnaskedPage(type, opener, first_page_seen_.load())) {
-    if (type == "page") first_page_seen_ = true;
-    return false;
-  }
-  // Still paused (it waits for the debugger): it has run nothing and loaded nothing. A popup
-  // that can reach its opener shares the opener's thread, which it holds while paused: it is
-  // let go, with nothing to load, once its close is asked for.
-  const devtools::Session session(connection_, session_id);
-  const bool shares_opener = info.is_object() && info.value("canAccessOpener", false);
-  if (shares_opener) commands::BlockAllRequests(session);
-  commands::CloseTarget(connection_, devtools::StringField(info, "targetId"));
-  if (shares_opener) commands::RunIfWaitingForDebugger(session);
-  ui_.Post([this, opener] {
-    if (on_unasked_page_) on_unasked_page_(opener);
-  });
-  return true;
 }
 
 void TargetRegistry::LockDownContext(const devtools::Session& page) {
@@ -98,10 +83,15 @@ void TargetRegistry::LockDownContext(const devtools::Session& page) {
 }
 
 void TargetRegistry::StartSession(const devtools::Session& session, const SessionEntry& entry) {
-  if (entry.type == "page") LockDownContext(session);
+  // The one top-level page shows the placeholder until its browser navigates it: its hooks
+  // are for the documents to come, and what the start address's first document does not need
+  // follows the navigation. That still precedes, on the ordered pipe, our answer to the
+  // document's first pause, so the engine has it before the document can load.
+  const bool placeholder = entry.type == "page" && entry.parent.empty();
+  const HookDocuments documents =
+      placeholder ? HookDocuments::kNewOnly : HookDocuments::kAlsoCurrent;
   if (HasFrames(entry.type)) {
-    InstallExitHook(session);
-    commands::EnableInspector(session);
+    InstallExitHook(session, documents);
     if (user_agent_.overridden()) {
       commands::SetUserAgentOverride(session, user_agent_.header, user_agent_.metadata);
     }
@@ -113,10 +103,24 @@ void TargetRegistry::StartSession(const devtools::Session& session, const Sessio
     // gets it when a browser takes it over.
     CefRefPtr<BrowserImpl> owner = sessions_.OwnerOf(session.id());
     if (owner) InstallClientHooks(session, owner->client(), HookDocuments::kAlsoCurrent);
-    RefuseKeyboardLock(session, HookDocuments::kAlsoCurrent);
-    RefuseWindowApis(session, HookDocuments::kAlsoCurrent);
+    RefuseKeyboardLock(session, documents);
+    RefuseWindowApis(session, documents);
+  }
+  if (placeholder) {
+    // Behind this task, which offers the page to its browser and may navigate it.
+    ui_.Post([this, session, entry] { FinishSession(session, entry); });
+  } else {
+    FinishSession(session, entry);
   }
   commands::RunIfWaitingForDebugger(session);
+}
+
+void TargetRegistry::FinishSession(const devtools::Session& session, const SessionEntry& entry) {
+  // The profile already refuses downloads and permissions; these say it to the engine too.
+  if (entry.type == "page") LockDownContext(session);
+  if (!HasFrames(entry.type)) return;
+  RefuseEngineDialogs(session);
+  commands::EnableInspector(session);
 }
 
 void TargetRegistry::OnDetached(const devtools::Event& event) {

@@ -3,10 +3,9 @@
 #ifndef CEF_BROWSER_TARGETS_TARGET_REGISTRY_H_
 #define CEF_BROWSER_TARGETS_TARGET_REGISTRY_H_
 
-#include <atomic>
-#include <functional>
 #include <string>
 
+#include "cef/browser/popups/popup_folder.h"
 #include "cef/browser/targets/engine_handover.h"
 #include "cef/browser/targets/session_table.h"
 #include "cef/browser/targets/user_agent.h"
@@ -19,17 +18,13 @@ namespace cefrt {
 class TargetRegistry {
  public:
   TargetRegistry(devtools::Connection& connection, SessionTable& sessions,
-                 EngineHandover& handover, TaskLoop& ui, UserAgent user_agent);
+                 EngineHandover& handover, PopupFolder& popups, TaskLoop& ui,
+                 UserAgent user_agent);
 
   // Registers the Target events with the connection; before it starts.
   void Register();
   // Asks the engine to report and attach every target; after the connection started.
   void StartDiscovery();
-  // Called on the UI thread for each page the engine opened that no browser asked for (a
-  // popup, whose window is closed before it runs), with its opener's target id.
-  void OnUnaskedPage(std::function<void(const std::string& opener_id)> callback) {
-    on_unasked_page_ = std::move(callback);
-  }
 
  private:
   // Reader thread: the table learns of the session before any of its events can arrive.
@@ -42,21 +37,20 @@ class TargetRegistry {
   void OnFrameAttached(const devtools::Event& event);
   void OnFrameDetached(const devtools::Event& event);
 
-  // Reader thread: closes a page nobody asked for before it can run.
-  bool CloseIfUnasked(const nlohmann::json& info, const std::string& session_id);
-
   // UI thread.
   void StartSession(const devtools::Session& session, const SessionEntry& entry);
+  // The set-up a target's first document does not need: for the one top-level page it
+  // follows the start address's navigation.
+  void FinishSession(const devtools::Session& session, const SessionEntry& entry);
   // Downloads and permission prompts refused, once, from the first page.
   void LockDownContext(const devtools::Session& page);
 
   devtools::Connection& connection_;
   SessionTable& sessions_;
   EngineHandover& handover_;
+  PopupFolder& popups_;
   TaskLoop& ui_;
   const UserAgent user_agent_;
-  std::atomic<bool> first_page_seen_{false};
-  std::function<void(const std::string&)> on_unasked_page_;
   bool context_locked_ = false;  // UI thread
 };
 

@@ -1,0 +1,248 @@
+// The floor of the benchmark: the least a shell with a synchronous per-request hook can do on
+// the engine's DevTools pipe. The engine gets exactly the runtime's switches and profile; the
+// client sends the browser-level set-up in one write with its first command, pauses every
+// request at both stages and answers each pause at once from the one thread that reads the
+// pipe, and on each page or frame target sends the runtime's per-target commands in one
+// write (the start address, after the placeholder, in the same write as the first page's).
+// It has no window system, no key filter, no page hooks and no guardian. It exits with the
+// engine.
+//   floor_client <start address> [--engine-switch=value ...]
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "cef/browser/targets/user_agent.h"
+#include "cef/engine/engine_preferences.h"
+#include "cef/engine/engine_process.h"
+#include "cef/engine/engine_switches.h"
+
+namespace {
+
+using nlohmann::json;
+
+// The runtime's placeholder and product token.
+constexpr char kPlaceholder[] = "data:text/html,<title></title>";
+constexpr char kProduct[] = "Quintar/1.0";
+
+class Floor {
+ public:
+  Floor(std::string start_url, cefrt::UserAgent user_agent, int to_engine)
+      : start_url_(std::move(start_url)), user_agent_(std::move(user_agent)), out_(to_engine) {}
+
+  void SendBrowserSetUp() {
+    Queue("Browser.getVersion", json::object());
+    // Without the pauses, for a look at what they cost (FLOOR_WITHOUT_FETCH=1).
+    const char* without = getenv("FLOOR_WITHOUT_FETCH");
+    if (!without || std::string(without) != "1") {
+      Queue("Fetch.enable",
+          {{"handleAuthRequests", true},
+           {"patterns",
+            {{{"requestStage", "Request"}, {"urlPattern", "*"}},
+             {{"requestStage", "Response"}, {"urlPattern", "*"}}}}});
+    }
+    Queue("Target.setAutoAttach",
+          {{"autoAttach", true}, {"waitForDebuggerOnStart", true}, {"flatten", true}});
+    Flush();
+  }
+
+  // Reads the pipe until the engine closes it.
+  void Run(int from_engine) {
+    std::string buffer;
+    char chunk[1 << 16];
+    for (;;) {
+      const ssize_t n = read(from_engine, chunk, sizeof(chunk));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
+      buffer.append(chunk, static_cast<size_t>(n));
+      size_t start = 0;
+      for (size_t end; (end = buffer.find('\0', start)) != std::string::npos; start = end + 1) {
+        OnMessage(std::string_view(buffer).substr(start, end - start));
+      }
+      buffer.erase(0, start);
+      Flush();
+      if (page_gone_) return;
+    }
+  }
+
+ private:
+  void OnMessage(std::string_view message) {
+    // A pause is answered from its id alone, unparsed.
+    if (message.find("\"method\":\"Fetch.requestPaused\"") != std::string_view::npos) {
+      Queue("Fetch.continueRequest", {{"requestId", Field(message, "requestId")}});
+    } else if (message.find("\"method\":\"Fetch.authRequired\"") != std::string_view::npos) {
+      Queue("Fetch.continueWithAuth", {{"requestId", Field(message, "requestId")},
+                                       {"authChallengeResponse", {{"response", "CancelAuth"}}}});
+    } else if (message.find("\"method\":\"Target.attachedToTarget\"") != std::string_view::npos) {
+      OnAttached(json::parse(message, nullptr, false));
+    } else if (message.find("\"method\":\"Target.detachedFromTarget\"") != std::string_view::npos &&
+               !page_session_.empty() && Field(message, "sessionId") == page_session_) {
+      // The window closed: the engine ends once its pipe closes.
+      page_gone_ = true;
+    }
+  }
+
+  void OnAttached(const json& event) {
+    if (!event.is_object()) return;
+    const json& params = event.value("params", json::object());
+    const std::string session = params.value("sessionId", "");
+    const json& info = params.value("targetInfo", json::object());
+    const std::string type = info.value("type", "");
+    if (type == "page" || type == "iframe") {
+      Queue("Emulation.setUserAgentOverride",
+            {{"userAgent", user_agent_.header}, {"userAgentMetadata", user_agent_.metadata}},
+            session);
+      Queue("Page.enable", json::object(), session);
+      Queue("Page.setLifecycleEventsEnabled", {{"enabled", true}}, session);
+      Queue("Runtime.enable", json::object(), session);
+      Queue("Target.setAutoAttach",
+            {{"autoAttach", true}, {"waitForDebuggerOnStart", true}, {"flatten", true}}, session);
+    }
+    Queue("Runtime.runIfWaitingForDebugger", json::object(), session);
+    if (type == "page" && !navigated_) {
+      navigated_ = true;
+      page_session_ = session;
+      Queue("Page.bringToFront", json::object(), session);
+      Queue("Page.navigate", {{"url", start_url_}}, session);
+    }
+  }
+
+  static std::string Field(std::string_view message, const std::string& name) {
+    const std::string key = "\"" + name + "\":\"";
+    const size_t at = message.find(key);
+    if (at == std::string_view::npos) return std::string();
+    const size_t begin = at + key.size();
+    return std::string(message.substr(begin, message.find('"', begin) - begin));
+  }
+
+  void Queue(const char* method, const json& params, const std::string& session = "") {
+    json command = {{"id", ++last_id_}, {"method", method}, {"params", params}};
+    if (!session.empty()) command["sessionId"] = session;
+    pending_ += command.dump();
+    pending_.push_back('\0');
+  }
+
+  // What one batch of messages asked for goes out in one write.
+  void Flush() {
+    size_t done = 0;
+    while (done < pending_.size()) {
+      const ssize_t n = write(out_, pending_.data() + done, pending_.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    pending_.clear();
+  }
+
+  const std::string start_url_;
+  const cefrt::UserAgent user_agent_;
+  const int out_;
+  std::string pending_;
+  int last_id_ = 0;
+  bool navigated_ = false;
+  std::string page_session_;
+  bool page_gone_ = false;
+};
+
+// "--name=value" or "--name" as the runtime passes switches on.
+std::map<std::string, std::string> PassedOn(int argc, char** argv) {
+  std::map<std::string, std::string> switches;
+  for (int i = 2; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg.rfind("--", 0) != 0) continue;
+    const size_t eq = arg.find('=');
+    switches[arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2)] =
+        eq == std::string::npos ? "" : arg.substr(eq + 1);
+  }
+  return switches;
+}
+
+// Starts the engine with fds 3 and 4 on the pipe; returns its pid, or -1.
+pid_t SpawnEngine(const std::string& binary, const std::vector<std::string>& args,
+                  const std::string& dir, int* to_engine, int* from_engine) {
+  int in[2], out[2];
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return -1;
+  std::vector<std::string> strings{binary};
+  strings.insert(strings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& s : strings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // The runtime's environment for the engine: everything under the private directory.
+    setenv("HOME", dir.c_str(), 1);
+    setenv("TMPDIR", dir.c_str(), 1);
+    for (const auto& [name, sub] : {std::pair{"XDG_CONFIG_HOME", "config"},
+                                    {"XDG_CACHE_HOME", "cache"},
+                                    {"XDG_DATA_HOME", "data"},
+                                    {"XDG_RUNTIME_DIR", "run"}}) {
+      const std::string path = dir + "/" + sub;
+      mkdir(path.c_str(), 0700);
+      setenv(name, path.c_str(), 1);
+    }
+    const int null_fd = open("/dev/null", O_WRONLY);
+    dup2(null_fd, STDOUT_FILENO);
+    dup2(null_fd, STDERR_FILENO);
+    const int engine_in = fcntl(in[0], F_DUPFD, 10), engine_out = fcntl(out[1], F_DUPFD, 10);
+    dup2(engine_in, 3);
+    dup2(engine_out, 4);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  *to_engine = in[1];
+  *from_engine = out[0];
+  return pid;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    fprintf(stderr, "usage: %s <start address> [--switch=value ...]\n", argv[0]);
+    return 2;
+  }
+  std::string error;
+  const std::string binary = cefrt::FindEngineBinary(&error);
+  const char* tmp = getenv("TMPDIR");
+  std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/floor-XXXXXX";
+  if (binary.empty() || !mkdtemp(dir.data())) {
+    fprintf(stderr, "floor_client: %s\n", binary.empty() ? error.c_str() : "no directory");
+    return 1;
+  }
+  const cefrt::UserAgent user_agent = cefrt::MakeUserAgent("", kProduct);
+  cefrt::EngineConfig config;
+  config.profile_dir = dir + "/profile";
+  config.user_agent = user_agent.header;
+  config.no_sandbox = geteuid() == 0;
+  config.app_url = kPlaceholder;
+  int to_engine = -1, from_engine = -1;
+  pid_t engine = -1;
+  if (cefrt::WriteEnginePreferences(config.profile_dir, &error)) {
+    engine = SpawnEngine(binary, cefrt::MakeEngineArgs(config, PassedOn(argc, argv)), dir,
+                         &to_engine, &from_engine);
+  }
+  if (engine > 0) {
+    signal(SIGPIPE, SIG_IGN);
+    Floor floor(argv[1], user_agent, to_engine);
+    floor.SendBrowserSetUp();
+    floor.Run(from_engine);
+    close(to_engine);
+    waitpid(engine, nullptr, 0);
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+  return engine > 0 ? 0 : 1;
+}
