@@ -144,6 +144,15 @@ void AddScriptToEvaluateOnNewDocument(const Session& session, const std::string&
        {{"source", source}, {"worldName", world}, {"runImmediately", also_now}});
 }
 
+void AfterPendingCommands(const Session& session, std::function<void()> done) {
+  // Answered by the renderer, in order after what the session was sent before.
+  session.Send("Runtime.evaluate", {{"expression", "0"}},
+               [policy = Tolerant("Runtime.evaluate"), done = std::move(done)](Reply reply) {
+                 policy(std::move(reply));
+                 done();
+               });
+}
+
 void Navigate(const Session& session, const std::string& url, const std::string& frame_id) {
   nlohmann::json params = {{"url", url}};
   if (!frame_id.empty()) params["frameId"] = frame_id;

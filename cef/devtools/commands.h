@@ -3,6 +3,7 @@
 #ifndef CEF_DEVTOOLS_COMMANDS_H_
 #define CEF_DEVTOOLS_COMMANDS_H_
 
+#include <functional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -50,6 +51,11 @@ void AddBinding(const Session& session, const std::string& name, const std::stri
 // |also_now| runs it in the documents already there too.
 void AddScriptToEvaluateOnNewDocument(const Session& session, const std::string& source,
                                       const std::string& world, bool also_now);
+
+// Runs |done| on the reader thread once the session's target has handled every command sent
+// to it before this one. The engine takes some commands in its browser process (a navigation)
+// ahead of those its renderer has still to take (domains, hooks), so set-up waits on this.
+void AfterPendingCommands(const Session& session, std::function<void()> done);
 
 // Page operations. |frame_id| empty means the main frame.
 void Navigate(const Session& session, const std::string& url, const std::string& frame_id = "");

@@ -240,6 +240,22 @@ TEST_F(BrowserLayerTest, CreationFollowsTheFrameworksOrderThenTheFirstLoad) {
   EXPECT_LT(index_of("Runtime.addBinding"), index_of("Page.navigate"));
 }
 
+TEST_F(BrowserLayerTest, TheStartAddressWaitsUntilThePageHasTakenItsSetUp) {
+  // A page slow to take its set-up: the answer to Page.enable, and all after it, wait.
+  engine_.HoldReplies("Page.enable");
+  CefRefPtr<BrowserImpl> browser = CreateBrowser(client_.get(), &owner_);
+  AttachUntilStarted("S1", "T1", "page");
+  layer_.OnEngineWindow(kWindow);
+  ASSERT_TRUE(PumpUntil([&] { return browser->created(); }));
+  // What the UI thread has sent so far is on the wire ahead of this.
+  connection_.Send("Test.fence", nlohmann::json::object());
+  ASSERT_TRUE(engine_.WaitFor("Test.fence"));
+  EXPECT_TRUE(engine_.Commands("Page.navigate").empty()) << "loaded ahead of the page's set-up";
+  engine_.ReleaseReplies();
+  ASSERT_TRUE(Sent("Page.navigate", "S1"));
+  EXPECT_EQ(engine_.Commands("Page.navigate", "S1")[0].params["url"], kStartUrl);
+}
+
 struct PageGone {
   const char* what;
   const char* method;

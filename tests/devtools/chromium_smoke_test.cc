@@ -17,11 +17,13 @@
 #include <gtest/gtest.h>
 
 #include "cef/devtools/connection.h"
+#include "tests/support/wait_until.h"
 
 namespace cefrt::devtools {
 namespace {
 
 using namespace std::chrono_literals;
+using cefrt::testing::WaitUntil;
 namespace fs = std::filesystem;
 
 constexpr char kChromium[] = "/usr/lib/chromium/chromium";
@@ -142,7 +144,7 @@ TEST(ChromiumSmoke, GetVersionThenCloseOverThePipe) {
 
     // The reply to Browser.close may race the pipe closing; either is fine.
     connection.SendAndWait("Browser.close", nlohmann::json::object(), {}, 10s);
-    for (int i = 0; i < 500 && closed_calls == 0; ++i) std::this_thread::sleep_for(20ms);
+    WaitUntil([&] { return closed_calls > 0; }, 10s);
     EXPECT_EQ(closed_calls, 1) << "Chromium kept the pipe open after Browser.close";
   }
   EXPECT_TRUE(browser.WaitOrKill(15s)) << "Chromium had to be killed; log:\n" << ReadFile(log_path);

@@ -13,6 +13,7 @@
 #include "cef/devtools/fetch_pause.h"
 #include "cef/devtools/session.h"
 #include "tests/support/fake_peer.h"
+#include "tests/support/wait_until.h"
 
 namespace cefrt::devtools {
 namespace {
@@ -28,6 +29,7 @@ using testing::Inbox;
 using testing::MakePipeEnds;
 using testing::PipeEnds;
 using testing::PipeKind;
+using cefrt::testing::WaitUntil;
 
 class ConnectionTest : public ::testing::Test {
  protected:
@@ -123,8 +125,7 @@ TEST_F(ConnectionTest, ErrorRepliesCarryCodeAndMessage) {
       done = true;
     });
     ASSERT_TRUE(peer_.Write({{"id", id}, {"error", c.error}}));
-    for (int i = 0; i < 2000 && !done; ++i) std::this_thread::sleep_for(1ms);
-    ASSERT_TRUE(done);
+    ASSERT_TRUE(WaitUntil([&] { return done.load(); }));
     EXPECT_FALSE(got->ok);
     EXPECT_TRUE(got->result.is_null());
     EXPECT_EQ(got->error_code, c.code);
@@ -432,9 +433,7 @@ TEST_F(ConnectionTest, SkipsMalformedMessagesWithOneLineEach) {
     ASSERT_TRUE(peer_.WriteMessage(m));
     ASSERT_TRUE(peer_.Write({{"method", "Good.event"}}));
   }
-  for (int i = 0; i < 2000 && good < static_cast<int>(malformed.size()); ++i) {
-    std::this_thread::sleep_for(1ms);
-  }
+  WaitUntil([&] { return good >= static_cast<int>(malformed.size()); });
   connection_->Close();
   std::string log = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(good, static_cast<int>(malformed.size()));
@@ -536,9 +535,7 @@ TEST_F(ConnectionTest, ConcurrentSendersEachGetTheirOwnReply) {
   }
   for (std::thread& s : senders) s.join();
   echo.join();
-  for (int i = 0; i < 2000 && right + wrong < kThreads * kPerThread; ++i) {
-    std::this_thread::sleep_for(1ms);
-  }
+  WaitUntil([&] { return right + wrong >= kThreads * kPerThread; });
   EXPECT_EQ(right, kThreads * kPerThread);
   EXPECT_EQ(wrong, 0);
 }

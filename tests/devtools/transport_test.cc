@@ -1,6 +1,8 @@
 #include "cef/devtools/transport.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 
 #include <atomic>
 #include <chrono>
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/fake_peer.h"
+#include "tests/support/wait_until.h"
 
 namespace cefrt::devtools {
 namespace {
@@ -25,6 +28,13 @@ using testing::Inbox;
 using testing::MakePipeEnds;
 using testing::PipeEnds;
 using testing::PipeKind;
+using cefrt::testing::WaitUntil;
+
+// Bytes written to |fd|'s pipe that its reader has not taken yet.
+int UnreadBytes(int fd) {
+  int unread = 0;
+  return ioctl(fd, FIONREAD, &unread) == 0 ? unread : -1;
+}
 
 // A Transport and the fake peer at the other end of its pipe.
 struct Wired {
@@ -33,12 +43,13 @@ struct Wired {
         transport(std::make_unique<Transport>(ends.ours_read, ends.ours_write, limits)),
         peer(ends.peer_read, ends.peer_write) {}
 
-  bool WaitForClose(std::chrono::milliseconds timeout = 5s) {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (closed_calls == 0 && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(1ms);
-    }
-    return closed_calls > 0;
+  bool WaitForClose() {
+    return WaitUntil([this] { return closed_calls > 0; });
+  }
+
+  // Until the reader has taken every byte written to it so far.
+  bool WaitForReaderToTakeAll() {
+    return WaitUntil([this] { return UnreadBytes(ends.ours_read) == 0; });
   }
 
   void StartCollecting() {
@@ -84,7 +95,7 @@ TEST(TransportFraming, SplitsTheByteStreamIntoMessages) {
     w.StartCollecting();
     for (const std::string& chunk : c.writes) {
       ASSERT_TRUE(w.peer.WriteRaw(chunk));
-      std::this_thread::sleep_for(2ms);  // Lets the reader take this chunk alone.
+      ASSERT_TRUE(w.WaitForReaderToTakeAll());  // The reader takes this chunk alone.
     }
     EXPECT_THAT(w.inbox.WaitFor(c.expected.size()), ElementsAreArray(c.expected));
     w.transport->Close();
@@ -118,7 +129,7 @@ TEST(TransportFraming, EndOfPipeDropsAnUnterminatedTailAndReportsCloseOnce) {
   using namespace std::string_literals;
   ASSERT_TRUE(w.peer.WriteRaw("whole\0half"s));
   w.peer.CloseAll();
-  for (int i = 0; i < 500 && w.closed_calls == 0; ++i) std::this_thread::sleep_for(1ms);
+  w.WaitForClose();
   std::string log = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(w.closed_calls, 1);
   EXPECT_THAT(w.inbox.Snapshot(), ElementsAreArray({"whole"}));
@@ -379,12 +390,10 @@ TEST(TransportClose, WakesASenderBlockedOnAPeerThatDoesNotRead) {
     while ((last_result = w.transport->Send(big))) ++sent;
     sender_done = true;
   });
-  // Once the pipe is full the sender stops making progress.
-  int seen = -1;
-  while (seen != sent.load()) {
-    seen = sent.load();
-    std::this_thread::sleep_for(30ms);
-  }
+  // Once the pipe is full the sender cannot make progress.
+  ASSERT_TRUE(WaitUntil([&] {
+    return UnreadBytes(w.ends.peer_read) >= fcntl(w.ends.peer_read, F_GETPIPE_SZ);
+  }));
   ASSERT_FALSE(sender_done);
   auto start = std::chrono::steady_clock::now();
   w.transport->Close();
@@ -411,10 +420,10 @@ TEST(TransportClose, DeliversNothingAfterCloseReturns) {
     while (!stop && w.peer.WriteMessage("{\"method\":\"Tick\"}")) {
     }
   });
-  while (delivered < 100) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(WaitUntil([&] { return delivered >= 100; }));
   w.transport->Close();
   int at_close = delivered;
-  std::this_thread::sleep_for(20ms);
+  w.transport.reset();  // Joins the reader: whatever it still had to deliver is in.
   EXPECT_EQ(delivered, at_close);
   EXPECT_FALSE(foreign_thread);
   EXPECT_NE(reader_id, std::this_thread::get_id());
@@ -434,7 +443,7 @@ TEST(TransportClose, FromTheReaderThreadStopsAfterTheCurrentMessage) {
       [&] { ++closed_calls; }));
   using namespace std::string_literals;
   ASSERT_TRUE(w.peer.WriteRaw("one\0stop\0never\0"s));
-  for (int i = 0; i < 1000 && closed_calls == 0; ++i) std::this_thread::sleep_for(1ms);
+  WaitUntil([&] { return closed_calls > 0; });
   EXPECT_EQ(closed_calls, 1);
   w.transport.reset();  // Joins the reader from this thread.
   EXPECT_THAT(got, ElementsAreArray({"one", "stop"}));

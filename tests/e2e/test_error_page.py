@@ -23,10 +23,13 @@ def closed_port():
     return port
 
 
+# The shell's error page; the engine's placeholder page is a data URI as well.
+ERROR_PAGE_PREFIX = "data:text/html;base64,"
+
+
 def decode_data_uri(uri):
-    prefix = "data:text/html;base64,"
-    assert uri.startswith(prefix), uri
-    return base64.b64decode(urllib.parse.unquote(uri[len(prefix):])).decode("utf-8")
+    assert uri.startswith(ERROR_PAGE_PREFIX), uri
+    return base64.b64decode(urllib.parse.unquote(uri[len(ERROR_PAGE_PREFIX):])).decode("utf-8")
 
 
 class ErrorPageTest(E2ETestCase):
@@ -39,8 +42,12 @@ class ErrorPageTest(E2ETestCase):
 
     def wait_error_title(self, run):
         self.wait_for_window(run)
-        title = wait_until(lambda: (self.display.window_title(run.window) or "")
-                           .startswith("data:") and self.display.window_title(run.window), 15)
+
+        def error_title():
+            title = self.display.window_title(run.window) or ""
+            return title.startswith(ERROR_PAGE_PREFIX) and title
+
+        title = wait_until(error_title, 15)
         self.assertTrue(title, "window title %r" % self.display.window_title(run.window))
         return title
 

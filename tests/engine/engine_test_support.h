@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/wait_until.h"
+
 namespace cefrt::testing {
 
 // A fresh directory used as TMPDIR while it lives, so the tests never meet another run's
@@ -63,8 +65,6 @@ char ProcessState(pid_t pid);
 // Running: there, and not a zombie.
 bool ProcessRuns(pid_t pid);
 bool Exists(const std::string& path);
-// Polls |done| every 10 ms until it holds or |timeout| passes.
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
 
 }  // namespace cefrt::testing
 

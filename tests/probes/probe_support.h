@@ -1,7 +1,7 @@
 // What the runtime's probe clients share: their one voice on stdout, their settings from the
 // environment, a plain window for their browser view, and the framework's main.
-#ifndef TESTS_VIEWS_PROBE_SUPPORT_H_
-#define TESTS_VIEWS_PROBE_SUPPORT_H_
+#ifndef TESTS_PROBES_PROBE_SUPPORT_H_
+#define TESTS_PROBES_PROBE_SUPPORT_H_
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -63,4 +63,4 @@ inline int Run(int argc, char* argv[], CefRefPtr<CefApp> app, bool* ran = nullpt
 
 }  // namespace probe
 
-#endif  // TESTS_VIEWS_PROBE_SUPPORT_H_
+#endif  // TESTS_PROBES_PROBE_SUPPORT_H_

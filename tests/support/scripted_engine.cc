@@ -28,12 +28,28 @@ void ScriptedEngine::Answer() {
       std::lock_guard<std::mutex> lock(write_mu_);
       nlohmann::json reply = {{"id", message->value("id", 0)}, {"result", nlohmann::json::object()}};
       if (!command.session_id.empty()) reply["sessionId"] = command.session_id;
-      peer_.Write(reply);
+      if (!held_.empty() || (!hold_from_.empty() && command.method == hold_from_)) {
+        held_.push_back(std::move(reply));
+      } else {
+        peer_.Write(reply);
+      }
     }
     std::lock_guard<std::mutex> lock(mu_);
     commands_.push_back(std::move(command));
     cv_.notify_all();
   }
+}
+
+void ScriptedEngine::HoldReplies(const std::string& method) {
+  std::lock_guard<std::mutex> lock(write_mu_);
+  hold_from_ = method;
+}
+
+void ScriptedEngine::ReleaseReplies() {
+  std::lock_guard<std::mutex> lock(write_mu_);
+  hold_from_.clear();
+  for (const nlohmann::json& reply : held_) peer_.Write(reply);
+  held_.clear();
 }
 
 void ScriptedEngine::Event(const std::string& method, nlohmann::json params,

@@ -33,6 +33,11 @@ class ScriptedEngine {
   void Event(const std::string& method, nlohmann::json params,
              const std::string& session_id = std::string());
 
+  // The reply to the next command of |method|, and every reply after it, wait in order until
+  // ReleaseReplies: a target slow to take what it was sent.
+  void HoldReplies(const std::string& method);
+  void ReleaseReplies();
+
   // Every command received so far.
   std::vector<SentCommand> Commands() const;
   // The commands of |method| (to |session_id| unless it is "*").
@@ -50,6 +55,8 @@ class ScriptedEngine {
   mutable std::condition_variable cv_;
   std::vector<SentCommand> commands_;
   std::mutex write_mu_;
+  std::string hold_from_;               // guarded by write_mu_
+  std::vector<nlohmann::json> held_;    // guarded by write_mu_; non-empty once holding
   bool stop_ = false;
   std::thread answerer_;
 };

@@ -40,22 +40,55 @@ class KeyFilterTest : public XServerTest<WithoutWindowManager> {
     client().Sync();
   }
 
-  // The keysyms of the key events that reached |window| within |wait|, "+x" for a press and
-  // "-x" for a release.
-  std::vector<std::string> Received(Window window, std::chrono::milliseconds wait) {
+  // The next key event queued for |window|, "+x" for a press and "-x" for a release; empty
+  // when none is.
+  std::string NextKey(Window window) {
+    XEvent event;
+    if (!XCheckWindowEvent(client().display(), window, KeyPressMask | KeyReleaseMask, &event)) {
+      return std::string();
+    }
+    const KeySym keysym = XLookupKeysym(&event.xkey, 0);
+    return (event.type == KeyPress ? "+" : "-") + std::string(XKeysymToString(keysym));
+  }
+
+  // The key events that reached |window| up to |last|. Keys reach the window in the order
+  // they were typed, so once |last| is in, nothing typed before it can still come.
+  std::vector<std::string> ReceivedThrough(Window window, const std::string& last) {
     std::vector<std::string> got;
-    const auto until = std::chrono::steady_clock::now() + wait;
-    Display* display = client().display();
-    while (std::chrono::steady_clock::now() < until) {
-      XEvent event;
-      if (!XCheckWindowEvent(display, window, KeyPressMask | KeyReleaseMask, &event)) {
+    const auto until = std::chrono::steady_clock::now() + kWaitTimeout;
+    while ((got.empty() || got.back() != last) && std::chrono::steady_clock::now() < until) {
+      std::string key = NextKey(window);
+      if (key.empty()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        continue;
+      } else {
+        got.push_back(std::move(key));
       }
-      const KeySym keysym = XLookupKeysym(&event.xkey, 0);
-      got.push_back((event.type == KeyPress ? "+" : "-") + std::string(XKeysymToString(keysym)));
     }
     return got;
+  }
+
+  // The key events that reached |window| within |wait|: for a filter with no decider, where
+  // no key can pass to mark the end.
+  std::vector<std::string> ReceivedWithin(Window window, std::chrono::milliseconds wait) {
+    EXPECT_TRUE(Fence(services()));
+    std::vector<std::string> got;
+    const auto until = std::chrono::steady_clock::now() + wait;
+    while (std::chrono::steady_clock::now() < until) {
+      std::string key = NextKey(window);
+      if (key.empty()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      } else {
+        got.push_back(std::move(key));
+      }
+    }
+    return got;
+  }
+
+  size_t KeyDownsAsked(Recorder<KeyEvent>& asked) {
+    const std::vector<KeyEvent> events = asked.values();
+    return std::count_if(events.begin(), events.end(), [](const KeyEvent& event) {
+      return event.type == KeyEventType::kRawKeyDown;
+    });
   }
 
   // Swallows F12, passes everything else; records what it was asked.
@@ -78,7 +111,7 @@ TEST_F(KeyFilterTest, PassedKeysReachTheWindowAndSwallowedOnesNever) {
   Type(XK_F12);
   Type(XK_b);
   const std::vector<std::string> expected = {"+a", "-a", "+b", "-b"};
-  EXPECT_EQ(Received(window, std::chrono::milliseconds(500)), expected);
+  EXPECT_EQ(ReceivedThrough(window, "-b"), expected);
   // a and b went to the engine with their presses, so their releases were not held; the
   // release of F12 was, and was asked about.
   std::vector<KeyEventType> types;
@@ -97,6 +130,8 @@ TEST_F(KeyFilterTest, AnAnswerPastTheDeadlineFindsTheKeySwallowed) {
   CallCounter stalls;
   KeyFilterHandlers handlers;
   handlers.decide = [&](WindowId, std::vector<KeyEvent> events, KeyAnswer answer) {
+    // z, typed last, passes at once: once it is in, the late key had its chance to come.
+    if (events[0].native_key_code == XK_z) return answer(false);
     std::lock_guard<std::mutex> lock(mutex);
     late.push_back(answer);  // never answered in time
   };
@@ -110,14 +145,15 @@ TEST_F(KeyFilterTest, AnAnswerPastTheDeadlineFindsTheKeySwallowed) {
     std::lock_guard<std::mutex> lock(mutex);
     for (KeyAnswer& answer : late) answer(false);  // too late: nothing is replayed
   }
-  EXPECT_EQ(Received(window, std::chrono::milliseconds(300)), std::vector<std::string>());
+  Type(XK_z);
+  EXPECT_EQ(ReceivedThrough(window, "-z"), (std::vector<std::string>{"+z", "-z"}));
 }
 
 TEST_F(KeyFilterTest, WithoutADeciderNoKeyGetsThrough) {
   const Window window = FilteredWindow();
   Type(XK_a);
   Type(XK_Return);
-  EXPECT_EQ(Received(window, std::chrono::milliseconds(300)), std::vector<std::string>());
+  EXPECT_EQ(ReceivedWithin(window, std::chrono::milliseconds(300)), std::vector<std::string>());
 }
 
 TEST_F(KeyFilterTest, AHeldKeyRepeatsAsPressesMarkedRepeat) {
@@ -128,10 +164,11 @@ TEST_F(KeyFilterTest, AHeldKeyRepeatsAsPressesMarkedRepeat) {
   const KeyCode code = XKeysymToKeycode(display, XK_x);
   XTestFakeKeyEvent(display, code, True, CurrentTime);
   client().Sync();
-  std::this_thread::sleep_for(std::chrono::milliseconds(900));  // past the repeat delay
+  // Held past the server's repeat delay: the first press and two repeats were asked about.
+  ASSERT_TRUE(WaitUntil([&] { return KeyDownsAsked(asked) >= 3; }));
   XTestFakeKeyEvent(display, code, False, CurrentTime);
   client().Sync();
-  const std::vector<std::string> got = Received(window, std::chrono::milliseconds(300));
+  const std::vector<std::string> got = ReceivedThrough(window, "-x");
   ASSERT_GT(got.size(), 3u);
   EXPECT_EQ(got.back(), "-x");
   EXPECT_EQ(std::count(got.begin(), got.end(), "-x"), 1) << "a repeat came with a release";
@@ -146,7 +183,7 @@ TEST_F(KeyFilterTest, AHeldKeyRepeatsAsPressesMarkedRepeat) {
   EXPECT_TRUE(std::all_of(repeats.begin() + 1, repeats.end(), [](bool r) { return r; }));
   // Pressed again after its release: no repeat.
   Type(XK_x);
-  Received(window, std::chrono::milliseconds(200));
+  ReceivedThrough(window, "-x");
   const std::vector<KeyEvent> all = asked.values();
   EXPECT_FALSE(all[all.size() - 2].modifiers & key_flags::kRepeat);
 }

@@ -22,15 +22,6 @@ void FinishFence(X11Services& services, std::shared_ptr<std::promise<void>> done
 
 }  // namespace
 
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
 bool Fence(X11Services& services) {
   auto done = std::make_shared<std::promise<void>>();
   std::future<void> finished = done->get_future();

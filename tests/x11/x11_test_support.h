@@ -16,16 +16,14 @@
 #include <vector>
 
 #include "cef/x11/x11_services.h"
+#include "tests/support/wait_until.h"
 #include "tests/x11/test_client.h"
 #include "tests/x11/x_server.h"
 
 namespace cefrt::x11::testing {
 
-constexpr auto kWaitTimeout = std::chrono::seconds(10);
-
-// Polls `condition` on the test thread until it holds or the timeout passes.
-bool WaitUntil(const std::function<bool()>& condition,
-               std::chrono::milliseconds timeout = kWaitTimeout);
+constexpr auto kWaitTimeout = cefrt::testing::kEventTimeout;
+using cefrt::testing::WaitUntil;
 
 // Returns once the X thread has dispatched every event and routed every error that the server
 // had sent it when the fence was posted. Lets a test assert that something did not happen.

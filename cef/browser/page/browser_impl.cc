@@ -175,7 +175,16 @@ void BrowserImpl::MaybeFinishCreation() {
     RequestClose(/*force=*/true);
     return;
   }
-  Navigate(std::string(), start_url_);
+  LoadStartAddressOnceSetUp();
+}
+
+void BrowserImpl::LoadStartAddressOnceSetUp() {
+  CefRefPtr<BrowserImpl> self(this);
+  TaskLoop* ui = &services_.ui;
+  // Reader thread: the answer only hands the load to the UI thread.
+  commands::AfterPendingCommands(*session_, [self, ui] {
+    ui->Post([self] { self->Navigate(std::string(), self->start_url_); });
+  });
 }
 
 void BrowserImpl::Navigate(const std::string& frame_id, const std::string& url) {

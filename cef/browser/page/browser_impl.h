@@ -104,6 +104,9 @@ class BrowserImpl : public CefBrowser {
 
   // Navigates the frame |frame_id| (the main frame when empty) to |url|.
   void Navigate(const std::string& frame_id, const std::string& url);
+  // The start address, once the page has taken every set-up command sent to it: a navigation
+  // sent earlier could commit its first document without the hooks and the page events.
+  void LoadStartAddressOnceSetUp();
   // Navigates |frame| to |url|, in the session that holds the frame now.
   void NavigateFrame(CefRefPtr<FrameImpl> frame, const std::string& url);
   // The engine's news of the page target: its title (the address for an untitled page).
