@@ -3,7 +3,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "cef/browser/keys/key_hook.h"
 #include "cef/browser/settings_check.h"
 #include "cef/browser/threads/thread_check.h"
 #include "cef/common/complain.h"
@@ -120,7 +119,11 @@ bool BrowserContext::ConnectEngine(std::string* error) {
   // engine's end is the close that follows, not a failure.
   layer_->services().on_created = [this] { engine_watch_->FirstWindowShown(); };
   layer_->services().on_all_gone = [this] { engine_watch_->ShuttingDown(); };
-  StartKeyFilter();
+  x11_->SetKeyFilterHandlers(
+      layer_->keys().FilterHandlers(shutting_down_, [this](const std::string& why) {
+        EngineEndedUnexpectedly(why);
+        engine_->Kill();
+      }));
   // The engine shows its first window some 250 ms after its spawn, long after this; a window
   // already there is found all the same.
   x11_->WatchClientWindowsOf(engine_->pid(), [this](x11::WindowId window) {
@@ -133,37 +136,6 @@ bool BrowserContext::ConnectEngine(std::string* error) {
   // The browser-wide set-up goes out right behind the first command, so that the engine
   // reads it in the same pass instead of after a round trip.
   return engine_->Start(kEngineStartTimeout, [this] { layer_->Start(); }, error);
-}
-
-void BrowserContext::StartKeyFilter() {
-  x11::KeyFilterHandlers handlers;
-  handlers.decide = [this](x11::WindowId window, std::vector<x11::KeyEvent> events,
-                           x11::KeyAnswer answer) {
-    DecideKey(window, std::move(events), std::move(answer));
-  };
-  handlers.on_stall = [](std::chrono::milliseconds waited) {
-    Complain("a key waited " + std::to_string(waited.count()) +
-             " ms for the client's OnPreKeyEvent and was dropped");
-  };
-  handlers.on_failure = [this](x11::WindowId, std::string why) {
-    // Fail closed: a window the filter cannot hold must not get keys at all.
-    ui_.Post([this, why] {
-      EngineEndedUnexpectedly("the key filter cannot hold the engine's window: " + why);
-      engine_->Kill();
-    });
-  };
-  x11_->SetKeyFilterHandlers(std::move(handlers));
-}
-
-void BrowserContext::DecideKey(x11::WindowId window, std::vector<x11::KeyEvent> native,
-                               x11::KeyAnswer answer) {
-  std::vector<CefKeyEvent> events;
-  for (const x11::KeyEvent& event : native) events.push_back(ToCefKeyEvent(event));
-  // A UI thread that no longer takes tasks cannot decide: the key goes nowhere.
-  const bool posted = ui_.Post([this, window, events = std::move(events), answer] {
-    answer(shutting_down_ || layer_->DecideKey(window, events));
-  });
-  if (!posted) answer(true);
 }
 
 void BrowserContext::RunMessageLoop() {

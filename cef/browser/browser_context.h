@@ -69,10 +69,6 @@ class BrowserContext {
   // and waits until it answers. Main thread.
   bool ConnectEngine(std::string* error);
 
-  // The native key filter's handlers, on the X thread.
-  void StartKeyFilter();
-  void DecideKey(x11::WindowId window, std::vector<x11::KeyEvent> events, x11::KeyAnswer answer);
-
   void EngineEndedUnexpectedly(const std::string& why);
 
   const CefRefPtr<CefApp> app_;

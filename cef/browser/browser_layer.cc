@@ -13,6 +13,7 @@ BrowserLayer::BrowserLayer(TaskLoop& ui, TaskLoop& io, WindowSystem& windows,
       services_{ui, windows, connection, sessions_, browsers_, std::move(placeholder_url)},
       handover_(sessions_),
       popups_(connection, ui, windows),
+      keys_(ui, browsers_),
       targets_(connection, sessions_, handover_, popups_, ui, std::move(user_agent)),
       router_(connection, sessions_, ui, io),
       requests_(std::make_shared<RequestInterceptor>(connection, sessions_, ui, io)) {
@@ -74,17 +75,6 @@ void BrowserLayer::OnWindowFocused(x11::WindowId window) {
 void BrowserLayer::OnWindowUnfocused(x11::WindowId window) {
   browsers_.SetWindowFocused(window, false);
   if (BrowserImpl* browser = browsers_.ByWindow(window)) browser->OnNativeFocusLost();
-}
-
-bool BrowserLayer::DecideKey(x11::WindowId window, const std::vector<CefKeyEvent>& events) {
-  CEFRT_REQUIRE_UI(ui_);
-  BrowserImpl* browser = browsers_.ByWindow(window);
-  if (!browser) {
-    for (const auto& open : browsers_.All()) {
-      if (open->created() && !open->closing()) browser = open.get();
-    }
-  }
-  return !browser || browser->PreKeyEvent(events);
 }
 
 bool BrowserLayer::AnyWaiting() const {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "cef/browser/keys/key_gate.h"
 #include "cef/browser/page/browser_impl.h"
 #include "cef/browser/page/browser_registry.h"
 #include "cef/browser/page/browser_services.h"
@@ -45,11 +46,8 @@ class BrowserLayer {
   CefRefPtr<BrowserImpl> CreateBrowser(const BrowserCreateParams& params, BrowserOwner* owner);
   // A top-level window of the engine appeared.
   void OnEngineWindow(x11::WindowId window);
-  // A key event of an engine window, held by the native filter: true swallows it. A window
-  // of no browser (a dialog of the engine) belongs to the one browser there is; with none
-  // created yet, every key is swallowed.
-  bool DecideKey(x11::WindowId window, const std::vector<CefKeyEvent>& events);
   PopupFolder& popups() { return popups_; }
+  KeyGate& keys() { return keys_; }
 
   // Whether any browser is open, and whether one still waits for its page or window.
   bool AnyOpen() const { return browsers_.AnyOpen(); }
@@ -74,6 +72,7 @@ class BrowserLayer {
   BrowserServices services_;
   EngineHandover handover_;
   PopupFolder popups_;
+  KeyGate keys_;
   TargetRegistry targets_;
   EventRouter router_;
   // Shared with the callbacks of requests that wait for their handler.

@@ -697,7 +697,7 @@ TEST_F(KeyDecisionTest, TheClientDecidesEachHeldKeyAndNoBrowserMeansNoKeys) {
   const CefKeyEvent f12 = KeyDown(0x7B, 0xFFC9), a = KeyDown(0x41, 'a');
   const CefKeyEvent ctrl_k = KeyDown(0x4B, 'k', EVENTFLAG_CONTROL_DOWN);
   // Before the browser is created there is no one to ask: fail closed.
-  EXPECT_TRUE(layer_.DecideKey(kWindow, {a}));
+  EXPECT_TRUE(layer_.keys().Decide(kWindow, {a}));
   CreatedKeyBrowser();
   struct Case {
     const char* what;
@@ -713,7 +713,7 @@ TEST_F(KeyDecisionTest, TheClientDecidesEachHeldKeyAndNoBrowserMeansNoKeys) {
        true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(layer_.DecideKey(c.window, {c.event}), c.swallowed) << c.what;
+    EXPECT_EQ(layer_.keys().Decide(c.window, {c.event}), c.swallowed) << c.what;
   }
   EXPECT_EQ(keys_->pre_, (std::vector<int>{0x7B, 0x41, 0x7B, 0x4B}));
   EXPECT_EQ(keys_->after_, (std::vector<int>{'k'}));
@@ -722,26 +722,26 @@ TEST_F(KeyDecisionTest, TheClientDecidesEachHeldKeyAndNoBrowserMeansNoKeys) {
 TEST_F(KeyDecisionTest, WhileADialogBlocksThePageTheEngineShortcutsGoToOnKeyEventFirst) {
   CreatedKeyBrowser();
   const CefKeyEvent f5 = KeyDown(0x74, 0xFFC2), a = KeyDown(0x41, 'a');
-  EXPECT_FALSE(layer_.DecideKey(kWindow, {f5}));  // the page's hook stops it
+  EXPECT_FALSE(layer_.keys().Decide(kWindow, {f5}));  // the page's hook stops it
   engine_.Event("Page.javascriptDialogOpening", {{"type", "alert"}, {"message", "hi"}}, "S1");
   Pump();
-  EXPECT_TRUE(layer_.DecideKey(kWindow, {f5}));
-  EXPECT_FALSE(layer_.DecideKey(kWindow, {a}));  // the dialog's own keys pass
+  EXPECT_TRUE(layer_.keys().Decide(kWindow, {f5}));
+  EXPECT_FALSE(layer_.keys().Decide(kWindow, {a}));  // the dialog's own keys pass
   engine_.Event("Page.javascriptDialogClosed", {{"result", true}}, "S1");
   Pump();
-  EXPECT_FALSE(layer_.DecideKey(kWindow, {f5}));
+  EXPECT_FALSE(layer_.keys().Decide(kWindow, {f5}));
   EXPECT_EQ(keys_->after_, (std::vector<int>{0xFFC2}));
 }
 
 TEST_F(KeyDecisionTest, WithoutAKeyboardHandlerEveryKeyPasses) {
   CreatedBrowser();
-  EXPECT_FALSE(layer_.DecideKey(kWindow, {KeyDown(0x7B, 0xFFC9)}));
+  EXPECT_FALSE(layer_.keys().Decide(kWindow, {KeyDown(0x7B, 0xFFC9)}));
 }
 
 TEST_F(KeyDecisionTest, ThePagesReportFindsTheNativeKeyItCameFrom) {
   CreatedKeyBrowser();
-  ASSERT_FALSE(layer_.DecideKey(kWindow, {KeyDown(0x41, 'a')}));
-  ASSERT_FALSE(layer_.DecideKey(kWindow, {KeyDown(0x42, 'b')}));
+  ASSERT_FALSE(layer_.keys().Decide(kWindow, {KeyDown(0x41, 'a')}));
+  ASSERT_FALSE(layer_.keys().Decide(kWindow, {KeyDown(0x42, 'b')}));
   // The page consumed a; it reports b. A report of no key that went is made from the report;
   // one that is no report is dropped.
   for (const char* payload : {R"({"keyCode":66})", R"({"keyCode":67,"ctrl":true})", "[]"}) {

@@ -16,15 +16,16 @@ import sys
 # window, handler) sees the framework's API only, never the runtime behind it.
 RUNTIME_BASE = ["include/", "cef/common/", "cef/devtools/", "cef/engine/", "cef/x11/"]
 
-# The browser layer's parts. The thread tools are the bottom of it; the page and the targets
-# still know each other (browser objects take routed events, sessions point at browsers), and so
-# do the page hooks and the key hook; the popup folder, over the page, is asked by the targets
-# about each new one; the context, the layer that wires the parts together and the process
-# functions sit on top and may use every part.
+# The browser layer's parts. The thread tools are the bottom of it; the page scripts carry the
+# engine's shortcut table; the page and the targets still know each other (browser objects take
+# routed events, sessions point at browsers), and so do the page and the key gate (a browser
+# keeps its passed keys, the gate finds the browser of a window); the popup folder, over the
+# page, is asked by the targets about each new one; the context, the layer that wires the parts
+# together and the process functions sit on top and may use every part.
 BROWSER_PARTS = {
     "threads": [],
     "hooks": ["keys"],
-    "keys": ["hooks"],
+    "keys": ["page"],
     "page": ["hooks", "keys", "targets"],
     "targets": ["popups", "hooks", "keys", "page"],
     "popups": ["page", "targets"],

@@ -1,8 +1,8 @@
 #include "cef/browser/hooks/client_hooks.h"
 
 #include "cef/browser/hooks/context_menu_hook.h"
+#include "cef/browser/hooks/key_hook.h"
 #include "cef/browser/hooks/page_observer_hook.h"
-#include "cef/browser/keys/key_hook.h"
 #include "cef/devtools/commands.h"
 
 namespace cefrt {

@@ -4,7 +4,9 @@
 
 #include "cef/browser/hooks/client_hooks.h"
 #include "cef/browser/hooks/context_menu_hook.h"
+#include "cef/browser/hooks/key_hook.h"
 #include "cef/browser/hooks/page_observer_hook.h"
+#include "cef/browser/keys/key_gate.h"
 #include "cef/browser/page/browser_host_impl.h"
 #include "cef/browser/page/browser_registry.h"
 #include "cef/browser/page/frame_impl.h"
@@ -248,18 +250,6 @@ void BrowserImpl::SetFocus(bool focus) {
   if (native_window_ != 0) services_.windows.Activate(native_window_);
   // The page stays in front in its one window until the window loses the focus.
   if (session_ && !std::exchange(page_in_front_, true)) commands::BringToFront(*session_);
-}
-
-bool BrowserImpl::PreKeyEvent(const std::vector<CefKeyEvent>& events) {
-  CEFRT_REQUIRE_UI(services_.ui);
-  if (!created() || closing()) return true;
-  if (RunPreKeyEvent(this, events) || RunKeyEventBeforePage(this, events, dialogs_open_ > 0)) {
-    return true;
-  }
-  for (const CefKeyEvent& event : events) {
-    if (event.type == KEYEVENT_RAWKEYDOWN) passed_keys_.Add(event);
-  }
-  return false;
 }
 
 void BrowserImpl::OnNativeFocus() {

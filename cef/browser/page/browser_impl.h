@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cef/browser/keys/key_hook.h"
+#include "cef/browser/keys/passed_keys.h"
 #include "cef/browser/page/browser_owner.h"
 #include "cef/browser/page/browser_services.h"
 #include "cef/browser/page/frame_events.h"
@@ -118,9 +118,10 @@ class BrowserImpl : public CefBrowser {
   // True once the close may go on: the engine has closed the page.
   bool TryClose();
   void SetFocus(bool focus);
-  // A key event the native filter holds: the client's OnPreKeyEvent decides. True swallows
-  // it; so does a browser not yet created or already closing.
-  bool PreKeyEvent(const std::vector<CefKeyEvent>& events);
+  // The key-downs that went to the engine, for the key hook's reports.
+  PassedKeys& passed_keys() { return passed_keys_; }
+  // A JavaScript dialog is up: the page's scripts, and so its key hook, cannot run.
+  bool page_blocked() const { return dialogs_open_ > 0; }
 
   // From the window system.
   // The window gained or lost keyboard focus; a gain before creation is told at creation.

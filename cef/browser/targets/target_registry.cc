@@ -4,8 +4,8 @@
 
 #include "cef/browser/hooks/client_hooks.h"
 #include "cef/browser/hooks/exit_hook.h"
+#include "cef/browser/hooks/key_hook.h"
 #include "cef/browser/hooks/window_api_refusal.h"
-#include "cef/browser/keys/key_hook.h"
 #include "cef/browser/page/browser_impl.h"
 #include "cef/devtools/commands.h"
 

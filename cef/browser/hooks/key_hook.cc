@@ -1,0 +1,84 @@
+#include "cef/browser/hooks/key_hook.h"
+
+#include <cstring>
+#include <string>
+
+#include "cef/browser/keys/engine_shortcuts.h"
+#include "cef/devtools/commands.h"
+
+namespace cefrt {
+
+namespace {
+
+constexpr char kWorld[] = "cefrt-keys";
+constexpr char kBinding[] = "cefrtKey";
+
+// Runs in the isolated world, registered before any page script. The engine acts on its
+// shortcuts only when the page did not consume the key-down, so the listener consumes the
+// engine's shortcuts (capture phase at the window: first, whatever the page does with the
+// event afterwards). Once the event has been through the page, a key-down the page did not
+// consume (and every shortcut) is reported. SHORTCUTS is the engine's shortcut table.
+constexpr char kHookScript[] = R"JS((() => {
+  const shortcuts = new Set(SHORTCUTS);
+  const modsOf = (e) => (e.shiftKey ? 'S' : '') + (e.ctrlKey ? 'C' : '') + (e.altKey ? 'A' : '');
+  const report = (e) => {
+    const send = globalThis.cefrtKey;
+    if (typeof send !== 'function') return;
+    send(JSON.stringify({keyCode: e.keyCode, key: e.key, shift: e.shiftKey, ctrl: e.ctrlKey,
+                         alt: e.altKey, meta: e.metaKey, repeat: e.repeat}));
+  };
+  addEventListener('keydown', (event) => {
+    // A page can dispatch key events of its own: only the user's count.
+    if (!event.isTrusted) return;
+    const shortcut = shortcuts.has(event.keyCode + ':' + modsOf(event));
+    if (shortcut) event.preventDefault();
+    setTimeout(() => { if (shortcut || !event.defaultPrevented) report(event); }, 0);
+  }, true);
+  // Ctrl+wheel (and a touchpad's pinch) zooms unless the page consumes it.
+  addEventListener('wheel', (event) => {
+    if (event.isTrusted && event.ctrlKey) event.preventDefault();
+  }, {capture: true, passive: false});
+})();)JS";
+
+std::string HookScript() {
+  const std::string script = kHookScript;
+  const std::string table = nlohmann::json(EngineShortcuts()).dump();
+  const size_t at = script.find("SHORTCUTS");
+  return script.substr(0, at) + table + script.substr(at + std::strlen("SHORTCUTS"));
+}
+
+// Runs in the page's own world before its scripts. The Keyboard Lock API would let a page in
+// full screen take the keyboard with a grab of the engine's own, past the native filter (the
+// engine grants it without asking, and no switch or permission turns it off): it is removed,
+// for good, from every frame's window.
+constexpr char kKeyboardLockRefusal[] = R"JS((() => {
+  const proto = globalThis.Keyboard && Keyboard.prototype;
+  if (!proto || !('lock' in proto)) return;
+  delete proto.lock;
+  Object.defineProperty(proto, 'lock', {value: undefined, writable: false, configurable: false});
+})();)JS";
+
+}  // namespace
+
+bool WantsKeys(CefRefPtr<CefClient> client) {
+  return client && client->GetKeyboardHandler();
+}
+
+void InstallKeyHook(const devtools::Session& session, HookDocuments documents) {
+  devtools::commands::AddBinding(session, kBinding, kWorld);
+  static const std::string script = HookScript();
+  devtools::commands::AddScriptToEvaluateOnNewDocument(session, script, kWorld,
+                                                        documents == HookDocuments::kAlsoCurrent);
+}
+
+void RefuseKeyboardLock(const devtools::Session& session, HookDocuments documents) {
+  // An empty world name is the page's own.
+  devtools::commands::AddScriptToEvaluateOnNewDocument(session, kKeyboardLockRefusal, "",
+                                                        documents == HookDocuments::kAlsoCurrent);
+}
+
+bool IsKeyReport(const devtools::Event& event) {
+  return devtools::StringField(event.params, "name") == kBinding;
+}
+
+}  // namespace cefrt

@@ -1,0 +1,33 @@
+// The page's side of keys: an isolated-world listener in every frame stops the engine's own
+// shortcuts and reports each key-down the page did not consume (keys/key_gate.h hands the
+// reports to the client). Ctrl+wheel zoom is stopped there too. And the Keyboard Lock API is
+// taken from every frame.
+#ifndef CEF_BROWSER_HOOKS_KEY_HOOK_H_
+#define CEF_BROWSER_HOOKS_KEY_HOOK_H_
+
+#include "cef/browser/hooks/hook_documents.h"
+#include "cef/devtools/protocol.h"
+#include "cef/devtools/session.h"
+#include "include/cef_client.h"
+
+namespace cefrt {
+
+// True when |client| has a keyboard handler, and so wants the engine's shortcuts stopped.
+bool WantsKeys(CefRefPtr<CefClient> client);
+
+// Installs the after-the-page listener in an isolated world of every frame of the session's
+// target, now and after each navigation, before any page script runs.
+// |documents|: see HookDocuments.
+// Its binding reports only once the session's runtime domain is on (InstallClientHooks).
+void InstallKeyHook(const devtools::Session& session, HookDocuments documents);
+
+// Removes the Keyboard Lock API from every frame of the session's target, before any page
+// script runs: a page holding the lock would get keys past the native filter.
+void RefuseKeyboardLock(const devtools::Session& session, HookDocuments documents);
+
+// True for the hook's reports (Runtime.bindingCalled).
+bool IsKeyReport(const devtools::Event& event);
+
+}  // namespace cefrt
+
+#endif  // CEF_BROWSER_HOOKS_KEY_HOOK_H_
