@@ -14,7 +14,8 @@ BrowserLayer::BrowserLayer(TaskLoop& ui, TaskLoop& io, WindowSystem& windows,
       handover_(sessions_),
       popups_(connection, ui, windows),
       keys_(ui, browsers_),
-      targets_(connection, sessions_, handover_, popups_, ui, std::move(user_agent)),
+      setup_(connection, sessions_, ui, std::move(user_agent)),
+      targets_(connection, sessions_, handover_, popups_, setup_, ui),
       router_(connection, sessions_, ui, io),
       requests_(std::make_shared<RequestInterceptor>(connection, sessions_, ui, io)) {
   targets_.Register();

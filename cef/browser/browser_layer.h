@@ -73,6 +73,7 @@ class BrowserLayer {
   EngineHandover handover_;
   PopupFolder popups_;
   KeyGate keys_;
+  SessionSetUp setup_;
   TargetRegistry targets_;
   EventRouter router_;
   // Shared with the callbacks of requests that wait for their handler.

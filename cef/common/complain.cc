@@ -36,6 +36,16 @@ void Complain(std::string_view message) {
   WriteToStderr(line);
 }
 
+bool ComplainOnce::Say(std::string_view kind, std::string_view message) {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (said_.find(kind) != said_.end()) return false;
+    said_.emplace(kind);
+  }
+  Complain(message);
+  return true;
+}
+
 void WriteToStderr(std::string_view text) {
   const char* p = text.data();
   size_t left = text.size();

@@ -2,6 +2,9 @@
 #ifndef CEF_COMMON_COMPLAIN_H_
 #define CEF_COMMON_COMPLAIN_H_
 
+#include <mutex>
+#include <set>
+#include <string>
 #include <string_view>
 
 namespace cefrt {
@@ -12,6 +15,20 @@ const char* ProgramName();
 // Says |message| on stderr as one line, after the program's name and ": ". Any thread, also the
 // signal thread: the line goes out in a single write, so lines from several threads never mix.
 void Complain(std::string_view message);
+
+// Complains of each kind of trouble once: the first message of a kind goes out, later ones of
+// the same kind stay quiet. Any thread.
+class ComplainOnce {
+ public:
+  // Says |message| unless a message of |kind| was said already. True when it said it.
+  bool Say(std::string_view kind, std::string_view message);
+  // For an owner with one kind of trouble.
+  bool Say(std::string_view message) { return Say(std::string_view(), message); }
+
+ private:
+  std::mutex mu_;
+  std::set<std::string, std::less<>> said_;
+};
 
 // Writes |text| to stderr as it is, in one write unless the kernel takes only part of it. Any
 // thread. For the framework's log, which has its own line format.

@@ -2,8 +2,6 @@
 
 #include "cef/common/complain.h"
 
-#include <mutex>
-#include <set>
 #include <utility>
 
 namespace cefrt::devtools::commands {
@@ -27,14 +25,9 @@ constexpr const char* kGoneTexts[] = {
 
 // Says a method's first unexpected failure; later ones of the same method stay quiet.
 void SayOnce(const std::string& method, const Reply& reply) {
-  static std::mutex mu;
-  static std::set<std::string> said;
-  {
-    std::lock_guard<std::mutex> lock(mu);
-    if (!said.insert(method).second) return;
-  }
-  Complain("devtools: " + method + " failed (" + std::to_string(reply.error_code) +
-           "): " + reply.error);
+  static ComplainOnce failures;
+  failures.Say(method, "devtools: " + method + " failed (" + std::to_string(reply.error_code) +
+                           "): " + reply.error);
 }
 
 void Send(const Session& session, const char* method, nlohmann::json params = {}) {

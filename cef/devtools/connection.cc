@@ -308,9 +308,7 @@ void Connection::HandleOversized(OversizedMessage cut) {
     return Complain("devtools: skipped an oversized message (" + size +
                     ") that is neither a reply nor an event");
   }
-  if (cut_methods_said_.insert(method).second) {
-    Complain("devtools: the body of an oversized " + method + " (" + size + ") was cut");
-  }
+  cut_bodies_.Say(method, "devtools: the body of an oversized " + method + " (" + size + ") was cut");
   TailMembers after = ScanTail(cut.tail);
   std::string session_id = StringMember(head, "sessionId");
   if (session_id.empty()) session_id = after.top["sessionId"];

@@ -11,11 +11,11 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "cef/common/complain.h"
 #include "cef/devtools/protocol.h"
 #include "cef/devtools/transport.h"
 
@@ -107,7 +107,7 @@ class Connection {
   std::vector<ClosedCallback> closed_handlers_;
 
   // Reader thread only: the methods whose cut events were already said on stderr.
-  std::unordered_set<std::string> cut_methods_said_;
+  ComplainOnce cut_bodies_;  // said once per method
 };
 
 }  // namespace cefrt::devtools

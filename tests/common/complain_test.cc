@@ -1,5 +1,6 @@
 #include "cef/common/complain.h"
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -45,6 +46,31 @@ TEST(Complain, LinesFromManyThreadsComeOutWholeAfterTheProgramName) {
   }
   EXPECT_EQ(lines, size_t{kThreads * kPerThread});
   EXPECT_EQ(out.back(), '\n');
+}
+
+// Each kind of trouble is said once, whichever thread says it first.
+TEST(Complain, OnceSaysTheFirstMessageOfEachKindOnly) {
+  cefrt::ComplainOnce once;
+  testing::internal::CaptureStderr();
+  std::vector<std::thread> threads;
+  std::atomic<int> said{0};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      for (const char* kind : {"Fetch", "Page", "Fetch", ""}) {
+        if (once.Say(kind, std::string("failed: ") + kind)) ++said;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_FALSE(once.Say("failed without a kind, again"));
+  const std::string out = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said, 3);
+  const std::string prefix = std::string(cefrt::ProgramName()) + ": failed: ";
+  for (const char* kind : {"Fetch", "Page", ""}) {
+    const std::string line = prefix + kind + "\n";
+    EXPECT_EQ(out.find(line), out.rfind(line)) << kind;
+    EXPECT_NE(out.find(line), std::string::npos) << kind;
+  }
 }
 
 }  // namespace

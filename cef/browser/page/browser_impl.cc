@@ -415,9 +415,8 @@ void BrowserImpl::OnKeyReport(const devtools::Event& event) {
 }
 
 void BrowserImpl::OnContextMenuReport(const devtools::Event& event) {
-  if (DispatchContextMenu(this, event) && !told_menus_unshown_) {
-    told_menus_unshown_ = true;
-    Complain("context menus with items are not drawn by this runtime; none was shown");
+  if (DispatchContextMenu(this, event)) {
+    menus_unshown_.Say("context menus with items are not drawn by this runtime; none was shown");
   }
 }
 

@@ -14,6 +14,7 @@
 #include "cef/browser/page/frame_events.h"
 #include "cef/browser/page/frame_table.h"
 #include "cef/browser/targets/event_router.h"
+#include "cef/common/complain.h"
 #include "cef/devtools/session.h"
 #include "cef/x11/x11_types.h"
 #include "include/cef_browser.h"
@@ -182,7 +183,7 @@ class BrowserImpl : public CefBrowser {
   std::atomic<bool> has_document_{false};
   std::atomic<BrowserLife> life_{BrowserLife::kWaiting};
   bool unload_dialog_open_ = false;
-  bool told_menus_unshown_ = false;
+  ComplainOnce menus_unshown_;
   bool history_reset_pending_ = false;
   PassedKeys passed_keys_;
   bool window_focused_ = false;

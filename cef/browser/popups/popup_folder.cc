@@ -83,9 +83,8 @@ void PopupFolder::Offer(BrowserImpl& browser, const nlohmann::json& params,
   offered_url_ = url;
   offered_at_ms_ = now;
   const PopupRequest request = PopupRequestFrom(params, disposition);
-  if (!OfferPopup(&browser, browser.client(), request) && !told_popups_unshown_) {
-    told_popups_unshown_ = true;
-    Complain("this runtime shows one browser window per process; the popup for " +
+  if (!OfferPopup(&browser, browser.client(), request)) {
+    popups_unshown_.Say("this runtime shows one browser window per process; the popup for " +
              (url.empty() ? std::string("about:blank") : url) + " was not opened");
   }
 }

@@ -17,6 +17,7 @@
 #include "cef/browser/page/window_system.h"
 #include "cef/browser/targets/event_router.h"
 #include "cef/browser/threads/task_loop.h"
+#include "cef/common/complain.h"
 #include "cef/devtools/connection.h"
 #include "cef/x11/x11_types.h"
 
@@ -58,7 +59,7 @@ class PopupFolder {
   // created, so this is that browser's.
   std::string offered_url_;
   int64_t offered_at_ms_ = 0;
-  bool told_popups_unshown_ = false;
+  ComplainOnce popups_unshown_;
 };
 
 }  // namespace cefrt

@@ -176,9 +176,8 @@ void RequestInterceptor::OnResponseStage(devtools::FetchPause& pause) {
                                                             tracked->request, response.get());
   // The engine cannot send a paused request again (a redirect to itself, fulfilled at this
   // stage, is not followed): the response goes on either way, and the client hears of it once.
-  if (send_again && !told_no_restart_) {
-    told_no_restart_ = true;
-    Complain("this runtime cannot send a request again from OnResourceResponse; the response "
+  if (send_again) {
+    no_restart_.Say("this runtime cannot send a request again from OnResourceResponse; the response "
              "to " + tracked->request->GetURL().ToString() + " went on");
   }
   commands::ContinueRequest(connection_, devtools::ContinueRequestParams(pause.request_id, nullptr));

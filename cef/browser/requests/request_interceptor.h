@@ -10,6 +10,7 @@
 
 #include "cef/browser/targets/session_table.h"
 #include "cef/browser/threads/task_loop.h"
+#include "cef/common/complain.h"
 #include "cef/common/request_impl.h"
 #include "cef/devtools/connection.h"
 #include "cef/devtools/fetch_pause.h"
@@ -84,7 +85,7 @@ class RequestInterceptor : public std::enable_shared_from_this<RequestIntercepto
   // IO thread only.
   std::unordered_map<std::string, std::unique_ptr<Tracked>> tracked_;
   std::deque<std::string> tracked_order_;  // oldest first, for the bound
-  bool told_no_restart_ = false;
+  ComplainOnce no_restart_;
 };
 
 }  // namespace cefrt

@@ -1,5 +1,5 @@
 // The engine's targets as they attach, detach and are destroyed: each attached session goes
-// into the session table at once, with its parent session, and is started on the UI thread.
+// into the session table at once, with its parent session, and is set up on the UI thread.
 #ifndef CEF_BROWSER_TARGETS_TARGET_REGISTRY_H_
 #define CEF_BROWSER_TARGETS_TARGET_REGISTRY_H_
 
@@ -7,8 +7,8 @@
 
 #include "cef/browser/popups/popup_folder.h"
 #include "cef/browser/targets/engine_handover.h"
+#include "cef/browser/targets/session_setup.h"
 #include "cef/browser/targets/session_table.h"
-#include "cef/browser/targets/user_agent.h"
 #include "cef/browser/threads/task_loop.h"
 #include "cef/devtools/connection.h"
 #include "cef/devtools/session.h"
@@ -18,8 +18,8 @@ namespace cefrt {
 class TargetRegistry {
  public:
   TargetRegistry(devtools::Connection& connection, SessionTable& sessions,
-                 EngineHandover& handover, PopupFolder& popups, TaskLoop& ui,
-                 UserAgent user_agent);
+                 EngineHandover& handover, PopupFolder& popups, SessionSetUp& setup,
+                 TaskLoop& ui);
 
   // Registers the Target events with the connection; before it starts.
   void Register();
@@ -37,21 +37,12 @@ class TargetRegistry {
   void OnFrameAttached(const devtools::Event& event);
   void OnFrameDetached(const devtools::Event& event);
 
-  // UI thread.
-  void StartSession(const devtools::Session& session, const SessionEntry& entry);
-  // The set-up a target's first document does not need: for the one top-level page it
-  // follows the start address's navigation.
-  void FinishSession(const devtools::Session& session, const SessionEntry& entry);
-  // Downloads and permission prompts refused, once, from the first page.
-  void LockDownContext(const devtools::Session& page);
-
   devtools::Connection& connection_;
   SessionTable& sessions_;
   EngineHandover& handover_;
   PopupFolder& popups_;
+  SessionSetUp& setup_;
   TaskLoop& ui_;
-  const UserAgent user_agent_;
-  bool context_locked_ = false;  // UI thread
 };
 
 }  // namespace cefrt
