@@ -7,7 +7,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  nlohmann-json3-dev libx11-dev libxi-dev libxtst-dev
+  nlohmann-json3-dev libx11-dev libxi-dev libxtst-dev libxres-dev
   chromium
   xvfb openbox xdotool wmctrl x11-utils imagemagick
   openssl python3 nodejs

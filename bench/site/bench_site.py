@@ -23,6 +23,7 @@ class BenchSite:
     def __init__(self, modules):
         self.tmp = tempfile.mkdtemp(prefix="quintar-bench-site-")
         cert, key = site.make_certificate(self.tmp)
+        self.spki = site.spki_hash(cert)
         pdf = make_pdf(os.path.join(self.tmp, "doc.pdf"), PDF_PAGES)
         self.proc = subprocess.Popen(
             ["node", os.path.join(HERE, "bench_site.js"), cert, key, pdf, modules],
@@ -66,7 +67,7 @@ class BenchSite:
     def switches(self, protocol):
         return ["--host-resolver-rules=MAP %s 127.0.0.1:%d" % (site.HOST_NAME,
                                                                self.ports[protocol]),
-                "--ignore-certificate-errors"]
+                "--ignore-certificate-errors-spki-list=" + self.spki]
 
     def stop(self):
         self.proc.kill()

@@ -96,12 +96,16 @@ void CancelAuth(Connection& connection, const std::string& request_id) {
        {{"requestId", request_id}, {"authChallengeResponse", {{"response", "CancelAuth"}}}});
 }
 
-void ContinueRequest(Connection& connection, const std::string& params_json) {
-  connection.SendSerialized("Fetch.continueRequest", params_json, {}, &FetchReply);
+void ContinueRequest(Connection& connection, std::string_view request_id,
+                     const HeaderList* headers, std::string_view url, std::string_view method) {
+  connection.SendSerialized("Fetch.continueRequest",
+                            ContinueRequestParams(request_id, headers, url, method), {},
+                            &FetchReply);
 }
 
-void FailRequest(Connection& connection, const std::string& params_json) {
-  connection.SendSerialized("Fetch.failRequest", params_json, {}, &FetchReply);
+void FailRequest(Connection& connection, std::string_view request_id, std::string_view reason) {
+  connection.SendSerialized("Fetch.failRequest", FailRequestParams(request_id, reason), {},
+                            &FetchReply);
 }
 
 void SetUserAgentOverride(const Session& session, const std::string& user_agent,

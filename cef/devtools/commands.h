@@ -5,10 +5,12 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "cef/devtools/connection.h"
+#include "cef/devtools/fetch_pause.h"
 #include "cef/devtools/protocol.h"
 #include "cef/devtools/session.h"
 
@@ -34,10 +36,13 @@ void EnableFetch(Connection& connection);
 // Answers an auth challenge as cancelled: the response goes on as the server sent it (a 401
 // shows its own page).
 void CancelAuth(Connection& connection, const std::string& request_id);
-// Answers to one paused request; |params_json| is written by the FetchPause helpers. A request
-// the engine no longer knows (its page went away) is no failure.
-void ContinueRequest(Connection& connection, const std::string& params_json);
-void FailRequest(Connection& connection, const std::string& params_json);
+// Answers to one paused request. A request the engine no longer knows (its page went away) is
+// no failure. |headers| null: the request goes on with its own; an empty |url| or |method|
+// keeps the request's.
+void ContinueRequest(Connection& connection, std::string_view request_id,
+                     const HeaderList* headers = nullptr, std::string_view url = {},
+                     std::string_view method = {});
+void FailRequest(Connection& connection, std::string_view request_id, std::string_view reason);
 
 // Session set-up.
 void SetUserAgentOverride(const Session& session, const std::string& user_agent,

@@ -13,6 +13,9 @@ namespace {
 // The download restriction that blocks every download.
 constexpr int kBlockAllDownloads = 3;
 
+// The network prediction setting that never prefetches or preconnects.
+constexpr int kNeverPredict = 2;
+
 // A content setting's value that blocks.
 constexpr int kBlock = 2;
 
@@ -51,6 +54,18 @@ nlohmann::json EnginePreferences() {
        {{"url_blocklist", {"*"}},
         {"url_allowlist",
          {"http://*", "https://*", "data:*", "blob:*", "about:blank", "about:srcdoc"}}}},
+      // The engine's own services that would send what the page shows, or ask other hosts:
+      // sign-in, safe-browsing look-ups, spelling service and dictionaries, translation,
+      // address and card forms, search suggestions, link prefetching, error-page hints.
+      {"signin", {{"allowed", false}, {"allowed_on_next_startup", false}}},
+      {"safebrowsing", {{"enabled", false}, {"scout_reporting_enabled", false}}},
+      {"spellcheck", {{"use_spelling_service", false}, {"dictionaries", nlohmann::json::array()}}},
+      {"browser", {{"enable_spellchecking", false}}},
+      {"translate", {{"enabled", false}}},
+      {"autofill", {{"profile_enabled", false}, {"credit_card_enabled", false}}},
+      {"search", {{"suggest_enabled", false}}},
+      {"net", {{"network_prediction_options", kNeverPredict}}},
+      {"alternate_error_pages", {{"enabled", false}}},
   };
 }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "cef/engine/engine_environment.h"
 #include "cef/engine/guardian.h"
 
 extern char** environ;
@@ -46,18 +47,6 @@ std::string SearchPath(const char* name) {
     start = end + 1;
   }
   return std::string();
-}
-
-// The environment of the child: ours with |overrides| on top, as "NAME=value" strings.
-std::vector<std::string> ChildEnvironment(const std::map<std::string, std::string>& overrides) {
-  std::vector<std::string> env;
-  for (char** entry = environ; entry && *entry; ++entry) {
-    std::string item(*entry);
-    std::string name = item.substr(0, item.find('='));
-    if (overrides.count(name) == 0) env.push_back(item);
-  }
-  for (const auto& [name, value] : overrides) env.push_back(name + "=" + value);
-  return env;
 }
 
 std::vector<char*> CStrings(std::vector<std::string>& strings) {
@@ -109,7 +98,7 @@ std::unique_ptr<EngineProcess> EngineProcess::Spawn(const Options& options, int*
 
   std::vector<std::string> argv_strings{options.binary};
   argv_strings.insert(argv_strings.end(), options.args.begin(), options.args.end());
-  std::vector<std::string> env_strings = ChildEnvironment(options.environment);
+  std::vector<std::string> env_strings = EngineEnvironment(environ, options.environment);
   std::vector<char*> argv = CStrings(argv_strings);
   std::vector<char*> envp = CStrings(env_strings);
 

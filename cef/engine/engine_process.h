@@ -26,7 +26,8 @@ class EngineProcess {
   struct Options {
     std::string binary;
     std::vector<std::string> args;                   // without argv[0]
-    std::map<std::string, std::string> environment;  // set on top of ours
+    // The engine's environment: these, and of ours only what EngineEnvironment lets pass.
+    std::map<std::string, std::string> environment;
     bool keep_output = false;  // else the engine's stdout and stderr go to /dev/null
     // The private directory the guardian removes when we are gone: its path and its locked
     // descriptor, which the guardian holds too (see PrivateDirectory). -1 for none.

@@ -1,122 +1,159 @@
 #include "cef/engine/engine_switches.h"
 
 #include <algorithm>
-#include <cctype>
+#include <iterator>
 #include <sstream>
+#include <utility>
 
 namespace cefrt {
 
 namespace {
 
-enum class Match { kExact, kPrefix, kSuffix, kContains };
-
-struct KeptSwitch {
-  const char* why;  // the class, for readers
-  Match match;
-  const char* pattern;
+// Deployment switches that reach the engine. Each says where the network is, which keys to
+// trust or how to draw; none opens a way out of the page, loads code, weakens the sandbox or
+// the web's rules, picks a profile or writes a file. Names are matched exactly: the engine's
+// switches are case-sensitive here.
+constexpr const char* kDeploymentSwitches[] = {
+    "host-resolver-rules",                  // which address a name has
+    "proxy-server",                         // where connections go
+    "proxy-bypass-list",                    //
+    "proxy-pac-url",                        //
+    "no-proxy-server",                      //
+    "ignore-certificate-errors-spki-list",  // trust the named keys only
+    "lang",                                 // the page's language, unless the settings set it
+    "accept-lang",                          //
+    "force-device-scale-factor",            // pixel size
+    "disable-gpu",                          // GPU choices
+    "disable-gpu-compositing",              //
+    "disable-gpu-rasterization",            //
+    "use-gl",                               //
+    "use-angle",                            //
+    "enable-unsafe-swiftshader",            // WebGL on the CPU where there is no GPU
 };
 
-// Chromium's switches are lower case; a name is matched in lower case all the same.
-constexpr KeptSwitch kKeptFromEngine[] = {
-    // The runtime sets these itself, or they would change the one window it drives.
-    {"the runtime's own", Match::kExact, "app"},
-    {"the runtime's own", Match::kExact, "incognito"},
-    {"the runtime's own", Match::kExact, "headless"},
-    {"the runtime's own", Match::kExact, "user-agent"},
-    {"the runtime's own", Match::kExact, "test-type"},
-    {"the runtime's own", Match::kExact, "type"},
-    {"the runtime's own", Match::kExact, "lang"},
-    {"the runtime's own", Match::kExact, "accept-lang"},
-    {"the runtime's own", Match::kExact, "no-startup-window"},
-    {"the runtime's own", Match::kExact, "password-store"},
-    {"the runtime's own", Match::kPrefix, "window-"},  // window-size, window-position
-    {"the runtime's own", Match::kPrefix, "start-"},   // start-maximized, start-fullscreen
-    // Open the engine to other processes.
-    {"remote control", Match::kPrefix, "remote-"},  // remote-debugging-*, remote-allow-origins
-    {"remote control", Match::kContains, "automation"},
-    {"remote control", Match::kContains, "devtools"},
-    // Weaken or replace the sandbox, or launch its processes through something else.
-    {"sandbox", Match::kContains, "sandbox"},  // no-sandbox, disable-setuid-sandbox, ...
-    {"sandbox", Match::kContains, "zygote"},
-    {"sandbox", Match::kContains, "seccomp"},
-    {"sandbox", Match::kExact, "single-process"},
-    {"sandbox", Match::kPrefix, "in-process-"},   // in-process-gpu
-    {"launcher", Match::kSuffix, "-cmd-prefix"},  // renderer-, utility-, gpu-cmd-prefix
-    {"launcher", Match::kSuffix, "-launcher"},    // gpu-launcher, ppapi-plugin-launcher
-    {"launcher", Match::kSuffix, "subprocess-path"},
-    // Load code into the engine.
-    {"code", Match::kContains, "extension"},  // load-extension, disable-extensions-except
-    {"code", Match::kPrefix, "load-"},
-    {"code", Match::kContains, "plugin"},
-    {"code", Match::kPrefix, "ppapi"},
-    // Weaken the web's security model.
-    {"security", Match::kContains, "security"},  // disable-web-security
-    {"security", Match::kContains, "site-isolation"},
-    {"security", Match::kPrefix, "allow-"},  // allow-file-access-from-files, ...
-    {"security", Match::kContains, "unsafe"},
-    {"security", Match::kContains, "insecure"},
-    // Put the engine's files outside the private directory.
-    {"files", Match::kSuffix, "-dir"},        // user-data-dir, disk-cache-dir
-    {"files", Match::kSuffix, "-directory"},  // profile-directory
-    {"files", Match::kSuffix, "-file"},       // log-file, ssl-key-log-file
-    {"files", Match::kContains, "net-log"},
+// Feature names a deployment may put in the engine's feature lists: hardware video coding, a
+// GPU choice. Any other name, and any entry with a field trial or parameters, is kept.
+constexpr const char* kDeploymentEnabledFeatures[] = {
+    "VaapiVideoDecoder", "VaapiVideoDecodeLinuxGL", "VaapiVideoEncoder"};
+constexpr const char* kDeploymentDisabledFeatures[] = {
+    "VaapiVideoDecoder", "VaapiVideoDecodeLinuxGL", "VaapiVideoEncoder", "Vulkan"};
+
+// The engine's own services that would talk to hosts other than the site's, switched off.
+constexpr const char* kQuietSwitches[] = {
+    "no-first-run",
+    "no-default-browser-check",
+    "disable-background-networking",
+    "disable-component-update",
+    "disable-sync",
+    "disable-default-apps",
+    "disable-breakpad",
+    "disable-client-side-phishing-detection",
+    "disable-domain-reliability",
+    "disable-field-trial-config",
+    "disable-component-extensions-with-background-pages",
+    "no-pings",
 };
 
-// Features whose disabling turns site isolation off, in a --disable-features list.
-constexpr const char* kIsolationFeatures[] = {"isolat", "siteperprocess", "site-per-process"};
+// The engine asks these servers whatever the switches and preferences say (the account list
+// of its sign-in, on-demand component updates): pointed at a name that never resolves, on a
+// port the engine refuses to connect to, they ask no one. (The sign-in's address also becomes
+// an isolated origin: a name of its own keeps that off any real site.)
+constexpr char kNowhere[] = "http://engine-services.invalid:9/";
+constexpr const char* kQuietDisabledFeatures[] = {
+    "NetworkTimeServiceQuerying",
+    "AutofillServerCommunication",
+    "OptimizationHints",
+    "OptimizationHintsFetching",
+    "OptimizationGuideModelDownloading",
+    "Translate",
+    "MediaRouter",
+    "CertificateTransparencyComponentUpdater",
+};
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
+// A feature list's switch and the names a deployment may put in it.
+struct FeatureList {
+  const char* name;
+  const char* const* allowed_begin;
+  const char* const* allowed_end;
+};
+
+constexpr FeatureList kFeatureLists[] = {
+    {"enable-features", std::begin(kDeploymentEnabledFeatures),
+     std::end(kDeploymentEnabledFeatures)},
+    {"disable-features", std::begin(kDeploymentDisabledFeatures),
+     std::end(kDeploymentDisabledFeatures)},
+    // Blink features are web APIs: none is the deployment's to change.
+    {"enable-blink-features", nullptr, nullptr},
+    {"disable-blink-features", nullptr, nullptr},
+};
+
+using Switches = std::vector<std::pair<std::string, std::string>>;
+
+bool Listed(const char* const* begin, const char* const* end, const std::string& name) {
+  return std::any_of(begin, end, [&name](const char* entry) { return name == entry; });
 }
 
-bool Matches(const KeptSwitch& rule, const std::string& name) {
-  const std::string pattern = rule.pattern;
-  switch (rule.match) {
-    case Match::kExact:
-      return name == pattern;
-    case Match::kPrefix:
-      return name.compare(0, pattern.size(), pattern) == 0;
-    case Match::kSuffix:
-      return name.size() >= pattern.size() &&
-             name.compare(name.size() - pattern.size(), pattern.size(), pattern) == 0;
-    case Match::kContains:
-      return name.find(pattern) != std::string::npos;
+const FeatureList* FeatureListNamed(const std::string& name) {
+  for (const FeatureList& list : kFeatureLists) {
+    if (name == list.name) return &list;
   }
-  return false;
-}
-
-bool KeptFromEngine(const std::string& name) {
-  const std::string lower = Lower(name);
-  return std::any_of(std::begin(kKeptFromEngine), std::end(kKeptFromEngine),
-                     [&lower](const KeptSwitch& rule) { return Matches(rule, lower); });
-}
-
-bool TurnsIsolationOff(const std::string& feature) {
-  const std::string lower = Lower(feature);
-  return std::any_of(std::begin(kIsolationFeatures), std::end(kIsolationFeatures),
-                     [&lower](const char* part) { return lower.find(part) != std::string::npos; });
-}
-
-// The --disable-features list without the features that turn site isolation off; the
-// removed ones go to *removed.
-std::string WithoutIsolationFeatures(const std::string& list, std::vector<std::string>* removed) {
-  std::string kept;
-  std::istringstream items(list);
-  std::string feature;
-  while (std::getline(items, feature, ',')) {
-    if (TurnsIsolationOff(feature)) {
-      removed->push_back(feature);
-    } else if (!feature.empty()) {
-      kept += (kept.empty() ? "" : ",") + feature;
-    }
-  }
-  return kept;
+  return nullptr;
 }
 
 std::string Switch(const std::string& name, const std::string& value = std::string()) {
   return value.empty() ? "--" + name : "--" + name + "=" + value;
+}
+
+std::vector<std::string> Split(const std::string& list) {
+  std::vector<std::string> items;
+  std::istringstream in(list);
+  std::string item;
+  while (std::getline(in, item, ',')) {
+    if (!item.empty()) items.push_back(item);
+  }
+  return items;
+}
+
+void AddToList(std::string* list, const std::string& item) {
+  const std::vector<std::string> items = Split(*list);
+  if (std::find(items.begin(), items.end(), item) != items.end()) return;
+  *list += (list->empty() ? "" : ",") + item;
+}
+
+// What the runtime itself gives the engine, before the deployment's switches; the feature
+// lists are filled in later.
+Switches RuntimeSwitches(const EngineConfig& config) {
+  Switches own = {{"remote-debugging-pipe", ""},
+                  {"user-data-dir", config.profile_dir},
+                  {"incognito", ""},
+                  // No info bar about the switches.
+                  {"test-type", ""},
+                  {"password-store", "basic"}};
+  for (const char* name : kQuietSwitches) own.emplace_back(name, "");
+  own.emplace_back("gaia-url", kNowhere);
+  own.emplace_back("component-updater", std::string("url-source=") + kNowhere);
+  if (config.no_sandbox) own.emplace_back("no-sandbox", "");
+  if (!config.user_agent.empty()) own.emplace_back("user-agent", config.user_agent);
+  if (!config.locale.empty()) own.emplace_back("lang", config.locale);
+  if (!config.accept_languages.empty()) own.emplace_back("accept-lang", config.accept_languages);
+  own.emplace_back("app", config.app_url);
+  return own;
+}
+
+bool SetByRuntime(const Switches& own, const std::string& name) {
+  return std::any_of(own.begin(), own.end(), [&name](const auto& s) { return s.first == name; });
+}
+
+// Adds the allowed names of a passed feature list to |features|; the others go to *kept.
+void ScreenFeatures(const FeatureList& list, const std::string& passed, std::string* features,
+                    std::vector<std::string>* kept) {
+  for (const std::string& feature : Split(passed)) {
+    if (list.allowed_begin && Listed(list.allowed_begin, list.allowed_end, feature)) {
+      AddToList(features, feature);
+    } else {
+      kept->push_back(Switch(list.name, feature));
+    }
+  }
 }
 
 }  // namespace
@@ -124,40 +161,33 @@ std::string Switch(const std::string& name, const std::string& value = std::stri
 std::vector<std::string> MakeEngineArgs(const EngineConfig& config,
                                         const std::map<std::string, std::string>& passed_on,
                                         std::vector<std::string>* dropped) {
-  std::vector<std::string> args;
-  std::vector<std::string> kept_back;
+  const Switches own = RuntimeSwitches(config);
+  std::map<std::string, std::string> features;  // feature list switch to its items
+  for (const char* feature : kQuietDisabledFeatures) AddToList(&features["disable-features"], feature);
+
+  Switches deployment;
+  std::vector<std::string> kept;
   for (const auto& [name, value] : passed_on) {
-    if (KeptFromEngine(name)) {
-      kept_back.push_back(Switch(name));
-      continue;
+    if (const FeatureList* list = FeatureListNamed(name)) {
+      ScreenFeatures(*list, value, &features[name], &kept);
+    } else if (Listed(std::begin(kDeploymentSwitches), std::end(kDeploymentSwitches), name) &&
+               !SetByRuntime(own, name)) {
+      deployment.emplace_back(name, value);
+    } else {
+      kept.push_back(Switch(name));
     }
-    if (name == "disable-features") {
-      std::vector<std::string> removed;
-      const std::string features = WithoutIsolationFeatures(value, &removed);
-      for (const std::string& feature : removed) kept_back.push_back(Switch(name, feature));
-      if (!features.empty()) args.push_back(Switch(name, features));
-      continue;
-    }
+  }
+  if (dropped) *dropped = std::move(kept);
+
+  std::vector<std::string> args;
+  for (const auto& [name, value] : own) {
+    if (name == "app") continue;  // last, after every other switch
     args.push_back(Switch(name, value));
   }
-  if (dropped) *dropped = std::move(kept_back);
-
-  args.push_back(Switch("remote-debugging-pipe"));
-  args.push_back(Switch("user-data-dir", config.profile_dir));
-  args.push_back(Switch("incognito"));
-  // Quiet on a closed network, and no info bar about the switches above.
-  for (const char* name :
-       {"no-first-run", "no-default-browser-check", "test-type", "disable-background-networking",
-        "disable-component-update", "disable-sync", "disable-default-apps", "disable-breakpad",
-        "password-store=basic"}) {
-    args.push_back(std::string("--") + name);
+  for (const auto& [name, items] : features) {
+    if (!items.empty()) args.push_back(Switch(name, items));
   }
-  if (config.no_sandbox) args.push_back(Switch("no-sandbox"));
-  if (!config.user_agent.empty()) args.push_back(Switch("user-agent", config.user_agent));
-  if (!config.locale.empty()) args.push_back(Switch("lang", config.locale));
-  if (!config.accept_languages.empty()) {
-    args.push_back(Switch("accept-lang", config.accept_languages));
-  }
+  for (const auto& [name, value] : deployment) args.push_back(Switch(name, value));
   args.push_back(Switch("app", config.app_url));
   return args;
 }

@@ -1,4 +1,5 @@
-// The engine's command line: the runtime's own switches, and those of the process passed on.
+// The engine's command line: the runtime's own switches, and those of the process that a
+// deployment may pass on.
 #ifndef CEF_ENGINE_ENGINE_SWITCHES_H_
 #define CEF_ENGINE_ENGINE_SWITCHES_H_
 
@@ -18,11 +19,11 @@ struct EngineConfig {
 };
 
 // Builds the engine's arguments (without argv[0]). |passed_on| are the process's own switches
-// (name to value, empty value for a bare switch). Kept from the engine, by class rather than
-// by a list of names: the runtime's own switches, and every switch that opens the engine to
-// other processes, weakens or replaces its sandbox or launchers, loads code into it, weakens
-// the web's security model, or puts its files outside the private directory. |dropped|, when
-// given, receives those as "--name".
+// (name to value, empty value for a bare switch). Only a short list of deployment switches
+// goes on (where the network is, which certificate keys to trust, language, scale, GPU
+// choices), and of the feature lists only listed feature names; everything else is kept from
+// the engine. |dropped|, when given, receives what was kept: "--name", or "--name=Feature"
+// for a feature kept from its list.
 std::vector<std::string> MakeEngineArgs(const EngineConfig& config,
                                         const std::map<std::string, std::string>& passed_on,
                                         std::vector<std::string>* dropped = nullptr);

@@ -4,16 +4,19 @@
 
 #include <set>
 
+#include "cef/common/complain.h"
+#include "cef/x11/client_process.h"
 #include "cef/x11/x11_services.h"
 
 namespace cefrt::x11 {
 
-bool IsUnexpectedTopLevel(WindowId window, bool override_redirect, WindowId parent,
-                          WindowId root, WindowId protected_window, unsigned long resource_mask) {
-  if (protected_window == 0 || window == protected_window) return false;
-  // Menus, the page's own pop-ups (a <select>'s list), tooltips and drag images go unmanaged.
-  if (override_redirect || parent != root) return false;
-  return (window & ~resource_mask) == (protected_window & ~resource_mask);
+bool IsUnexpectedTopLevel(const CreatedWindow& created, WindowId root,
+                          WindowId protected_window) {
+  if (protected_window == 0 || created.window == protected_window) return false;
+  if (created.parent != root) return false;
+  // The engine's own menus and the page's pop-ups go unmanaged on its first connection.
+  if (created.same_connection) return !created.override_redirect;
+  return created.engine_process;
 }
 
 namespace {
@@ -31,6 +34,7 @@ struct WindowGuard::State {
   Window root = 0;
   Window holder = 0;  // never mapped: what is under it is never shown
   Window protected_window = 0;
+  pid_t engine_pid = 0;  // 0: the server gives no PIDs, only the first connection is known
   std::set<Window> hidden;
 
   void Start(Display* display) {
@@ -43,20 +47,46 @@ struct WindowGuard::State {
     XSelectInput(display, holder, SubstructureNotifyMask);
   }
 
+  void Protect(Display* display, Window window) {
+    if (protected_window != 0) return;
+    protected_window = window;
+    engine_pid = ClientPidOf(display, window);
+    if (engine_pid == 0) {
+      Complain(
+          "the X server does not say which process made a window (X-Resource extension): "
+          "only windows of the engine's first X connection are kept off the screen");
+    }
+  }
+
+  CreatedWindow Describe(Display* display, const XCreateWindowEvent& event) const {
+    CreatedWindow created;
+    created.window = event.window;
+    created.override_redirect = event.override_redirect;
+    created.parent = event.parent;
+    const unsigned long mask = ResourceMask(display);
+    created.same_connection = (event.window & ~mask) == (protected_window & ~mask);
+    // The round trip only for what could be another connection of the engine.
+    if (!created.same_connection && event.parent == root && engine_pid != 0) {
+      created.engine_process = IsInProcessTree(ClientPidOf(display, event.window), engine_pid);
+    }
+    return created;
+  }
+
   void OnEvent(XEvent& event) {
     Display* display = event.xany.display;
     if (event.type == CreateNotify) {
-      const XCreateWindowEvent& created = event.xcreatewindow;
-      const unsigned long mask = ResourceMask(display);
-      if (!IsUnexpectedTopLevel(created.window, created.override_redirect, created.parent, root,
-                                protected_window, mask)) {
+      if (protected_window == 0 || event.xcreatewindow.parent != root) return;
+      if (!IsUnexpectedTopLevel(Describe(display, event.xcreatewindow), root, protected_window)) {
         return;
       }
-      // Before its owner maps it: a map under the holder reaches neither the screen nor the
-      // window manager.
-      XReparentWindow(display, created.window, holder, 0, 0);
-      hidden.insert(created.window);
-      XFlush(display);
+      const Window window = event.xcreatewindow.window;
+      hidden.insert(window);
+      // Told of a window manager taking it after all (its map request came first).
+      XSelectInput(display, window, StructureNotifyMask);
+      Hold(display, window);
+    } else if (event.type == ReparentNotify && event.xreparent.event == event.xreparent.window &&
+               hidden.count(event.xreparent.window) && event.xreparent.parent != holder) {
+      Hold(display, event.xreparent.window);
     } else if (event.type == MapNotify && event.xmap.event == holder) {
       // Its owner showed it: it would be on the screen now.
       if (hidden.count(event.xmap.window) == 0) return;
@@ -66,6 +96,11 @@ struct WindowGuard::State {
     }
   }
 
+  // Under the holder, a map reaches neither the screen nor the window manager.
+  void Hold(Display* display, Window window) {
+    XReparentWindow(display, window, holder, 0, 0);
+    XFlush(display);
+  }
 };
 
 WindowGuard::WindowGuard(X11Services& x11, std::function<void(WindowId)> on_hidden)
@@ -85,9 +120,7 @@ WindowGuard::~WindowGuard() {
 
 void WindowGuard::Protect(WindowId window) {
   std::shared_ptr<State> state = state_;
-  x11_.Post([state, window](Display*) {
-    if (state->protected_window == 0) state->protected_window = window;
-  });
+  x11_.Post([state, window](Display* display) { state->Protect(display, window); });
 }
 
 }  // namespace cefrt::x11

@@ -1,9 +1,12 @@
-// Keeps every later top-level window of a protected window's X client off the screen. The
-// engine opens a window of its own for a popup (and for anything else no browser asked for)
-// before the runtime can close it: such a window is moved, as soon as it is created and before
-// it can be mapped, under a window of ours that is never shown. Whoever is told of it closes it.
+// Keeps every later top-level window of the engine off the screen, whichever of its X
+// connections made it: the engine opens a window of its own for a popup (and for anything
+// else no browser asked for), and its GTK dialogs (print, save) come from a second connection
+// with another resource base. Such a window is moved, as soon as it is created and before it
+// can be mapped, under a window of ours that is never shown. Whoever is told of it closes it.
 #ifndef CEF_X11_WINDOW_GUARD_H_
 #define CEF_X11_WINDOW_GUARD_H_
+
+#include <sys/types.h>
 
 #include <functional>
 #include <memory>
@@ -14,11 +17,19 @@ namespace cefrt::x11 {
 
 class X11Services;
 
-// Whether a window just created is one the guard keeps off the screen: a top-level, managed
-// (not override-redirect) window of the protected window's client, other than that window.
-// Clients are told apart by the resource base of their window ids.
-bool IsUnexpectedTopLevel(WindowId window, bool override_redirect, WindowId parent,
-                          WindowId root, WindowId protected_window, unsigned long resource_mask);
+// A window just created on the screen, as the guard sees it.
+struct CreatedWindow {
+  WindowId window = 0;
+  bool override_redirect = false;
+  WindowId parent = 0;
+  bool same_connection = false;  // made on the protected window's connection
+  bool engine_process = false;   // made by a process of the engine's tree, on any connection
+};
+
+// Whether the guard keeps |created| off the screen: any top-level window of the engine other
+// than the protected one, except the unmanaged ones (menus, a <select>'s list, tooltips, drag
+// images) of the protected window's own connection. Other processes' windows are left alone.
+bool IsUnexpectedTopLevel(const CreatedWindow& created, WindowId root, WindowId protected_window);
 
 class WindowGuard {
  public:
@@ -29,7 +40,8 @@ class WindowGuard {
   WindowGuard(const WindowGuard&) = delete;
   WindowGuard& operator=(const WindowGuard&) = delete;
 
-  // Any thread. The first call wins: later windows of |window|'s client are kept away.
+  // Any thread. The first call wins: later windows of the process that made |window|, and of
+  // its descendants, are kept away, on whichever connection they are made.
   void Protect(WindowId window);
 
  private:

@@ -587,10 +587,11 @@ TEST_P(NavigationErrorTest, TheClientDecidesWhileTheRequestIsHeld) {
   CefRefPtr<BrowserImpl> browser = Started();
   load_client_->error_page_ = GetParam().error_page;
   engine_.Event("Page.frameAttached", {{"frameId", "F"}, {"parentFrameId", "T1"}}, "S1");
-  Pump();
-  ui_.Post([&] {
-    browser->OnNavigationError("F", "R1", "ConnectionRefused", "https://refused.test/");
-  });
+  engine_.Event("Fetch.requestPaused",
+                {{"requestId", "R1"}, {"frameId", "F"}, {"resourceType", "Document"},
+                 {"request", {{"url", "https://refused.test/"}, {"method", "GET"},
+                              {"headers", nlohmann::json::object()}}},
+                 {"responseErrorReason", "ConnectionRefused"}});
   ASSERT_TRUE(Sent("Fetch.failRequest"));
   Pump();
   EXPECT_EQ(load_client_->log_.back(), "error F -102 ERR_CONNECTION_REFUSED https://refused.test/");

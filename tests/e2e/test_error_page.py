@@ -2,7 +2,6 @@
 host, a failing sub-frame under a page that stays. The engine's own error page never shows."""
 
 import base64
-import socket
 import time
 import urllib.parse
 
@@ -12,15 +11,6 @@ UNKNOWN_HOST = "nowhere.invalid"
 PAGE = ('<html><body bgcolor="white"><h2>Failed to load URL %s with error %s (%d).</h2>'
         '</body></html>')
 WHITE = (255, 255, 255)
-
-
-def closed_port():
-    """A local port nothing listens on (a high one: low ones are unsafe ports to the engine)."""
-    s = socket.socket()
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-    s.close()
-    return port
 
 
 # The shell's error page; the engine's placeholder page is a data URI as well.
@@ -38,7 +28,7 @@ class ErrorPageTest(E2ETestCase):
         rules = "MAP %s 127.0.0.1:%d, MAP %s ~NOTFOUND" % (site.HOST_NAME, start_port,
                                                           UNKNOWN_HOST)
         return self.launch(site_switches=False,
-                           args=["--host-resolver-rules=" + rules, "--ignore-certificate-errors"])
+                           args=["--host-resolver-rules=" + rules, self.site.certificate_switch()])
 
     def wait_error_title(self, run):
         self.wait_for_window(run)
@@ -60,7 +50,7 @@ class ErrorPageTest(E2ETestCase):
                         % self.screenshot("error").mismatches(points, WHITE))
 
     def test_the_start_host_refusing_shows_the_one_line_page_titled_by_its_address(self):
-        run = self.launch_with(closed_port())
+        run = self.launch_with(site.closed_port())
         title = self.wait_error_title(run)
         self.assertEqual(decode_data_uri(title),
                          PAGE % (site.START_URL, "ERR_CONNECTION_REFUSED", -102))
@@ -76,7 +66,7 @@ class ErrorPageTest(E2ETestCase):
                                                          "ERR_NAME_NOT_RESOLVED", -105))
 
     def test_a_failing_sub_frame_shows_the_page_inside_it_while_the_page_stays(self):
-        refused = "https://127.0.0.1:%d/refused" % closed_port()
+        refused = "https://127.0.0.1:%d/refused" % site.closed_port()
         self.site.page(site.START_PATH, """<!doctype html><html><head><title>%s</title></head>
 <body style="margin:0;background:%s;height:100vh">
 <iframe src="%s" style="position:absolute;left:100px;top:100px;width:600px;height:300px;

@@ -182,12 +182,13 @@ class ShellKeysTest(KeysPageTest):
     def test_a_held_key_repeats_and_a_held_swallowed_key_never_arrives(self):
         run = self.open_shell()
         d = self.display
-        for name in ("F12", "x"):
-            d.x("xdotool", "keydown", name)
-            time.sleep(1.2)
-            d.x("xdotool", "keyup", name)
-            time.sleep(0.3)
-        wait_until(lambda: len(self.keys()) > 3, 5)
+        d.x("xdotool", "keydown", "F12")
+        time.sleep(1.2)  # held past the repeat delay: the length of the hold is the test
+        d.x("xdotool", "keyup", "F12")
+        # Keys reach the page in order: once x repeats there, whatever F12 did is in.
+        d.x("xdotool", "keydown", "x")
+        wait_until(lambda: self.keys().count("x") > 4, 10)
+        d.x("xdotool", "keyup", "x")
         got = self.keys()
         self.assertNotIn("F12", got)
         repeats = [r.arg("repeat") for r in self.site.requests("/key") if r.arg("key") == "x"]
@@ -223,12 +224,15 @@ class ShellKeysTest(KeysPageTest):
         d = self.display
         first = wait_until(lambda: run.stdout().count("FOCUS GOTTEN\n"), 5)
         self.assertTrue(first, "no focus line at start")
-        for cycle in range(3):
+        for cycle in range(1, 4):
             d.x("xdotool", "windowminimize", "--sync", str(run.window))
             time.sleep(0.3)
             d.x("xdotool", "windowactivate", "--sync", str(run.window))
-            time.sleep(0.5)
-        self.type("a", "F12", "ctrl+c")
+            wait_until(lambda: run.stdout().count("FOCUS GOTTEN\n") >= first + cycle, 5)
+        before = len(self.site.requests("/key"))
+        self.type("a", "F12", "ctrl+c", "b")
+        # The shell has decided every key once the last one reached the page.
+        wait_until(lambda: "b" in self.keys()[before:], 5)
         lines = run.stdout().splitlines(keepends=True)
         self.assertEqual(set(lines), {"FOCUS GOTTEN\n"}, lines)
         self.assertGreaterEqual(len(lines), first + 3, lines)

@@ -93,7 +93,7 @@ class RelayTest(E2ETestCase):
         rules = "MAP %s 127.0.0.1:%d, MAP %s 127.0.0.1:%d" % (
             site.HOST_NAME, self.site.port, OTHER_HOST, self.site.port)
         return self.launch(site_switches=False, args=[
-            "--host-resolver-rules=" + rules, "--ignore-certificate-errors"])
+            "--host-resolver-rules=" + rules, self.site.certificate_switch()])
 
     def carried(self, path):
         request = self.site.requests(path)

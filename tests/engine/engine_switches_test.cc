@@ -9,6 +9,8 @@ namespace cefrt {
 namespace {
 
 using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 using ::testing::Not;
 
 EngineConfig BaseConfig() {
@@ -18,41 +20,22 @@ EngineConfig BaseConfig() {
   return config;
 }
 
+// The one "--name=..." argument of that name, or "" when there is none (or several).
+std::string OnlyArg(const std::vector<std::string>& args, const std::string& name) {
+  std::vector<std::string> found;
+  for (const std::string& arg : args) {
+    if (arg == "--" + name || arg.rfind("--" + name + "=", 0) == 0) found.push_back(arg);
+  }
+  return found.size() == 1 ? found[0] : std::string();
+}
+
 TEST(EngineSwitchesTest, DrivesTheEngineOverThePipeOnly) {
   const auto args = MakeEngineArgs(BaseConfig(), {});
   EXPECT_THAT(args, Contains("--remote-debugging-pipe"));
   EXPECT_THAT(args, Contains("--user-data-dir=/tmp/q/profile"));
   EXPECT_THAT(args, Contains("--incognito"));
-  EXPECT_THAT(args, Contains("--app=data:text/html,"));
+  EXPECT_EQ(args.back(), "--app=data:text/html,");
   EXPECT_THAT(args, Not(Contains("--no-sandbox")));
-}
-
-TEST(EngineSwitchesTest, PassesTheProcessSwitchesOnButKeepsItsOwn) {
-  const std::map<std::string, std::string> passed_on = {
-      {"host-resolver-rules", "MAP a 127.0.0.1:1"},
-      {"ignore-certificate-errors", ""},
-      {"remote-debugging-port", "9222"},
-      {"remote-debugging-address", "0.0.0.0"},
-      {"user-data-dir", "/home/someone/.config/chromium"},
-      {"app", "https://elsewhere.example/"},
-      {"user-agent", "Other/1.0"},
-      {"no-sandbox", ""},
-      {"headless", "new"},
-  };
-  EngineConfig config = BaseConfig();
-  config.user_agent = "Mozilla/5.0 Quintar/1.0";
-  const auto args = MakeEngineArgs(config, passed_on);
-
-  EXPECT_THAT(args, Contains("--host-resolver-rules=MAP a 127.0.0.1:1"));
-  EXPECT_THAT(args, Contains("--ignore-certificate-errors"));
-  for (const char* dropped :
-       {"--remote-debugging-port=9222", "--remote-debugging-address=0.0.0.0",
-        "--user-data-dir=/home/someone/.config/chromium", "--app=https://elsewhere.example/",
-        "--user-agent=Other/1.0", "--no-sandbox", "--headless=new"}) {
-    EXPECT_THAT(args, Not(Contains(dropped))) << dropped;
-  }
-  EXPECT_THAT(args, Contains("--user-agent=Mozilla/5.0 Quintar/1.0"));
-  EXPECT_EQ(std::count(args.begin(), args.end(), "--remote-debugging-pipe"), 1);
 }
 
 TEST(EngineSwitchesTest, SandboxAndLanguagesFollowTheConfig) {
@@ -60,119 +43,123 @@ TEST(EngineSwitchesTest, SandboxAndLanguagesFollowTheConfig) {
   config.no_sandbox = true;
   config.locale = "de";
   config.accept_languages = "de,en";
-  const auto args = MakeEngineArgs(config, {});
+  std::vector<std::string> dropped;
+  const auto args =
+      MakeEngineArgs(config, {{"lang", "fr"}, {"accept-lang", "fr"}}, &dropped);
   EXPECT_THAT(args, Contains("--no-sandbox"));
-  EXPECT_THAT(args, Contains("--lang=de"));
-  EXPECT_THAT(args, Contains("--accept-lang=de,en"));
+  EXPECT_EQ(OnlyArg(args, "lang"), "--lang=de");
+  EXPECT_EQ(OnlyArg(args, "accept-lang"), "--accept-lang=de,en");
+  EXPECT_THAT(dropped, ElementsAre("--accept-lang", "--lang"));
 }
 
-// Every switch of these classes is kept from the engine, by its class, however it is spelled.
-TEST(EngineSwitchesTest, KeepsWholeClassesOfSwitchesFromTheEngine) {
+// One row per class: what a deployment may pass on, and what never reaches the engine.
+TEST(EngineSwitchesTest, OnlyListedDeploymentSwitchesReachTheEngine) {
   const struct {
-    const char* why;
+    const char* what;
     const char* name;
     const char* value;
+    bool passes;
   } cases[] = {
-      {"opens it to other processes", "remote-debugging-port", "9222"},
-      {"opens it to other processes", "remote-debugging-pipe", ""},
-      {"opens it to other processes", "remote-debugging-address", "0.0.0.0"},
-      {"opens it to other processes", "remote-debugging-io-pipes", "5,6"},
-      {"opens it to other processes", "remote-allow-origins", "*"},
-      {"opens it to other processes", "enable-automation", ""},
-      {"opens it to other processes", "auto-open-devtools-for-tabs", ""},
-      {"weakens the sandbox", "no-sandbox", ""},
-      {"weakens the sandbox", "disable-setuid-sandbox", ""},
-      {"weakens the sandbox", "disable-namespace-sandbox", ""},
-      {"weakens the sandbox", "disable-seccomp-filter-sandbox", ""},
-      {"weakens the sandbox", "disable-gpu-sandbox", ""},
-      {"weakens the sandbox", "no-zygote", ""},
-      {"weakens the sandbox", "single-process", ""},
-      {"weakens the sandbox", "in-process-gpu", ""},
-      {"replaces a launcher", "zygote-cmd-prefix", "/bin/sh -c"},
-      {"replaces a launcher", "renderer-cmd-prefix", "gdb --args"},
-      {"replaces a launcher", "utility-cmd-prefix", "strace"},
-      {"replaces a launcher", "gpu-launcher", "valgrind"},
-      {"replaces a launcher", "ppapi-plugin-launcher", "x"},
-      {"replaces a launcher", "browser-subprocess-path", "/tmp/helper"},
-      {"loads code", "load-extension", "/tmp/ext"},
-      {"loads code", "disable-extensions-except", "/tmp/ext"},
-      {"loads code", "load-apps", "/tmp/app"},
-      {"loads code", "register-pepper-plugins", "/tmp/p.so"},
-      {"weakens the web's security", "disable-web-security", ""},
-      {"weakens the web's security", "allow-file-access-from-files", ""},
-      {"weakens the web's security", "allow-running-insecure-content", ""},
-      {"weakens the web's security", "disable-site-isolation-trials", ""},
-      {"weakens the web's security", "unsafely-treat-insecure-origin-as-secure", "http://a"},
-      {"weakens the web's security", "reduce-security-for-testing", ""},
-      {"files elsewhere", "user-data-dir", "/home/u/.config/chromium"},
-      {"files elsewhere", "disk-cache-dir", "/var/tmp/c"},
-      {"files elsewhere", "profile-directory", "Default"},
-      {"files elsewhere", "crash-dumps-dir", "/tmp/d"},
-      {"files elsewhere", "log-file", "/tmp/log"},
-      {"files elsewhere", "ssl-key-log-file", "/tmp/keys"},
-      {"files elsewhere", "log-net-log", "/tmp/net.json"},
-      {"the runtime's own", "app", "https://elsewhere.example/"},
-      {"the runtime's own", "headless", "new"},
-      {"the runtime's own", "window-position", "0,0"},
-      {"the runtime's own", "start-fullscreen", ""},
-      {"the runtime's own", "password-store", "gnome"},
-      {"spelled otherwise", "Remote-Debugging-Port", "9222"},
-      {"spelled otherwise", "NO-SANDBOX", ""},
+      {"where a name points", "host-resolver-rules", "MAP a 127.0.0.1:1", true},
+      {"proxy", "proxy-server", "http://127.0.0.1:3128", true},
+      {"proxy", "proxy-bypass-list", "<local>", true},
+      {"proxy", "proxy-pac-url", "http://127.0.0.1/p.pac", true},
+      {"proxy", "no-proxy-server", "", true},
+      {"trust named keys", "ignore-certificate-errors-spki-list", "abc=", true},
+      {"language", "lang", "de", true},
+      {"language", "accept-lang", "de,en", true},
+      {"scale", "force-device-scale-factor", "1.5", true},
+      {"GPU", "disable-gpu", "", true},
+      {"GPU", "disable-gpu-compositing", "", true},
+      {"GPU", "use-gl", "angle", true},
+      {"GPU", "use-angle", "swiftshader", true},
+      {"software WebGL", "enable-unsafe-swiftshader", "", true},
+      {"every certificate trusted", "ignore-certificate-errors", "", false},
+      {"another profile", "guest", "", false},
+      {"another profile", "profile-directory", "Profile 1", false},
+      {"another profile", "user-data-dir", "/home/u/.config/chromium", false},
+      {"another profile", "bwsi", "", false},
+      {"files written", "trace-startup", "", false},
+      {"files written", "enable-logging", "stderr", false},
+      {"files written", "v", "1", false},
+      {"files written", "log-net-log", "/tmp/net.json", false},
+      {"code into the page", "js-flags", "--allow-natives-syntax", false},
+      {"prompts answered", "use-fake-ui-for-media-stream", "", false},
+      {"prompts answered", "auto-select-desktop-capture-source", "Entire screen", false},
+      {"apps installed", "install-isolated-web-app-from-url", "http://a/", false},
+      {"field trials", "variations-test-seed-path", "/tmp/seed", false},
+      {"another window system", "ozone-platform", "wayland", false},
+      {"remote control", "remote-debugging-port", "9222", false},
+      {"remote control", "remote-debugging-pipe", "", false},
+      {"sandbox", "no-sandbox", "", false},
+      {"launcher", "renderer-cmd-prefix", "gdb --args", false},
+      {"code", "load-extension", "/tmp/ext", false},
+      {"web security", "disable-web-security", "", false},
+      {"the runtime's own", "app", "https://elsewhere.example/", false},
+      {"the runtime's own", "user-agent", "Other/1.0", false},
+      {"the runtime's own", "incognito", "", false},
+      {"the runtime's own", "headless", "new", false},
+      {"the runtime's own", "start-fullscreen", "", false},
+      {"spelled otherwise", "Host-Resolver-Rules", "MAP a 127.0.0.1:1", false},
+      {"unknown", "some-future-switch", "", false},
   };
   const auto own = MakeEngineArgs(BaseConfig(), {});
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + ": " + c.why);
+    SCOPED_TRACE(std::string(c.name) + ": " + c.what);
+    const std::string arg = *c.value ? std::string("--") + c.name + "=" + c.value
+                                     : std::string("--") + c.name;
     std::vector<std::string> dropped;
-    EXPECT_EQ(MakeEngineArgs(BaseConfig(), {{c.name, c.value}}, &dropped), own);
-    EXPECT_THAT(dropped, ::testing::ElementsAre(std::string("--") + c.name));
+    const auto args = MakeEngineArgs(BaseConfig(), {{c.name, c.value}}, &dropped);
+    if (c.passes) {
+      EXPECT_EQ(OnlyArg(args, c.name), arg);
+      EXPECT_EQ(args.back(), "--app=data:text/html,") << "the runtime's window comes last";
+      EXPECT_THAT(dropped, IsEmpty());
+    } else {
+      EXPECT_EQ(args, own);
+      EXPECT_THAT(dropped, ElementsAre(std::string("--") + c.name));
+    }
   }
 }
 
-TEST(EngineSwitchesTest, PassesOrdinarySwitchesOn) {
-  const std::map<std::string, std::string> ordinary = {
-      {"host-resolver-rules", "MAP viewer.example 127.0.0.1:8443"},
-      {"ignore-certificate-errors", ""},
-      {"ignore-certificate-errors-spki-list", "abc="},
-      {"force-device-scale-factor", "1.5"},
-      {"disable-gpu", ""},
-      {"enable-logging", "stderr"},
-      {"proxy-server", "http://127.0.0.1:3128"},
-  };
-  std::vector<std::string> dropped;
-  const auto args = MakeEngineArgs(BaseConfig(), ordinary, &dropped);
-  for (const auto& [name, value] : ordinary) {
-    EXPECT_THAT(args, Contains(value.empty() ? "--" + name : "--" + name + "=" + value));
-  }
-  EXPECT_THAT(dropped, ::testing::IsEmpty());
-}
-
-// Disabling these features turns site isolation off; other features stay disabled.
-TEST(EngineSwitchesTest, KeepsSiteIsolationOnInADisabledFeatureList) {
+// Feature lists are screened by name: listed names join the runtime's own lists, the rest
+// (and any entry with a field trial or parameters) are named as kept.
+TEST(EngineSwitchesTest, FeatureListsPassOnlyListedNames) {
   const struct {
-    const char* features;
-    const char* passed;  // null: no --disable-features at all
+    const char* list;
+    const char* passed;
+    const char* must_contain;  // in the engine's one switch of that name, or null for none
     std::vector<std::string> dropped;
   } cases[] = {
-      {"Translate,IsolateOrigins,site-per-process,MediaRouter",
-       "Translate,MediaRouter",
+      {"enable-features", "VaapiVideoDecoder,IsolatedWebApps", "VaapiVideoDecoder",
+       {"--enable-features=IsolatedWebApps"}},
+      {"enable-features", "VaapiVideoDecoder:mode/x", nullptr,
+       {"--enable-features=VaapiVideoDecoder:mode/x"}},
+      {"disable-features", "IsolateOrigins,site-per-process,Vulkan", "Vulkan",
        {"--disable-features=IsolateOrigins", "--disable-features=site-per-process"}},
-      {"SitePerProcess", nullptr, {"--disable-features=SitePerProcess"}},
-      {"Translate", "Translate", {}},
+      {"enable-blink-features", "ComputePressure", nullptr,
+       {"--enable-blink-features=ComputePressure"}},
+      {"disable-blink-features", "AutomationControlled", nullptr,
+       {"--disable-blink-features=AutomationControlled"}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.features);
+    SCOPED_TRACE(std::string(c.list) + "=" + c.passed);
     std::vector<std::string> dropped;
-    const auto args = MakeEngineArgs(BaseConfig(), {{"disable-features", c.features}}, &dropped);
-    const auto it = std::find_if(args.begin(), args.end(), [](const std::string& arg) {
-      return arg.rfind("--disable-features", 0) == 0;
-    });
-    if (c.passed) {
-      EXPECT_THAT(args, Contains(std::string("--disable-features=") + c.passed));
-    } else {
-      EXPECT_EQ(it, args.end()) << *it;
+    const auto args = MakeEngineArgs(BaseConfig(), {{c.list, c.passed}}, &dropped);
+    const std::string arg = OnlyArg(args, c.list);
+    if (c.must_contain) {
+      EXPECT_NE(arg.find(c.must_contain), std::string::npos) << arg;
+    } else if (std::string(c.list) != "disable-features") {
+      EXPECT_EQ(arg, "");
     }
     EXPECT_EQ(dropped, c.dropped);
   }
+}
+
+TEST(EngineSwitchesTest, TheEnginesOwnServicesStayOffWhateverTheDeploymentDisables) {
+  const auto own = OnlyArg(MakeEngineArgs(BaseConfig(), {}), "disable-features");
+  ASSERT_NE(own.find("NetworkTimeServiceQuerying"), std::string::npos) << own;
+  const auto args = MakeEngineArgs(BaseConfig(), {{"disable-features", "Vulkan"}});
+  EXPECT_EQ(OnlyArg(args, "disable-features"), own + ",Vulkan");
 }
 
 }  // namespace

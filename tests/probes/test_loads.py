@@ -5,7 +5,6 @@ loads only where it is asked to, and only the page's own title reaches the clien
 import base64
 import os
 import re
-import socket
 import sys
 import urllib.parse
 
@@ -32,15 +31,6 @@ FRAMES_PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>%(title
 FRAME_PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>FRAME TITLE</title>
 </head><body>frame<script>setTimeout(() => { document.title = 'FRAME RETITLED'; }, 100);
 </script></body></html>"""
-
-
-def closed_port():
-    """A local port nothing listens on (a high one: low ones are unsafe ports to the engine)."""
-    s = socket.socket()
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-    s.close()
-    return port
 
 
 ERROR_PAGE = "data:text/html;base64," + base64.b64encode(b"<h2>probe error page</h2>").decode()
@@ -155,7 +145,7 @@ class LoadErrorTest(ProbeCase):
         rules = "MAP %s 127.0.0.1:%d, MAP %s ~NOTFOUND" % (site.HOST_NAME, self.site.port,
                                                           UNKNOWN_HOST)
         return self.launch(binary=PROBE_BIN, env=e, site_switches=False,
-                           args=["--host-resolver-rules=" + rules, "--ignore-certificate-errors"])
+                           args=["--host-resolver-rules=" + rules, self.site.certificate_switch()])
 
     def assertNoEnginePage(self, run):
         commits = [c[3] for c in self.calls(run, "OnLoadStart")]
@@ -169,7 +159,7 @@ class LoadErrorTest(ProbeCase):
         return errors[0]
 
     def test_a_failing_sub_frame_shows_the_clients_page_in_that_frame_only(self):
-        port = closed_port()
+        port = site.closed_port()
         refused = "https://127.0.0.1:%d/refused" % port
         self.site.page("/frames/", "<!doctype html><title>still here</title>"
                        "<iframe src='%s'></iframe>" % refused)
@@ -187,7 +177,8 @@ class LoadErrorTest(ProbeCase):
 
     def test_errors_of_the_main_frame_carry_the_frameworks_code_and_text(self):
         cases = [
-            ("refused", "https://127.0.0.1:%d/" % closed_port(), -102, "ERR_CONNECTION_REFUSED"),
+            ("refused", "https://127.0.0.1:%d/" % site.closed_port(), -102,
+             "ERR_CONNECTION_REFUSED"),
             ("unknown host", "https://%s/" % UNKNOWN_HOST, -105, "ERR_NAME_NOT_RESOLVED"),
         ]
         for what, url, code, text in cases:

@@ -67,7 +67,10 @@ class RequestHooksTest(E2ETestCase):
             "PROBE_URL": self.site.url("/r/page.html"), "PROBE_CANCEL_PATH": "/r/cancel",
             "PROBE_ASYNC_PATH": "/r/slow", "PROBE_RESTART_PATH": "/r/restart"})
         self.wait_for_request("/r/done", run=run, timeout=40)
-        time.sleep(0.5)  # the last responses' hooks
+        # The page asks for each request once the one before has its response, so the last
+        # request's response hook comes after every other hook.
+        wait_until(lambda: [c for c in self.calls(run)
+                            if c[0] == "OnResourceResponse" and c[4] == "/r/done"], 10)
         calls = self.calls(run)
         self.assertTrue(calls, run.stdout() + run.stderr()[-2000:])
         self.assertEqual([c[5] for c in calls if not c[1]], [], "calls off the IO thread")

@@ -5,10 +5,13 @@ test can look at exactly what went over the wire. Tests add their own pages with
 `route()`.
 """
 
+import base64
+import hashlib
 import http.server
 import json
 import os
 import shutil
+import socket
 import socketserver
 import ssl
 import subprocess
@@ -194,6 +197,15 @@ class _Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
         pass  # client resets are normal when the browser goes away
 
 
+def closed_port():
+    """A local port nothing listens on (a high one: low ones are unsafe ports to the engine)."""
+    s = socket.socket()
+    s.bind(("127.0.0.1", 0))
+    port = s.getsockname()[1]
+    s.close()
+    return port
+
+
 def make_certificate(directory):
     """Self-signed certificate for HOST_NAME, made fresh; returns (certfile, keyfile)."""
     cert = os.path.join(directory, "cert.pem")
@@ -204,6 +216,16 @@ def make_certificate(directory):
          "-addext", "subjectAltName=DNS:" + HOST_NAME, "-days", "1"],
         check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=60)
     return cert, key
+
+
+def spki_hash(cert):
+    """Base64 SHA-256 of the certificate's DER SubjectPublicKeyInfo: what the engine's
+    --ignore-certificate-errors-spki-list names."""
+    pem = subprocess.run(["openssl", "x509", "-in", cert, "-noout", "-pubkey"], check=True,
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60).stdout
+    body = "".join(line for line in pem.decode("ascii").splitlines()
+                   if line and not line.startswith("-----"))
+    return base64.b64encode(hashlib.sha256(base64.b64decode(body)).digest()).decode("ascii")
 
 
 class TestSite:
@@ -309,12 +331,17 @@ class TestSite:
     def engine_switches(self):
         """Switches that point the engine at this server instead of the real host."""
         return ["--host-resolver-rules=MAP %s 127.0.0.1:%d" % (HOST_NAME, self.port),
-                "--ignore-certificate-errors"]
+                self.certificate_switch()]
+
+    def certificate_switch(self):
+        """Trusts this server's key alone (the engine never gets a wholesale bypass)."""
+        return "--ignore-certificate-errors-spki-list=" + self.spki
 
     def start(self):
         tmp = tempfile.mkdtemp(prefix="quintar-site-")
         try:
             cert, key = make_certificate(tmp)
+            self.spki = spki_hash(cert)
             ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
             ctx.load_cert_chain(cert, key)
         finally:

@@ -67,19 +67,13 @@ class KeyFilterTest : public XServerTest<WithoutWindowManager> {
     return got;
   }
 
-  // The key events that reached |window| within |wait|: for a filter with no decider, where
-  // no key can pass to mark the end.
-  std::vector<std::string> ReceivedWithin(Window window, std::chrono::milliseconds wait) {
+  // The key events that reached |window| once the X thread has answered every key it held.
+  std::vector<std::string> ReceivedSoFar(Window window) {
     EXPECT_TRUE(Fence(services()));
+    client().Sync();
     std::vector<std::string> got;
-    const auto until = std::chrono::steady_clock::now() + wait;
-    while (std::chrono::steady_clock::now() < until) {
-      std::string key = NextKey(window);
-      if (key.empty()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      } else {
-        got.push_back(std::move(key));
-      }
+    for (std::string key = NextKey(window); !key.empty(); key = NextKey(window)) {
+      got.push_back(std::move(key));
     }
     return got;
   }
@@ -153,7 +147,7 @@ TEST_F(KeyFilterTest, WithoutADeciderNoKeyGetsThrough) {
   const Window window = FilteredWindow();
   Type(XK_a);
   Type(XK_Return);
-  EXPECT_EQ(ReceivedWithin(window, std::chrono::milliseconds(300)), std::vector<std::string>());
+  EXPECT_EQ(ReceivedSoFar(window), std::vector<std::string>());
 }
 
 TEST_F(KeyFilterTest, AHeldKeyRepeatsAsPressesMarkedRepeat) {

@@ -9,9 +9,12 @@ namespace cefrt::x11::testing {
 namespace {
 
 // Runs after the batch of events that the previous task's XSync pulled in; events beyond one
-// batch make it wait another round.
+// batch make it wait another round. Handling them may have sent requests (a reparent, a key
+// let go): a last XSync has the server take those, and brings in what they caused for
+// another round.
 void FinishFence(X11Services& services, std::shared_ptr<std::promise<void>> done) {
   services.Post([&services, done](Display* display) {
+    if (XEventsQueued(display, QueuedAlready) == 0) XSync(display, False);
     if (XEventsQueued(display, QueuedAlready) > 0) {
       FinishFence(services, done);
       return;

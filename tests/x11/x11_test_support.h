@@ -26,7 +26,9 @@ constexpr auto kWaitTimeout = cefrt::testing::kEventTimeout;
 using cefrt::testing::WaitUntil;
 
 // Returns once the X thread has dispatched every event and routed every error that the server
-// had sent it when the fence was posted. Lets a test assert that something did not happen.
+// had sent it when the fence was posted, and the server has taken every request that handling
+// them made, with the events those caused handled in turn. Lets a test assert that something
+// did not happen.
 bool Fence(X11Services& services);
 
 // Collects values handed over from the X thread. Its callbacks share its state, so one that

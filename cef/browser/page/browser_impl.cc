@@ -15,7 +15,6 @@
 #include "cef/common/complain.h"
 #include "cef/common/net_error.h"
 #include "cef/devtools/commands.h"
-#include "cef/devtools/fetch_pause.h"
 
 namespace cefrt {
 
@@ -97,9 +96,8 @@ CefRefPtr<CefFrame> BrowserImpl::FrameForRequest(const std::string& frame_id) {
   return frame_id.empty() ? nullptr : frames_.Get(frame_id).get();
 }
 
-void BrowserImpl::OnNavigationError(const std::string& frame_id, const std::string& request_id,
-                                    const std::string& error_name, const std::string& url,
-                                    const std::string& engine_reason) {
+std::string BrowserImpl::LoadErrorAnswer(const std::string& frame_id,
+                                         const std::string& error_name, const std::string& url) {
   CEFRT_REQUIRE_UI(services_.ui);
   CefRefPtr<FrameImpl> frame = frames_.Get(frame_id);
   CefRefPtr<CefLoadHandler> handler = client_ ? client_->GetLoadHandler() : nullptr;
@@ -111,14 +109,10 @@ void BrowserImpl::OnNavigationError(const std::string& frame_id, const std::stri
     if (frame->load_requests() != loads_before) {
       // The client's load is already queued behind this task, so it reaches the engine after
       // the abort. The abort is the runtime's own and is reported to nobody.
-      commands::FailRequest(services_.connection,
-                            devtools::FailRequestParams(request_id, kOwnAbort));
-      return;
+      return kOwnAbort;
     }
   }
-  commands::FailRequest(services_.connection,
-                        devtools::FailRequestParams(request_id,
-                                                    engine_reason.empty() ? error_name : engine_reason));
+  return error_name;
 }
 
 bool BrowserImpl::created() const {

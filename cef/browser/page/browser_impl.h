@@ -75,15 +75,12 @@ class BrowserImpl : public CefBrowser {
 
   // UI thread from here on.
   // A frame's document failed to load in the network (a paused response with an error name
-  // such as "ConnectionRefused" instead of a response); |request_id| is still paused and must be
-  // answered. The client's OnLoadError runs while it is held: when the client loads something
-  // into that frame meanwhile, the request is aborted (no error page of the engine's shows) and
-  // the client's load follows; otherwise the engine's own error goes on, or |engine_reason|
-  // when it is given (an error the runtime found, such as a refused redirect, which the
-  // engine's protocol has no name for).
-  void OnNavigationError(const std::string& frame_id, const std::string& request_id,
-                         const std::string& error_name, const std::string& url,
-                         const std::string& engine_reason = std::string());
+  // such as "ConnectionRefused" instead of a response), and the request interceptor holds it.
+  // The client's OnLoadError runs meanwhile. Returns the reason to fail the request with: when
+  // the client loaded something into that frame, the runtime's own abort (no error page of the
+  // engine's shows, and the client's load follows); otherwise the engine's error.
+  std::string LoadErrorAnswer(const std::string& frame_id, const std::string& error_name,
+                              const std::string& url);
 
   const std::string& target_id() const { return target_id_; }
   bool attached() const { return session_.has_value(); }

@@ -84,7 +84,7 @@ void RequestInterceptor::OnRequestStage(devtools::FetchPause& pause) {
   CefRefPtr<CefRequestHandler> request_handler =
       origin.client ? origin.client->GetRequestHandler() : nullptr;
   if (!request_handler) {
-    commands::ContinueRequest(connection_, devtools::ContinueRequestParams(pause.request_id, nullptr));
+    commands::ContinueRequest(connection_, pause.request_id);
     return;
   }
   const bool main_frame = origin.frame && origin.frame->IsMain();
@@ -97,11 +97,11 @@ void RequestInterceptor::OnRequestStage(devtools::FetchPause& pause) {
   request->set_read_only(false);
   if (disable_default_handling) {
     // This runtime has no resource handlers to take the request over.
-    commands::FailRequest(connection_, devtools::FailRequestParams(pause.request_id, kAborted));
+    commands::FailRequest(connection_, pause.request_id, kAborted);
     return;
   }
   if (!handler) {
-    commands::ContinueRequest(connection_, devtools::ContinueRequestParams(pause.request_id, nullptr));
+    commands::ContinueRequest(connection_, pause.request_id);
     return;
   }
 
@@ -122,7 +122,7 @@ void RequestInterceptor::OnRequestStage(devtools::FetchPause& pause) {
   }
   callback->Disarm();
   if (answer == RV_CANCEL) {
-    commands::FailRequest(connection_, devtools::FailRequestParams(pause.request_id, kAborted));
+    commands::FailRequest(connection_, pause.request_id, kAborted);
     return;
   }
   before.headers = std::move(pause.request_headers);
@@ -145,9 +145,8 @@ void RequestInterceptor::Finish(const std::string& request_id, RequestImpl& requ
   std::string method = touched ? request.GetMethod().ToString() : std::string();
   if (url == before.url) url.clear();
   if (method == before.method || (before.method.empty() && method == "GET")) method.clear();
-  commands::ContinueRequest(connection_,
-                            devtools::ContinueRequestParams(request_id, same_headers ? nullptr : &written,
-                                                            url, method));
+  commands::ContinueRequest(connection_, request_id, same_headers ? nullptr : &written, url,
+                            method);
 }
 
 void RequestInterceptor::Resume(const std::string& request_id, bool allow) {
@@ -157,7 +156,7 @@ void RequestInterceptor::Resume(const std::string& request_id, bool allow) {
   Tracked& tracked = *it->second;
   tracked.waiting = false;
   if (!allow) {
-    commands::FailRequest(connection_, devtools::FailRequestParams(request_id, kAborted));
+    commands::FailRequest(connection_, request_id, kAborted);
     tracked_.erase(it);
     return;
   }
@@ -168,7 +167,7 @@ void RequestInterceptor::Resume(const std::string& request_id, bool allow) {
 void RequestInterceptor::OnResponseStage(devtools::FetchPause& pause) {
   std::unique_ptr<Tracked> tracked = Untrack(pause.request_id);
   if (!tracked || !tracked->handler) {
-    commands::ContinueRequest(connection_, devtools::ContinueRequestParams(pause.request_id, nullptr));
+    commands::ContinueRequest(connection_, pause.request_id);
     return;
   }
   CefRefPtr<ResponseImpl> response = MakeResponse(pause);
@@ -180,23 +179,25 @@ void RequestInterceptor::OnResponseStage(devtools::FetchPause& pause) {
     no_restart_.Say("this runtime cannot send a request again from OnResourceResponse; the response "
              "to " + tracked->request->GetURL().ToString() + " went on");
   }
-  commands::ContinueRequest(connection_, devtools::ContinueRequestParams(pause.request_id, nullptr));
+  commands::ContinueRequest(connection_, pause.request_id);
 }
 
 void RequestInterceptor::OnLoadError(const devtools::FetchPause& pause) {
   Untrack(pause.request_id);
   const Origin origin = OriginOf(pause.frame_id);
   if (IsNavigation(pause.resource_type) && origin.browser) {
-    // A frame's document failed to load: its browser decides, on the UI thread.
+    // A frame's document failed to load: its browser decides how, on the UI thread, and the
+    // answer goes from there, ahead of any load the client asked for meanwhile.
     CefRefPtr<BrowserImpl> browser = origin.owner;
-    ui_.Post([browser, frame_id = pause.frame_id, request_id = pause.request_id,
+    devtools::Connection& connection = connection_;
+    ui_.Post([&connection, browser, frame_id = pause.frame_id, request_id = pause.request_id,
               reason = pause.response_error_reason, url = pause.url] {
-      browser->OnNavigationError(frame_id, request_id, reason, url);
+      commands::FailRequest(connection, request_id,
+                            browser->LoadErrorAnswer(frame_id, reason, url));
     });
     return;
   }
-  commands::FailRequest(connection_, devtools::FailRequestParams(pause.request_id,
-                                                                 pause.response_error_reason));
+  commands::FailRequest(connection_, pause.request_id, pause.response_error_reason);
 }
 
 void RequestInterceptor::OnRefusedRedirect(const devtools::FetchPause& pause) {
@@ -205,12 +206,16 @@ void RequestInterceptor::OnRefusedRedirect(const devtools::FetchPause& pause) {
   Untrack(pause.request_id);
   const Origin origin = OriginOf(pause.frame_id);
   if (!origin.browser) {
-    commands::FailRequest(connection_, devtools::FailRequestParams(pause.request_id, kFailed));
+    commands::FailRequest(connection_, pause.request_id, kFailed);
     return;
   }
   CefRefPtr<BrowserImpl> browser = origin.owner;
-  ui_.Post([browser, frame_id = pause.frame_id, request_id = pause.request_id, url = pause.url] {
-    browser->OnNavigationError(frame_id, request_id, kUnsafeRedirect, url, kFailed);
+  devtools::Connection& connection = connection_;
+  ui_.Post([&connection, browser, frame_id = pause.frame_id, request_id = pause.request_id,
+            url = pause.url] {
+    // The protocol has no name for this error: unless the client showed a page, it fails.
+    const std::string answer = browser->LoadErrorAnswer(frame_id, kUnsafeRedirect, url);
+    commands::FailRequest(connection, request_id, answer == kUnsafeRedirect ? kFailed : answer);
   });
 }
 
