@@ -91,10 +91,13 @@ int main() {
     const auto offered = Clock::now();
     ui.loop().Post([&, offered, answer, events] {
       const bool swallow = events[0].windows_key_code == 0x7B;  // the shell's F12 row
+      {
+        // Recorded before the answer, which lets the main thread go on and read the times.
+        std::lock_guard<std::mutex> lock(mutex);
+        decision_us.push_back(
+            std::chrono::duration<double, std::micro>(Clock::now() - offered).count());
+      }
       answer(swallow);
-      std::lock_guard<std::mutex> lock(mutex);
-      decision_us.push_back(
-          std::chrono::duration<double, std::micro>(Clock::now() - offered).count());
     });
   };
   x11->SetKeyFilterHandlers(std::move(handlers));
@@ -102,7 +105,12 @@ int main() {
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   const std::vector<double> filtered = TypeAndTime(display, window, kRounds);
 
-  const Percentiles a = Of(plain), b = Of(filtered), c = Of(decision_us);
+  std::vector<double> decisions;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    decisions = decision_us;
+  }
+  const Percentiles a = Of(plain), b = Of(filtered), c = Of(decisions);
   std::printf("key press to window, %d presses of 'a' (microseconds)\n", kRounds);
   std::printf("  without the filter    p50 %7.1f  p99 %7.1f\n", a.p50, a.p99);
   std::printf("  with the filter       p50 %7.1f  p99 %7.1f\n", b.p50, b.p99);

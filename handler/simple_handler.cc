@@ -88,9 +88,8 @@ SimpleHandler* SimpleHandler::Instance() {
 void SimpleHandler::OnAfterCreated(CefRefPtr<CefBrowser> browser) {
   CEF_REQUIRE_UI_THREAD();
 
-  // Every browser must run in the style the handler was built for.
-  CHECK_EQ(is_alloy_style_ ? CEF_RUNTIME_STYLE_ALLOY : CEF_RUNTIME_STYLE_CHROME,
-           browser->GetHost()->GetRuntimeStyle());
+  // Every browser must run in the style the handler was built for (one line: compilers differ).
+  CHECK_EQ(is_alloy_style_ ? CEF_RUNTIME_STYLE_ALLOY : CEF_RUNTIME_STYLE_CHROME, browser->GetHost()->GetRuntimeStyle());  // NOLINT
 
   open_browsers_.push_back(browser);
 

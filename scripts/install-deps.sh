@@ -13,6 +13,7 @@ packages=(
   openssl python3 nodejs
   lintian file
   g++-mingw-w64-x86-64-posix googletest wine64  # the Windows build and its tests under Wine
+  clang libclang-rt-14-dev  # the sanitizer builds and the fuzz targets (libFuzzer)
 )
 
 as_root() {

@@ -386,8 +386,9 @@ void Connection::HandleClosed() {
   }
   std::sort(pending.begin(), pending.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (auto& [id, callback] : pending) {
-    Guarded("reply callback for command", std::to_string(id),
+  for (auto& entry : pending) {
+    ReplyCallback& callback = entry.second;
+    Guarded("reply callback for command", std::to_string(entry.first),
             [&] { callback(ErrorReply(kClosedMessage)); });
   }
   for (const ClosedCallback& handler : closed_handlers_) {

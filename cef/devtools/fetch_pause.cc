@@ -34,7 +34,8 @@ class PauseReader : public json::json_sax_t {
   bool number_integer(number_integer_t n) override { return Number(static_cast<int64_t>(n)); }
   bool number_unsigned(number_unsigned_t n) override { return Number(static_cast<int64_t>(n)); }
   bool number_float(number_float_t n, const string_t&) override {
-    return Number(static_cast<int64_t>(n));
+    // Converting a value beyond int64_t (or NaN) is undefined: such a number is no status.
+    return Number(n > -9.2e18 && n < 9.2e18 ? static_cast<int64_t>(n) : 0);
   }
   bool string(string_t& value) override { return Value(&value); }
   bool binary(binary_t&) override { return Value(nullptr); }
@@ -98,7 +99,7 @@ class PauseReader : public json::json_sax_t {
   bool Number(int64_t n) {
     if (Here() == Place::kParams && key_ == "responseStatusCode") {
       pause_->response_stage = true;
-      pause_->response_status = static_cast<int>(n);
+      pause_->response_status = n >= 0 && n <= INT32_MAX ? static_cast<int>(n) : 0;
     }
     return true;
   }

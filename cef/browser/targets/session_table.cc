@@ -11,7 +11,9 @@ void SessionTable::Add(const std::string& session_id, SessionEntry entry) {
   if (session_id.empty() || sessions_.count(session_id)) return;
   auto parent = sessions_.find(entry.parent);
   entry.browser = parent != sessions_.end() ? parent->second.browser : nullptr;
-  if (!entry.parent.empty()) children_[entry.parent].insert(session_id);
+  // Only a session still known adopts it: a link to one that is gone would be taken by a
+  // later session of that id, and could close a loop that removing then walks for ever.
+  if (parent != sessions_.end()) children_[entry.parent].insert(session_id);
   if (!entry.target_id.empty()) by_target_[entry.target_id] = session_id;
   if (entry.browser) by_browser_[entry.browser].insert(session_id);
   const bool has_frames = entry.type == "page" || entry.type == "iframe";

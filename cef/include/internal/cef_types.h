@@ -76,7 +76,8 @@ typedef enum {
   RV_CONTINUE_ASYNC = 2,
 } cef_return_value_t;
 
-typedef enum {
+// Of type int, so that a value a later framework adds is still a value of the type.
+typedef enum : int {
   KEYEVENT_RAWKEYDOWN = 0,
   KEYEVENT_KEYDOWN = 1,
   KEYEVENT_KEYUP = 2,

@@ -1,0 +1,116 @@
+// The pipe transport's framing: whatever bytes the engine writes, each NUL-ended message comes
+// out whole and in order, or cut to its head and tail when it is over the bound, and every
+// byte is accounted for. The first bytes choose the bound and the cut's sizes.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "cef/devtools/transport.h"
+#include "tests/fuzz/fuzz_input.h"
+
+namespace {
+
+using cefrt::devtools::OversizedMessage;
+using cefrt::devtools::Transport;
+using cefrt::devtools::TransportLimits;
+
+struct Delivered {
+  std::mutex mu;
+  std::condition_variable cv;
+  std::vector<std::string> messages;
+  std::vector<OversizedMessage> cuts;
+  std::vector<bool> order;  // true for a cut message
+  bool closed = false;
+};
+
+// What the transport must deliver for |bytes| under |limits|.
+struct Expected {
+  std::vector<std::string> whole;
+  std::vector<std::string> oversized;  // the whole messages over the bound
+  std::vector<bool> order;             // true for one over the bound
+};
+
+Expected Frame(std::string_view bytes, const TransportLimits& limits) {
+  Expected out;
+  while (true) {
+    const size_t nul = bytes.find('\0');
+    if (nul == std::string_view::npos) break;  // unterminated at the end: dropped
+    const std::string_view message = bytes.substr(0, nul);
+    if (message.size() > limits.max_message_bytes) {
+      out.oversized.emplace_back(message);
+      out.order.push_back(true);
+    } else if (!message.empty()) {
+      out.whole.emplace_back(message);
+      out.order.push_back(false);
+    }
+    bytes.remove_prefix(nul + 1);
+  }
+  // The unterminated rest can still be over the bound: its head is then cut, but its tail
+  // never comes, so it is not delivered.
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::FuzzInput input(data, size);
+  TransportLimits limits;
+  limits.max_message_bytes = 1 + input.Below(64);
+  limits.oversized_head_bytes = input.Below(80);
+  limits.oversized_tail_bytes = input.Below(40);
+  const std::string_view bytes = input.rest();
+
+  int to_transport[2];
+  if (pipe(to_transport) != 0) return 0;
+  const int sink = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  Delivered got;
+  {
+    Transport transport(to_transport[0], sink, limits);
+    transport.Start(
+        [&](std::string message) {
+          std::lock_guard<std::mutex> lock(got.mu);
+          got.messages.push_back(std::move(message));
+          got.order.push_back(false);
+        },
+        [&] {
+          std::lock_guard<std::mutex> lock(got.mu);
+          got.closed = true;
+          got.cv.notify_all();
+        },
+        [&](OversizedMessage cut) {
+          std::lock_guard<std::mutex> lock(got.mu);
+          got.cuts.push_back(std::move(cut));
+          got.order.push_back(true);
+        });
+    // Written in pieces so that messages straddle reads; the pipe holds 64 KiB, more than the
+    // largest input the campaign makes, so this never blocks.
+    size_t at = 0;
+    while (at < bytes.size()) {
+      const size_t piece = std::min<size_t>(bytes.size() - at, 1 + (bytes[at] & 0x3f));
+      if (write(to_transport[1], bytes.data() + at, piece) != static_cast<ssize_t>(piece)) break;
+      at += piece;
+    }
+    close(to_transport[1]);
+    std::unique_lock<std::mutex> lock(got.mu);
+    got.cv.wait(lock, [&] { return got.closed; });
+  }
+
+  const Expected expected = Frame(bytes, limits);
+  FUZZ_CHECK(got.messages == expected.whole);
+  FUZZ_CHECK(got.cuts.size() == expected.oversized.size());
+  FUZZ_CHECK(got.order == expected.order);
+  const size_t head_bytes = std::min(limits.oversized_head_bytes, limits.max_message_bytes);
+  for (size_t i = 0; i < got.cuts.size(); ++i) {
+    const OversizedMessage& cut = got.cuts[i];
+    const std::string& whole = expected.oversized[i];
+    FUZZ_CHECK(cut.total_bytes == whole.size());
+    FUZZ_CHECK(cut.head == whole.substr(0, head_bytes));
+    const size_t tail_bytes = std::min(limits.oversized_tail_bytes, whole.size() - head_bytes);
+    FUZZ_CHECK(cut.tail == whole.substr(whole.size() - tail_bytes));
+  }
+  return 0;
+}
