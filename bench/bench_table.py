@@ -17,6 +17,7 @@ key decision (build/bench/key_filter_bench, when the build has it). Run it throu
 """
 
 import argparse
+import json
 import os
 import platform
 import re
@@ -41,8 +42,9 @@ from xdisplay import Display  # noqa: E402
 
 LOAD_TIMEOUT = 60.0
 EXIT_TIMEOUT = 15.0
-KINDS = ("chromium", "floor", "quintar")
-TITLES = {"chromium": "plain", "floor": "floor", "quintar": "quintar"}
+KINDS = ["chromium", "floor", "quintar"]  # "before" joins with --before
+TITLES = {"chromium": "plain", "floor": "floor", "quintar": "quintar", "before": "before",
+          "bare": "floor without Fetch", "relay": "floor adding a header"}
 
 
 class Scene:
@@ -127,7 +129,9 @@ class Bench:
         switches = self.site.switches(scene.protocol)
         if kind == "quintar":
             return [self.args.quintar] + switches
-        if kind == "floor":
+        if kind == "before":
+            return [self.args.before_quintar] + switches
+        if kind in ("floor", "bare", "relay"):
             return [self.args.floor, site.START_URL] + switches
         engine = [a for a in self.engine_switches
                   if not a.startswith(("--host-resolver-rules=", "--ignore-certificate-errors"))]
@@ -148,8 +152,10 @@ class Bench:
         os.mkdir(tmp)
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "DISPLAY": self.display.name,
                "HOME": home, "TMPDIR": tmp, "LANG": os.environ.get("LANG", "C.UTF-8")}
-        if kind == "floor" and "FLOOR_WITHOUT_FETCH" in os.environ:
-            env["FLOOR_WITHOUT_FETCH"] = os.environ["FLOOR_WITHOUT_FETCH"]
+        if kind == "bare":
+            env["FLOOR_WITHOUT_FETCH"] = "1"
+        if kind == "relay":
+            env["FLOOR_RELAY"] = "1"
         since = len(self.site.reports)
         t0 = time.monotonic()
         proc = subprocess.Popen(self.argv(kind, scene, os.path.join(work, "profile")), env=env,
@@ -215,7 +221,7 @@ def run_scenes(bench, scene_list, runs, warmup):
     """Every scene in all three kinds per round, the kinds' order rotating round by round."""
     results = {(k, s.key): [] for k in KINDS for s in scene_list}
     for i in range(warmup + runs):
-        order = KINDS[i % 3:] + KINDS[:i % 3]
+        order = KINDS[i % len(KINDS):] + KINDS[:i % len(KINDS)]
         for scene in scene_list:
             bench.site.scene(scene.name, scene.arg)
             for kind in order:
@@ -301,9 +307,10 @@ def spread(values, unit, scale=1.0):
 class Table:
     def __init__(self, results):
         self.results = results
-        self.rows = ["| figure | plain | floor | quintar | quintar / plain | quintar / floor "
-                     "| target |",
-                     "|---|---|---|---|---|---|---|"]
+        extra = "".join(" %s |" % TITLES[k] for k in KINDS[3:])
+        self.rows = ["| figure | plain | floor | quintar |%s quintar / plain | quintar / floor "
+                     "| target |" % extra,
+                     "|---|---|---|---|---|---|---|" + "---|" * (len(KINDS) - 3)]
 
     def values(self, kind, key, metric):
         return [r[metric] for r in self.results.get((kind, key), []) if r.get(metric) is not None]
@@ -328,11 +335,12 @@ class Table:
                 goal = "< 1.00× floor %s" % verdict(ratio < 1.0)
             else:
                 goal = "≤ %.2f× %s %s" % (target, against, verdict(ratio <= target))
-        self.rows.append("| %s | %s | %s | %s | %s | %s | %s |" % ((name,) + tuple(cells) +
-                                                                tuple(ratios) + (goal,)))
+        self.rows.append("| " + " | ".join([name] + cells + ratios + [goal]) + " |")
 
-    def text_row(self, text):
-        self.rows.append(text)
+    def text_row(self, name, quintar, target):
+        """A row with a figure of quintar's alone."""
+        cells = [name] + ["—" if k != "quintar" else quintar for k in KINDS] + ["—", "—", target]
+        self.rows.append("| " + " | ".join(cells) + " |")
 
 
 def relay_note(results, key):
@@ -362,33 +370,33 @@ def table(results, keys, scene_keys):
         t.row("process tree's PSS after the viewer drew its first page", "app", "pss_kb", 1.02,
               unit="MB", scale=1 / 1024.0, against="plain")
     else:
-        t.text_row("| pdf.js viewer | not measured: pdfjs-dist is not installed "
-                   "(./scripts/bench.sh installs it) | | | | | |")
+        t.text_row("pdf.js viewer", "not measured: pdfjs-dist is not installed "
+                   "(./scripts/bench.sh installs it)", "≤ 1.02× floor")
     body = next(s for s in scene_keys.values() if s.key == "body")
     media = next(s for s in scene_keys.values() if s.key == "media")
     t.row("%d MiB body fetched and read by the page" % body.arg, "body", "page_ms", 1.02)
-    t.row("the shell's CPU over the %d MiB body (its process only)" % body.arg, "body", "cpu_ms",
+    t.row("the shell's CPU, spawn to the %d MiB body read (its process alone)" % body.arg, "body", "cpu_ms",
           None)
     t.row("%d s WAV played at 16× by range requests: spawn to its end" % media.arg, "media",
           "start_ms", 1.02)
-    t.row("the shell's CPU over the WAV (its process only)", "media", "cpu_ms", None)
+    t.row("the shell's CPU, spawn to the WAV's end (its process alone)", "media", "cpu_ms", None)
     t.row("window close (wmctrl -c) to process exit", "small", "close_ms", 1.02)
     rss = t.values("quintar", "small", "rss_kb")
     rss_mb = statistics.median(rss) / 1024.0
-    t.text_row("| the shell's own RSS after the load, every feature on (absolute) | — | — | "
-               "%.1f MB | — | — | ≤ 8 MB %s |" % (rss_mb, verdict(rss_mb <= 8)))
+    t.text_row("the shell's own RSS after the load, every feature on (absolute)",
+               "%.1f MB" % rss_mb, "≤ 8 MB %s" % verdict(rss_mb <= 8))
     if keys is None:
-        t.text_row("| key decision, X event to the answer, our code (absolute) | — | — | not "
-                   "measured: this build has no key filter (`bench/key_filter_bench`) | — | — | "
-                   "p99 ≤ 0.1 ms |")
+        t.text_row("key decision, X event to the answer, our code (absolute)",
+                   "not measured: this build has no key filter (`bench/key_filter_bench`)",
+                   "p99 ≤ 0.1 ms")
     else:
         added = ""
         if "added_p50" in keys:
             added = "; key to window, added by the filter: p50 %.0f / p99 %.0f µs" % (
                 keys["added_p50"], keys["added_p99"])
-        t.text_row("| key decision, X event to the answer, our code p50 / p99 (absolute) | — | "
-                   "— | %.0f / %.0f µs%s | — | — | p99 ≤ 0.1 ms %s |" % (
-                       keys["p50"], keys["p99"], added, verdict(keys["p99"] <= 100)))
+        t.text_row("key decision, X event to the answer, our code p50 / p99 (absolute)",
+                   "%.0f / %.0f µs%s" % (keys["p50"], keys["p99"], added),
+                   "p99 ≤ 0.1 ms %s" % verdict(keys["p99"] <= 100))
     notes = ["Requests that carried a Content-Id header (median of runs): HTTP/1.1 page: %s; "
              "HTTP/2 page: %s; WAV: %s." % (relay_note(results, "images_h1"),
                                              relay_note(results, "images_h2"),
@@ -415,6 +423,13 @@ def main():
     ap.add_argument("--chromium", default=processes.CHROMIUM)
     ap.add_argument("--scenes", help="only these scenes, comma-separated (small, images_h1, "
                     "images_h2, body, media, app), for a closer look; the table needs them all")
+    ap.add_argument("--before", help="another build folder whose quintar runs as a fourth "
+                    "kind, in the same rotation: a change measured under the same load")
+    ap.add_argument("--bare", action="store_true",
+                    help="the floor without Fetch as another column: what the pauses cost")
+    ap.add_argument("--relay", action="store_true",
+                    help="the floor adding a header to every request as another column")
+    ap.add_argument("--json", help="also write the raw figures of every run here")
     ap.add_argument("--smoke", action="store_true",
                     help="a small body and a short WAV: the table's shape, not its figures")
     args = ap.parse_args()
@@ -424,6 +439,15 @@ def main():
     for binary in (args.quintar, args.floor):
         if not os.access(binary, os.X_OK):
             ap.error("no %s (./scripts/bench.sh builds it)" % binary)
+    if args.before:
+        args.before_quintar = os.path.join(os.path.abspath(args.before), "quintar")
+        if not os.access(args.before_quintar, os.X_OK):
+            ap.error("no %s" % args.before_quintar)
+        KINDS.append("before")
+    if args.bare:
+        KINDS.append("bare")
+    if args.relay:
+        KINDS.append("relay")
     if args.runs < 1:
         ap.error("--runs must be at least 1")
     modules = os.path.join(args.build, "bench-apps", "node_modules")
@@ -447,6 +471,9 @@ def main():
     finally:
         bench_site.stop()
         display.stop()
+    if args.json:
+        with open(args.json, "w") as f:
+            json.dump({"%s/%s" % k: v for k, v in results.items()}, f, indent=1)
     print()
     print("Plain `chromium --app` with the runtime's engine switches, the floor client and "
           "quintar, %d rotating runs each, median (min–max)" % args.runs)

@@ -72,7 +72,7 @@ class Floor {
       }
       buffer.erase(0, start);
       Flush();
-      if (page_gone_) return;
+      if (closing_) return;
     }
   }
 
@@ -80,6 +80,11 @@ class Floor {
   void OnMessage(std::string_view message) {
     // A pause is answered from its id alone, unparsed.
     if (message.find("\"method\":\"Fetch.requestPaused\"") != std::string_view::npos) {
+      if (relay_ && message.find("\"responseStatusCode\"") == std::string_view::npos &&
+          message.find("\"responseErrorReason\"") == std::string_view::npos) {
+        ContinueWithHeader(json::parse(message, nullptr, false));
+        return;
+      }
       Queue("Fetch.continueRequest", {{"requestId", Field(message, "requestId")}});
     } else if (message.find("\"method\":\"Fetch.authRequired\"") != std::string_view::npos) {
       Queue("Fetch.continueWithAuth", {{"requestId", Field(message, "requestId")},
@@ -88,9 +93,25 @@ class Floor {
       OnAttached(json::parse(message, nullptr, false));
     } else if (message.find("\"method\":\"Target.detachedFromTarget\"") != std::string_view::npos &&
                !page_session_.empty() && Field(message, "sessionId") == page_session_) {
-      // The window closed: the engine ends once its pipe closes.
-      page_gone_ = true;
+      // The window closed: the engine is asked to end, as the runtime asks it, and waited
+      // for (its helpers may hold the pipe open for a while after it has gone).
+      Queue("Browser.close", json::object());
+      closing_ = true;
     }
+  }
+
+  // What the relay costs the engine at least: the request goes on with its headers and one
+  // more (FLOOR_RELAY=1).
+  void ContinueWithHeader(const json& event) {
+    const json& params = event.value("params", json::object());
+    json headers = json::array({{{"name", "Content-Id"}, {"value", "floor"}}});
+    const json request = params.value("request", json::object());
+    const json sent = request.value("headers", json::object());
+    for (const auto& [name, value] : sent.items()) {
+      headers.push_back({{"name", name}, {"value", value}});
+    }
+    Queue("Fetch.continueRequest",
+          {{"requestId", params.value("requestId", "")}, {"headers", headers}});
   }
 
   void OnAttached(const json& event) {
@@ -152,7 +173,8 @@ class Floor {
   int last_id_ = 0;
   bool navigated_ = false;
   std::string page_session_;
-  bool page_gone_ = false;
+  bool closing_ = false;
+  const bool relay_ = getenv("FLOOR_RELAY") && std::string(getenv("FLOOR_RELAY")) == "1";
 };
 
 // "--name=value" or "--name" as the runtime passes switches on.

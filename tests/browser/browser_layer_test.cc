@@ -3,20 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cef/browser/page/browser_host_impl.h"
 #include "include/cef_client.h"
+#include "tests/browser/layer_fixture.h"
 #include "tests/support/scripted_engine.h"
 
 namespace cefrt {
 namespace {
-
-using testing::ScriptedEngine;
 
 constexpr char kPlaceholder[] = "data:text/html,placeholder";
 constexpr char kStartUrl[] = "https://start.test/";
@@ -24,24 +21,8 @@ constexpr x11::WindowId kWindow = 42;
 
 using Log = std::vector<std::string>;
 
-class FakeWindows : public WindowSystem {
- public:
-  void Watch(x11::WindowId window, x11::WindowCallbacks callbacks) override {
-    callbacks_ = std::move(callbacks);
-  }
-  void Unwatch(x11::WindowId) override {}
-  void Maximize(x11::WindowId) override {}
-  void Minimize(x11::WindowId) override {}
-  void Show(x11::WindowId) override {}
-  void Hide(x11::WindowId) override {}
-  void Resize(x11::WindowId, int, int) override {}
-  void Activate(x11::WindowId) override {}
-  void SetTitle(x11::WindowId, const std::string&) override {}
-  void RequestClose(x11::WindowId window) override { closed_.push_back(window); }
-
-  x11::WindowCallbacks callbacks_;
-  std::vector<x11::WindowId> closed_;
-};
+// Sent by the client from OnAfterCreated.
+constexpr char kCreatedMark[] = "Test.afterCreated";
 
 class FakeOwner : public BrowserOwner {
  public:
@@ -68,19 +49,17 @@ class FakeOwner : public BrowserOwner {
 // Counts every callback it gets, so that a delivery is proved, not inferred.
 class FakeClient : public CefClient, public CefLifeSpanHandler, public CefContextMenuHandler {
  public:
-  FakeClient(Log& log, FakeOwner& owner, ScriptedEngine& engine)
-      : log_(log), owner_(owner), engine_(engine) {}
+  FakeClient(Log& log, FakeOwner& owner, devtools::Connection& connection)
+      : log_(log), owner_(owner), connection_(connection) {}
 
   CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
   CefRefPtr<CefContextMenuHandler> GetContextMenuHandler() override { return this; }
 
   void OnAfterCreated(CefRefPtr<CefBrowser> browser) override {
     const bool reachable = owner_.available_ && owner_.available_->IsSame(browser);
-    // Long enough for a navigation sent before this call to have reached the engine.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const bool loaded_before = !engine_.Commands("Page.navigate").empty();
-    log_.push_back(std::string("OnAfterCreated") + (reachable ? " reachable" : " unreachable") +
-                   (loaded_before ? " after-load" : ""));
+    // A mark on the ordered pipe: a navigation sent before this call reaches the engine first.
+    connection_.Send(kCreatedMark);
+    log_.push_back(std::string("OnAfterCreated") + (reachable ? " reachable" : " unreachable"));
   }
   bool DoClose(CefRefPtr<CefBrowser>) override {
     log_.push_back("DoClose");
@@ -113,64 +92,19 @@ class FakeClient : public CefClient, public CefLifeSpanHandler, public CefContex
  private:
   Log& log_;
   FakeOwner& owner_;
-  ScriptedEngine& engine_;
+  devtools::Connection& connection_;
   IMPLEMENT_REFCOUNTING(FakeClient);
 };
 
-class BrowserLayerTest : public ::testing::Test {
+class BrowserLayerTest : public LayerFixture {
  protected:
   BrowserLayerTest()
-      : ends_(devtools::testing::MakePipeEnds(devtools::testing::PipeKind::kPipes)),
-        connection_(ends_.ours_read, ends_.ours_write),
-        engine_(ends_),
-        layer_(ui_, io_.loop(), windows_, connection_, UserAgent{}, kPlaceholder),
+      : LayerFixture(kPlaceholder),
         owner_(log_),
-        client_(new FakeClient(log_, owner_, engine_)) {
-    connection_.Start();
-    layer_.Start();
-  }
-  ~BrowserLayerTest() override {
-    connection_.Close();
-    ui_.Stop();
-    io_.Stop();
-    layer_.Clear();
-  }
+        client_(new FakeClient(log_, owner_, connection_)) {}
 
-  // Runs the UI loop until |done| holds (or 5 s pass).
-  template <typename Pred>
-  bool PumpUntil(Pred done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      ui_.RunUntilIdle();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-  }
-  void Pump() {
-    // The pipe and the reader thread have had time to deliver what was sent.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ui_.RunUntilIdle();
-  }
-  // Pumps until |count| commands of |method| reached the engine.
-  bool Sent(const std::string& method, const std::string& session = "*", size_t count = 1) {
-    return PumpUntil([&] { return engine_.Commands(method, session).size() >= count; });
-  }
   bool Logged(const std::string& line) const {
     return std::find(log_.begin(), log_.end(), line) != log_.end();
-  }
-
-  // The engine attaches a target of |type| from |parent| (the browser target when empty) and
-  // the layer starts it.
-  void AttachUntilStarted(const std::string& session, const std::string& target,
-                          const std::string& type, const std::string& parent = std::string()) {
-    engine_.Event("Target.attachedToTarget",
-                  {{"sessionId", session},
-                   {"targetInfo", {{"targetId", target}, {"type", type}, {"url", ""}}},
-                   {"waitingForDebugger", true}},
-                  parent);
-    ASSERT_TRUE(PumpUntil(
-        [&] { return !engine_.Commands("Runtime.runIfWaitingForDebugger", session).empty(); }));
   }
 
   CefRefPtr<BrowserImpl> CreateBrowser(CefRefPtr<CefClient> client, BrowserOwner* owner) {
@@ -204,14 +138,18 @@ class BrowserLayerTest : public ::testing::Test {
                   session);
   }
 
+  // Whether every navigation reached the engine after the client's OnAfterCreated.
+  bool NavigatedOnlyAfterCreation() const {
+    const std::vector<testing::SentCommand> all = engine_.Commands();
+    bool created = false;
+    for (const testing::SentCommand& command : all) {
+      if (command.method == kCreatedMark) created = true;
+      if (command.method == "Page.navigate" && !created) return false;
+    }
+    return created;
+  }
+
   Log log_;
-  TaskLoop ui_;
-  TaskThread io_;
-  FakeWindows windows_;
-  devtools::testing::PipeEnds ends_;
-  devtools::Connection connection_;
-  ScriptedEngine engine_;
-  BrowserLayer layer_;
   FakeOwner owner_;
   CefRefPtr<FakeClient> client_;
 };
@@ -220,12 +158,13 @@ TEST_F(BrowserLayerTest, CreationFollowsTheFrameworksOrderThenTheFirstLoad) {
   // The engine's page and window come before the client asks for its browser.
   AttachUntilStarted("S1", "T1", "page");
   layer_.OnEngineWindow(kWindow);
-  Pump();
+  Barrier();
   CefRefPtr<BrowserImpl> browser = CreateBrowser(client_.get(), &owner_);
   ASSERT_TRUE(PumpUntil([&] { return browser->created(); }));
   EXPECT_EQ(log_, (Log{"owner window", "owner available", "OnAfterCreated reachable",
                        "owner created"}));
   ASSERT_TRUE(Sent("Page.navigate", "S1"));
+  EXPECT_TRUE(NavigatedOnlyAfterCreation());
   EXPECT_EQ(engine_.Commands("Page.navigate", "S1")[0].params["url"], kStartUrl);
   // The hook is in place, and the runtime domain on, before the first load.
   const std::vector<testing::SentCommand> all = engine_.Commands();
@@ -286,7 +225,7 @@ TEST_F(BrowserLayerTest, DetachingThePageClosesTheBrowserOnce) {
   engine_.Event("Target.detachedFromTarget", {{"sessionId", "S1"}});
   engine_.Event("Target.targetDestroyed", {{"targetId", "T1"}});
   ASSERT_TRUE(PumpUntil([&] { return Logged("OnBeforeClose"); }));
-  Pump();
+  Barrier();
   EXPECT_EQ(std::count(log_.begin(), log_.end(), "OnBeforeClose"), 1);
   EXPECT_EQ(std::count(log_.begin(), log_.end(), "DoClose"), 1);
   EXPECT_FALSE(layer_.sessions().Get("S1"));
@@ -298,7 +237,7 @@ TEST_F(BrowserLayerTest, EventsOfUnknownSessionsAreDropped) {
   Navigated(kStartUrl, "nobody");
   engine_.Event("Target.detachedFromTarget", {{"sessionId", "nobody"}});
   engine_.Event("Target.targetDestroyed", {{"targetId", "nothing"}});
-  Pump();
+  Barrier();
   EXPECT_EQ(client_->menus_, 0);
   EXPECT_FALSE(browser->HasDocument());
   EXPECT_TRUE(browser->IsValid());
@@ -336,7 +275,7 @@ TEST_F(BrowserLayerTest, ContextMenuReportsAreBounded) {
   // A report's selection reaches the client cut to a few KB.
   ContextMenuReport("S1", nlohmann::json({{"x", 1}, {"selection", huge.substr(0, 20000)}}).dump());
   ASSERT_TRUE(PumpUntil([&] { return client_->menus_ >= 1; }));
-  Pump();
+  Barrier();
   EXPECT_EQ(client_->menus_, 1);
   EXPECT_EQ(client_->last_selection_.size(), 4096u);
 }
@@ -345,7 +284,7 @@ TEST_F(BrowserLayerTest, TheOneBrowserWindowPerProcessRefusesASecondBrowser) {
   CefRefPtr<BrowserImpl> first = CreatedBrowser();
   Log second_log;
   FakeOwner second_owner(second_log);
-  CefRefPtr<FakeClient> second_client(new FakeClient(second_log, second_owner, engine_));
+  CefRefPtr<FakeClient> second_client(new FakeClient(second_log, second_owner, connection_));
   CefRefPtr<BrowserImpl> second = CreateBrowser(second_client.get(), &second_owner);
   // A second page of the engine is no browser's: it is closed before it runs.
   engine_.Event("Target.attachedToTarget",
@@ -391,7 +330,7 @@ TEST_F(BrowserLayerTest, PopupsReachTheClientOnceAndTheirPagesNeverRun) {
                  {"waitingForDebugger", true}});
   ASSERT_TRUE(Sent("Target.closeTarget", "*", 2));
   ASSERT_TRUE(PumpUntil([&] { return client_->popups_.size() >= 3; }));
-  Pump();
+  Barrier();
   EXPECT_EQ(client_->popups_,
             (std::vector<std::string>{"https://a.test/p  3 gesture main",
                                       "https://b.test/f n 5 main",
@@ -417,7 +356,7 @@ TEST_F(BrowserLayerTest, AnEngineWindowKeptAwayWithoutAPopupIsAskedToClose) {
 TEST_F(BrowserLayerTest, ThePlaceholderIsNotReachableByGoingBack) {
   CefRefPtr<BrowserImpl> browser = CreatedBrowser();
   Navigated(kPlaceholder);
-  Pump();
+  Barrier();
   EXPECT_FALSE(browser->HasDocument());
   EXPECT_TRUE(engine_.Commands("Page.resetNavigationHistory").empty());
   Loaded();
@@ -426,7 +365,7 @@ TEST_F(BrowserLayerTest, ThePlaceholderIsNotReachableByGoingBack) {
   ASSERT_TRUE(Sent("Page.resetNavigationHistory", "S1"));
   Navigated("https://start.test/next");
   Loaded();
-  Pump();
+  Barrier();
   EXPECT_EQ(engine_.Commands("Page.resetNavigationHistory").size(), 1u);
   EXPECT_EQ(browser->GetMainFrame()->GetURL().ToString(), "https://start.test/next");
 }
@@ -439,7 +378,7 @@ TEST_F(BrowserLayerTest, ACancelledLeaveSiteDialogLetsTheNextTryAskAgain) {
   ASSERT_TRUE(Sent("Page.close", "S1"));
   engine_.Event("Page.javascriptDialogOpening", {{"type", "beforeunload"}, {"message", ""}}, "S1");
   engine_.Event("Page.javascriptDialogClosed", {{"result", false}, {"userInput", ""}}, "S1");
-  Pump();
+  Barrier();
   EXPECT_FALSE(host->TryCloseBrowser());
   EXPECT_TRUE(Sent("Page.close", "S1", 2));
 }
@@ -449,7 +388,7 @@ TEST_F(BrowserLayerTest, DoCloseTrueLeavesTheCloseToTheClient) {
   CefRefPtr<BrowserImpl> browser = CreatedBrowser();
   engine_.Event("Target.detachedFromTarget", {{"sessionId", "S1"}});
   ASSERT_TRUE(PumpUntil([&] { return Logged("DoClose"); }));
-  Pump();
+  Barrier();
   EXPECT_FALSE(Logged("OnBeforeClose"));
   EXPECT_FALSE(Logged("owner destroyed"));
   EXPECT_TRUE(browser->awaiting_owner_close());
@@ -460,7 +399,7 @@ TEST_F(BrowserLayerTest, DoCloseTrueLeavesTheCloseToTheClient) {
 
 TEST_F(BrowserLayerTest, ACloseBeforeCreationRunsTheWholeLifeWithoutALoad) {
   CefRefPtr<BrowserImpl> browser = CreateBrowser(client_.get(), &owner_);
-  Pump();
+  Barrier();
   browser->GetHost()->CloseBrowser(true);
   AttachUntilStarted("S1", "T1", "page");
   layer_.OnEngineWindow(kWindow);
@@ -477,7 +416,7 @@ TEST_F(BrowserLayerTest, ACloseBeforeCreationRunsTheWholeLifeWithoutALoad) {
 
 TEST_F(BrowserLayerTest, ABrowserNeverCreatedGetsNoCloseCallbacks) {
   CefRefPtr<BrowserImpl> browser = CreateBrowser(client_.get(), &owner_);
-  Pump();
+  Barrier();
   layer_.CloseAll();  // the engine ended before it showed anything
   EXPECT_EQ(log_, (Log{"owner destroyed"}));
   EXPECT_FALSE(browser->IsValid());
@@ -593,7 +532,7 @@ TEST_P(NavigationErrorTest, TheClientDecidesWhileTheRequestIsHeld) {
                               {"headers", nlohmann::json::object()}}},
                  {"responseErrorReason", "ConnectionRefused"}});
   ASSERT_TRUE(Sent("Fetch.failRequest"));
-  Pump();
+  Barrier();
   EXPECT_EQ(load_client_->log_.back(), "error F -102 ERR_CONNECTION_REFUSED https://refused.test/");
   const std::vector<testing::SentCommand> all = engine_.Commands();
   auto fail = std::find_if(all.begin(), all.end(),
@@ -644,7 +583,7 @@ TEST_F(FrameTest, TheTitleIsThePagesOrItsAddressNeverAFrames) {
   TitleReport("S1", 5, "");                                   // untitled: the address again
   TitleReport("S1", 99, "from a context that is not the observer's");
   ASSERT_TRUE(PumpUntil([&] { return titles().size() >= 3; }));
-  Pump();
+  Barrier();
   EXPECT_EQ(titles(), (Log{"start.test/", "Caf\xC3\xA9 \xE2\x80\x94 one", "start.test/"}));
 }
 
@@ -681,7 +620,7 @@ CefKeyEvent KeyDown(int windows_key_code, int native_key_code, uint32_t modifier
 
 class KeyDecisionTest : public BrowserLayerTest {
  protected:
-  KeyDecisionTest() : keys_(new KeyClient(log_, owner_, engine_)) {}
+  KeyDecisionTest() : keys_(new KeyClient(log_, owner_, connection_)) {}
 
   CefRefPtr<BrowserImpl> CreatedKeyBrowser() {
     CefRefPtr<BrowserImpl> browser = CreateBrowser(keys_.get(), &owner_);
@@ -725,11 +664,11 @@ TEST_F(KeyDecisionTest, WhileADialogBlocksThePageTheEngineShortcutsGoToOnKeyEven
   const CefKeyEvent f5 = KeyDown(0x74, 0xFFC2), a = KeyDown(0x41, 'a');
   EXPECT_FALSE(layer_.keys().Decide(kWindow, {f5}));  // the page's hook stops it
   engine_.Event("Page.javascriptDialogOpening", {{"type", "alert"}, {"message", "hi"}}, "S1");
-  Pump();
+  Barrier();
   EXPECT_TRUE(layer_.keys().Decide(kWindow, {f5}));
   EXPECT_FALSE(layer_.keys().Decide(kWindow, {a}));  // the dialog's own keys pass
   engine_.Event("Page.javascriptDialogClosed", {{"result", true}}, "S1");
-  Pump();
+  Barrier();
   EXPECT_FALSE(layer_.keys().Decide(kWindow, {f5}));
   EXPECT_EQ(keys_->after_, (std::vector<int>{0xFFC2}));
 }
@@ -750,7 +689,7 @@ TEST_F(KeyDecisionTest, ThePagesReportFindsTheNativeKeyItCameFrom) {
                   {{"name", "cefrtKey"}, {"payload", payload}, {"executionContextId", 7}}, "S1");
   }
   ASSERT_TRUE(PumpUntil([&] { return keys_->after_.size() >= 2; }));
-  Pump();
+  Barrier();
   EXPECT_EQ(keys_->after_, (std::vector<int>{'b', 0}));
 }
 
@@ -758,7 +697,7 @@ TEST_F(KeyDecisionTest, AFocusGainBeforeCreationIsToldAtCreationOnce) {
   CefRefPtr<BrowserImpl> browser = CreateBrowser(keys_.get(), &owner_);
   layer_.OnEngineWindow(kWindow);
   windows_.callbacks_.on_focus_in();  // X thread: the engine's window is focused already
-  Pump();
+  Barrier();
   AttachUntilStarted("S1", "T1", "page");
   ASSERT_TRUE(PumpUntil([&] { return browser->created(); }));
   EXPECT_EQ(keys_->focus_gains_, 1);

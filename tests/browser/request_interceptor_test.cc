@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -17,27 +16,13 @@
 #include "include/cef_client.h"
 #include "include/cef_request_handler.h"
 #include "include/cef_task.h"
+#include "tests/browser/layer_fixture.h"
 #include "tests/support/scripted_engine.h"
 
 namespace cefrt {
 namespace {
 
 using nlohmann::json;
-using testing::ScriptedEngine;
-
-class NoWindows : public WindowSystem {
- public:
-  void Watch(x11::WindowId, x11::WindowCallbacks) override {}
-  void Unwatch(x11::WindowId) override {}
-  void Maximize(x11::WindowId) override {}
-  void Minimize(x11::WindowId) override {}
-  void Show(x11::WindowId) override {}
-  void Hide(x11::WindowId) override {}
-  void Resize(x11::WindowId, int, int) override {}
-  void Activate(x11::WindowId) override {}
-  void SetTitle(x11::WindowId, const std::string&) override {}
-  void RequestClose(x11::WindowId) override {}
-};
 
 class NoOwner : public BrowserOwner {
  public:
@@ -127,39 +112,15 @@ class HookClient : public CefClient, public CefRequestHandler, public CefResourc
   IMPLEMENT_REFCOUNTING(HookClient);
 };
 
-class RequestInterceptorTest : public ::testing::Test {
+class RequestInterceptorTest : public LayerFixture {
  protected:
-  RequestInterceptorTest()
-      : ends_(devtools::testing::MakePipeEnds(devtools::testing::PipeKind::kPipes)),
-        connection_(ends_.ours_read, ends_.ours_write),
-        engine_(ends_),
-        layer_(ui_, io_.loop(), windows_, connection_, UserAgent{}, "data:,"),
-        client_(new HookClient) {
+  RequestInterceptorTest() : LayerFixture("data:,"), client_(new HookClient) {
     std::atomic<bool> known{false};
     io_.loop().Post([&] {
       client_->io_thread_ = std::this_thread::get_id();
       known = true;
     });
     while (!known) std::this_thread::yield();
-    connection_.Start();
-    layer_.Start();
-  }
-  ~RequestInterceptorTest() override {
-    connection_.Close();
-    ui_.Stop();
-    io_.Stop();
-    layer_.Clear();
-  }
-
-  template <typename Pred>
-  bool PumpUntil(Pred done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      ui_.RunUntilIdle();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
   }
 
   // A created browser on page target T1 (session S1).
@@ -168,20 +129,11 @@ class RequestInterceptorTest : public ::testing::Test {
     params.client = client_.get();
     params.url = "https://start.test/";
     CefRefPtr<BrowserImpl> browser = layer_.CreateBrowser(params, &owner_);
-    Attach("S1", "T1", "page");
+    AttachUntilStarted("S1", "T1", "page");
     layer_.OnEngineWindow(7);
     EXPECT_TRUE(PumpUntil([&] { return browser->created(); }));
     return browser;
   }
-  void Attach(const std::string& session, const std::string& target, const std::string& type,
-              const std::string& parent = std::string()) {
-    engine_.Event("Target.attachedToTarget",
-                  {{"sessionId", session}, {"targetInfo", {{"targetId", target}, {"type", type}}}},
-                  parent);
-    ASSERT_TRUE(PumpUntil(
-        [&] { return !engine_.Commands("Runtime.runIfWaitingForDebugger", session).empty(); }));
-  }
-
   void Pause(const std::string& id, const std::string& frame, const std::string& url,
              json headers = {{"Accept", "*/*"}, {"Referer", "https://start.test/"}},
              const std::string& type = "XHR") {
@@ -204,14 +156,7 @@ class RequestInterceptorTest : public ::testing::Test {
     return sent.size() >= n ? sent[n - 1].params : json();
   }
 
-  NoWindows windows_;
   NoOwner owner_;
-  TaskLoop ui_;
-  TaskThread io_;
-  devtools::testing::PipeEnds ends_;
-  devtools::Connection connection_;
-  ScriptedEngine engine_;
-  BrowserLayer layer_;
   CefRefPtr<HookClient> client_;
 };
 
@@ -319,7 +264,9 @@ TEST_F(RequestInterceptorTest, ALaterAnswerHoldsOnlyItsOwnRequest) {
   std::thread([held] { held->Continue(); held->Continue(); }).join();
   EXPECT_EQ(Answer("Fetch.continueRequest", 2),
             json::parse(R"({"requestId":"slow","headers":[{"name":"X-Later","value":"1"}]})"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // The second Continue has run on the IO thread, and all it could send has arrived.
+  IoBarrier();
+  EngineHasAllSent();
   EXPECT_EQ(engine_.Commands("Fetch.continueRequest").size(), 2u);
 }
 
@@ -328,7 +275,7 @@ TEST_F(RequestInterceptorTest, RequestsKnowTheirBrowserAndFrameWhereTheEngineDoe
   engine_.Event("Page.frameAttached", {{"frameId", "SUB"}, {"parentFrameId", "T1"}}, "S1");
   ASSERT_TRUE(PumpUntil([&] { return browser->FrameForRequest("SUB") != nullptr; }));
   // A worker runs from the reader thread at once.
-  Attach("W1", "WORKER", "service_worker", "S1");
+  AttachUntilStarted("W1", "WORKER", "service_worker", "S1");
   struct Case {
     const char* frame_id;
     bool browser;
