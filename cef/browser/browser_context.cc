@@ -64,7 +64,7 @@ std::shared_ptr<BrowserContext> BrowserContext::Create(const CefSettings& settin
   context->windows_ = std::make_unique<X11WindowSystem>(*context->x11_);
   context->guard_ = std::make_unique<x11::WindowGuard>(*context->x11_, [raw](x11::WindowId window) {
     raw->ui_.Post([raw, window] {
-      if (raw->layer_) raw->layer_->popups().OnWindowKeptAway(window);
+      if (raw->browsers_) raw->browsers_->popups().OnWindowKeptAway(window);
     });
   });
   context->x11_->SetConnectionLostHandler([raw] {
@@ -107,7 +107,7 @@ bool BrowserContext::SpawnEngine(std::string* error) {
 
 bool BrowserContext::ConnectEngine(std::string* error) {
   devtools::Connection& connection = engine_->connection();
-  layer_ = std::make_unique<BrowserLayer>(ui_, io(), *windows_, connection, user_agent_,
+  browsers_ = std::make_unique<EngineBrowsers>(ui_, io(), *windows_, connection, user_agent_,
                                           kPlaceholderUrl);
   engine_watch_ = std::make_unique<EngineWatch>(
       *engine_,
@@ -117,10 +117,10 @@ bool BrowserContext::ConnectEngine(std::string* error) {
       [this](const std::string& why) { EngineEndedUnexpectedly(why); }, kStartupTimeout);
   // A browser with its page and window ends the start-up timeout; with the last one gone, the
   // engine's end is the close that follows, not a failure.
-  layer_->services().on_created = [this] { engine_watch_->FirstWindowShown(); };
-  layer_->services().on_all_gone = [this] { engine_watch_->ShuttingDown(); };
+  browsers_->services().on_created = [this] { engine_watch_->FirstWindowShown(); };
+  browsers_->services().on_all_gone = [this] { engine_watch_->ShuttingDown(); };
   x11_->SetKeyFilterHandlers(
-      layer_->keys().FilterHandlers(shutting_down_, [this](const std::string& why) {
+      browsers_->keys().FilterHandlers(shutting_down_, [this](const std::string& why) {
         EngineEndedUnexpectedly(why);
         engine_->Kill();
       }));
@@ -131,11 +131,11 @@ bool BrowserContext::ConnectEngine(std::string* error) {
     x11_->FilterKeysOf(window);
     // The first is the one window: any later top-level window of the engine stays unseen.
     guard_->Protect(window);
-    ui_.Post([this, window] { layer_->OnEngineWindow(window); });
+    ui_.Post([this, window] { browsers_->OnEngineWindow(window); });
   });
   // The browser-wide set-up goes out right behind the first command, so that the engine
   // reads it in the same pass instead of after a round trip.
-  return engine_->Start(kEngineStartTimeout, [this] { layer_->Start(); }, error);
+  return engine_->Start(kEngineStartTimeout, [this] { browsers_->Start(); }, error);
 }
 
 void BrowserContext::RunMessageLoop() {
@@ -172,7 +172,7 @@ void BrowserContext::EngineEndedUnexpectedly(const std::string& why) {
   engine_ended_unexpectedly_ = true;
   exit_code_ = 1;
   Complain(why);
-  layer_->CloseAll();
+  browsers_->CloseAll();
   // Nothing more can run without the engine, also for a client still waiting for a browser
   // that was never created (it gets no OnBeforeClose).
   ui_.Post([this] { ui_.Quit(); });
@@ -185,7 +185,7 @@ int BrowserContext::Shutdown() {
   ui_.Stop();
   if (engine_) engine_->Close();
   // The client's objects go while the IO thread still takes their tasks.
-  if (layer_) layer_->Clear();
+  if (browsers_) browsers_->Clear();
   std::vector<CefRefPtr<CefBaseRefCounted>> kept;
   kept.swap(kept_alive_);
   kept.clear();
@@ -194,7 +194,7 @@ int BrowserContext::Shutdown() {
   x11_.reset();
   {
     std::lock_guard<std::mutex> lock(engine_mu_);
-    layer_.reset();
+    browsers_.reset();
     engine_watch_.reset();
     engine_.reset();
   }

@@ -1,6 +1,6 @@
 // The runtime's one context: it sets the process up (signals, display, IO thread, engine) and
 // owns everything that runs: the UI loop, the engine and its connection, the X services and
-// the browser layer. Created by CefInitialize, ended by CefShutdown.
+// the browsers. Created by CefInitialize, ended by CefShutdown.
 #ifndef CEF_BROWSER_BROWSER_CONTEXT_H_
 #define CEF_BROWSER_BROWSER_CONTEXT_H_
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "cef/browser/browser_layer.h"
+#include "cef/browser/engine_browsers.h"
 #include "cef/browser/targets/user_agent.h"
 #include "cef/browser/threads/task_loop.h"
 #include "cef/browser/x11_window_system.h"
@@ -43,7 +43,7 @@ class BrowserContext {
   TaskLoop& io() { return io_thread_->loop(); }
 
   // UI thread.
-  BrowserLayer& browsers() { return *layer_; }
+  EngineBrowsers& browsers() { return *browsers_; }
   WindowSystem& windows() { return *windows_; }
   // Runs the UI loop on the main thread; the first run calls OnContextInitialized.
   void RunMessageLoop();
@@ -65,7 +65,7 @@ class BrowserContext {
 
   // Starts the engine on its first page, before the display and the threads are set up.
   bool SpawnEngine(std::string* error);
-  // Connects the browser layer, the key filter and the window watch to the spawned engine
+  // Connects the browsers, the key filter and the window watch to the spawned engine
   // and waits until it answers. Main thread.
   bool ConnectEngine(std::string* error);
 
@@ -90,7 +90,7 @@ class BrowserContext {
   std::mutex engine_mu_;
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<EngineWatch> engine_watch_;
-  std::unique_ptr<BrowserLayer> layer_;
+  std::unique_ptr<EngineBrowsers> browsers_;
   std::vector<CefRefPtr<CefBaseRefCounted>> kept_alive_;
 
   std::atomic<bool> shutting_down_{false};

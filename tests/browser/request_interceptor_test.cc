@@ -12,11 +12,11 @@
 #include <thread>
 #include <vector>
 
-#include "cef/browser/browser_layer.h"
+#include "cef/browser/engine_browsers.h"
 #include "include/cef_client.h"
 #include "include/cef_request_handler.h"
 #include "include/cef_task.h"
-#include "tests/browser/layer_fixture.h"
+#include "tests/browser/browsers_fixture.h"
 #include "tests/support/scripted_engine.h"
 
 namespace cefrt {
@@ -112,9 +112,9 @@ class HookClient : public CefClient, public CefRequestHandler, public CefResourc
   IMPLEMENT_REFCOUNTING(HookClient);
 };
 
-class RequestInterceptorTest : public LayerFixture {
+class RequestInterceptorTest : public BrowsersFixture {
  protected:
-  RequestInterceptorTest() : LayerFixture("data:,"), client_(new HookClient) {
+  RequestInterceptorTest() : BrowsersFixture("data:,"), client_(new HookClient) {
     std::atomic<bool> known{false};
     io_.loop().Post([&] {
       client_->io_thread_ = std::this_thread::get_id();
@@ -128,9 +128,9 @@ class RequestInterceptorTest : public LayerFixture {
     BrowserCreateParams params;
     params.client = client_.get();
     params.url = "https://start.test/";
-    CefRefPtr<BrowserImpl> browser = layer_.CreateBrowser(params, &owner_);
+    CefRefPtr<BrowserImpl> browser = browsers_.CreateBrowser(params, &owner_);
     AttachUntilStarted("S1", "T1", "page");
-    layer_.OnEngineWindow(7);
+    browsers_.OnEngineWindow(7);
     EXPECT_TRUE(PumpUntil([&] { return browser->created(); }));
     return browser;
   }

@@ -1,7 +1,7 @@
-// The browser layer over a real pipe to a scripted engine, with no display and no Chromium:
+// The browsers of one engine over a real pipe to a scripted engine, with no display and no Chromium:
 // the set-up the browser-layer tests share, and their ways to wait.
-#ifndef TESTS_BROWSER_LAYER_FIXTURE_H_
-#define TESTS_BROWSER_LAYER_FIXTURE_H_
+#ifndef TESTS_BROWSER_BROWSERS_FIXTURE_H_
+#define TESTS_BROWSER_BROWSERS_FIXTURE_H_
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "cef/browser/browser_layer.h"
+#include "cef/browser/engine_browsers.h"
 #include "tests/support/scripted_engine.h"
 #include "tests/support/wait_until.h"
 
@@ -39,23 +39,23 @@ class FakeWindows : public WindowSystem {
 };
 
 // The test's thread is the UI thread: it runs the UI loop while it waits.
-class LayerFixture : public ::testing::Test {
+class BrowsersFixture : public ::testing::Test {
  protected:
-  explicit LayerFixture(const std::string& placeholder_url)
+  explicit BrowsersFixture(const std::string& placeholder_url)
       : ends_(devtools::testing::MakePipeEnds(devtools::testing::PipeKind::kPipes)),
         connection_(ends_.ours_read, ends_.ours_write),
         engine_(ends_),
-        layer_(ui_, io_.loop(), windows_, connection_, UserAgent{}, placeholder_url) {
+        browsers_(ui_, io_.loop(), windows_, connection_, UserAgent{}, placeholder_url) {
     // Reader thread, behind every event the engine sent before the barrier.
     connection_.On(kBarrier, [this](const devtools::Event&) { ui_.Post([this] { ++barriers_seen_; }); });
     connection_.Start();
-    layer_.Start();
+    browsers_.Start();
   }
-  ~LayerFixture() override {
+  ~BrowsersFixture() override {
     connection_.Close();
     ui_.Stop();
     io_.Stop();
-    layer_.Clear();
+    browsers_.Clear();
   }
 
   // Runs the UI loop until |done| holds; false if it still does not at the deadline.
@@ -96,7 +96,7 @@ class LayerFixture : public ::testing::Test {
     return PumpUntil([&] { return engine_.Commands(method, session).size() >= count; });
   }
   // The engine attaches a target of |type| from |parent| (the browser target when empty) and
-  // the layer lets it run.
+  // the browsers let it run.
   void AttachUntilStarted(const std::string& session, const std::string& target,
                           const std::string& type, const std::string& parent = std::string()) {
     engine_.Event("Target.attachedToTarget",
@@ -114,7 +114,7 @@ class LayerFixture : public ::testing::Test {
   devtools::testing::PipeEnds ends_;
   devtools::Connection connection_;
   testing::ScriptedEngine engine_;
-  BrowserLayer layer_;
+  EngineBrowsers browsers_;
 
  private:
   static constexpr char kBarrier[] = "Test.barrier";
@@ -125,4 +125,4 @@ class LayerFixture : public ::testing::Test {
 
 }  // namespace cefrt
 
-#endif  // TESTS_BROWSER_LAYER_FIXTURE_H_
+#endif  // TESTS_BROWSER_BROWSERS_FIXTURE_H_

@@ -1,7 +1,8 @@
-// The browser layer over one engine connection: the session table, the browsers, the engine's
-// first page and window, the Target events and the routes of every other event.
-#ifndef CEF_BROWSER_BROWSER_LAYER_H_
-#define CEF_BROWSER_BROWSER_LAYER_H_
+// The browsers of one engine connection and what they share: the session table and the
+// registry, the engine's first page and window, the targets and their set-up, the routes of
+// every other event, the popup folder, the key gate and the request interceptor.
+#ifndef CEF_BROWSER_ENGINE_BROWSERS_H_
+#define CEF_BROWSER_ENGINE_BROWSERS_H_
 
 #include <memory>
 #include <string>
@@ -27,14 +28,14 @@ struct BrowserCreateParams {
 };
 
 // Made before the connection starts (it registers its handlers then); UI thread unless noted.
-// The IO loop stops before the layer goes.
-class BrowserLayer {
+// The IO loop stops before the browsers go.
+class EngineBrowsers {
  public:
-  BrowserLayer(TaskLoop& ui, TaskLoop& io, WindowSystem& windows,
+  EngineBrowsers(TaskLoop& ui, TaskLoop& io, WindowSystem& windows,
                devtools::Connection& connection, UserAgent user_agent,
                std::string placeholder_url);
-  BrowserLayer(const BrowserLayer&) = delete;
-  BrowserLayer& operator=(const BrowserLayer&) = delete;
+  EngineBrowsers(const EngineBrowsers&) = delete;
+  EngineBrowsers& operator=(const EngineBrowsers&) = delete;
 
   // After the connection started: the engine pauses every request, and reports and attaches
   // its targets.
@@ -82,4 +83,4 @@ class BrowserLayer {
 
 }  // namespace cefrt
 
-#endif  // CEF_BROWSER_BROWSER_LAYER_H_
+#endif  // CEF_BROWSER_ENGINE_BROWSERS_H_

@@ -1,5 +1,5 @@
-// The browser layer against a scripted engine on a real pipe: no display, no Chromium.
-#include "cef/browser/browser_layer.h"
+// The browsers of one engine against a scripted engine on a real pipe: no display, no Chromium.
+#include "cef/browser/engine_browsers.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "cef/browser/page/browser_host_impl.h"
 #include "include/cef_client.h"
-#include "tests/browser/layer_fixture.h"
+#include "tests/browser/browsers_fixture.h"
 #include "tests/support/scripted_engine.h"
 
 namespace cefrt {
@@ -96,10 +96,10 @@ class FakeClient : public CefClient, public CefLifeSpanHandler, public CefContex
   IMPLEMENT_REFCOUNTING(FakeClient);
 };
 
-class BrowserLayerTest : public LayerFixture {
+class EngineBrowsersTest : public BrowsersFixture {
  protected:
-  BrowserLayerTest()
-      : LayerFixture(kPlaceholder),
+  EngineBrowsersTest()
+      : BrowsersFixture(kPlaceholder),
         owner_(log_),
         client_(new FakeClient(log_, owner_, connection_)) {}
 
@@ -111,14 +111,14 @@ class BrowserLayerTest : public LayerFixture {
     BrowserCreateParams params;
     params.client = client;
     params.url = kStartUrl;
-    return layer_.CreateBrowser(params, owner);
+    return browsers_.CreateBrowser(params, owner);
   }
 
   // A browser that has its page (S1, T1) and window and has been created.
   CefRefPtr<BrowserImpl> CreatedBrowser() {
     CefRefPtr<BrowserImpl> browser = CreateBrowser(client_.get(), &owner_);
     AttachUntilStarted("S1", "T1", "page");
-    layer_.OnEngineWindow(kWindow);
+    browsers_.OnEngineWindow(kWindow);
     EXPECT_TRUE(PumpUntil([&] { return browser->created(); }));
     EXPECT_TRUE(Sent("Page.navigate", "S1"));
     return browser;
@@ -154,10 +154,10 @@ class BrowserLayerTest : public LayerFixture {
   CefRefPtr<FakeClient> client_;
 };
 
-TEST_F(BrowserLayerTest, CreationFollowsTheFrameworksOrderThenTheFirstLoad) {
+TEST_F(EngineBrowsersTest, CreationFollowsTheFrameworksOrderThenTheFirstLoad) {
   // The engine's page and window come before the client asks for its browser.
   AttachUntilStarted("S1", "T1", "page");
-  layer_.OnEngineWindow(kWindow);
+  browsers_.OnEngineWindow(kWindow);
   Barrier();
   CefRefPtr<BrowserImpl> browser = CreateBrowser(client_.get(), &owner_);
   ASSERT_TRUE(PumpUntil([&] { return browser->created(); }));
@@ -179,12 +179,12 @@ TEST_F(BrowserLayerTest, CreationFollowsTheFrameworksOrderThenTheFirstLoad) {
   EXPECT_LT(index_of("Runtime.addBinding"), index_of("Page.navigate"));
 }
 
-TEST_F(BrowserLayerTest, TheStartAddressWaitsUntilThePageHasTakenItsSetUp) {
+TEST_F(EngineBrowsersTest, TheStartAddressWaitsUntilThePageHasTakenItsSetUp) {
   // A page slow to take its set-up: the answer to Page.enable, and all after it, wait.
   engine_.HoldReplies("Page.enable");
   CefRefPtr<BrowserImpl> browser = CreateBrowser(client_.get(), &owner_);
   AttachUntilStarted("S1", "T1", "page");
-  layer_.OnEngineWindow(kWindow);
+  browsers_.OnEngineWindow(kWindow);
   ASSERT_TRUE(PumpUntil([&] { return browser->created(); }));
   // What the UI thread has sent so far is on the wire ahead of this.
   connection_.Send("Test.fence", nlohmann::json::object());
@@ -201,7 +201,7 @@ struct PageGone {
   const char* params;
 };
 
-class PageGoneTest : public BrowserLayerTest, public ::testing::WithParamInterface<PageGone> {};
+class PageGoneTest : public EngineBrowsersTest, public ::testing::WithParamInterface<PageGone> {};
 
 TEST_P(PageGoneTest, ClosesItsBrowser) {
   CefRefPtr<BrowserImpl> browser = CreatedBrowser();
@@ -209,8 +209,8 @@ TEST_P(PageGoneTest, ClosesItsBrowser) {
   ASSERT_TRUE(PumpUntil([&] { return Logged("OnBeforeClose"); }));
   EXPECT_FALSE(browser->IsValid());
   EXPECT_TRUE(Logged("owner destroyed"));
-  EXPECT_FALSE(layer_.AnyOpen());
-  EXPECT_EQ(layer_.sessions().OwnerOf("S1").get(), nullptr);
+  EXPECT_FALSE(browsers_.AnyOpen());
+  EXPECT_EQ(browsers_.sessions().OwnerOf("S1").get(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -220,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
                                R"({"targetId":"T1"})"}),
     [](const auto& info) { return std::string(info.param.what); });
 
-TEST_F(BrowserLayerTest, DetachingThePageClosesTheBrowserOnce) {
+TEST_F(EngineBrowsersTest, DetachingThePageClosesTheBrowserOnce) {
   CefRefPtr<BrowserImpl> browser = CreatedBrowser();
   engine_.Event("Target.detachedFromTarget", {{"sessionId", "S1"}});
   engine_.Event("Target.targetDestroyed", {{"targetId", "T1"}});
@@ -228,10 +228,10 @@ TEST_F(BrowserLayerTest, DetachingThePageClosesTheBrowserOnce) {
   Barrier();
   EXPECT_EQ(std::count(log_.begin(), log_.end(), "OnBeforeClose"), 1);
   EXPECT_EQ(std::count(log_.begin(), log_.end(), "DoClose"), 1);
-  EXPECT_FALSE(layer_.sessions().Get("S1"));
+  EXPECT_FALSE(browsers_.sessions().Get("S1"));
 }
 
-TEST_F(BrowserLayerTest, EventsOfUnknownSessionsAreDropped) {
+TEST_F(EngineBrowsersTest, EventsOfUnknownSessionsAreDropped) {
   CefRefPtr<BrowserImpl> browser = CreatedBrowser();
   ContextMenuReport("nobody", R"({"x":1,"y":2})");
   Navigated(kStartUrl, "nobody");
@@ -243,15 +243,15 @@ TEST_F(BrowserLayerTest, EventsOfUnknownSessionsAreDropped) {
   EXPECT_TRUE(browser->IsValid());
 }
 
-TEST_F(BrowserLayerTest, FramesAndWorkersBelongToTheBrowserOfTheSessionTheyAttachedFrom) {
+TEST_F(EngineBrowsersTest, FramesAndWorkersBelongToTheBrowserOfTheSessionTheyAttachedFrom) {
   CefRefPtr<BrowserImpl> browser = CreatedBrowser();
   AttachUntilStarted("F1", "frame-1", "iframe", "S1");
   AttachUntilStarted("W1", "worker-1", "worker", "F1");
   AttachUntilStarted("X1", "stray-1", "service_worker");
-  EXPECT_EQ(layer_.sessions().OwnerOf("F1").get(), browser.get());
-  EXPECT_EQ(layer_.sessions().OwnerOf("W1").get(), browser.get());
-  EXPECT_EQ(layer_.sessions().OwnerOf("X1").get(), nullptr);
-  EXPECT_EQ(layer_.sessions().Get("W1")->parent, "F1");
+  EXPECT_EQ(browsers_.sessions().OwnerOf("F1").get(), browser.get());
+  EXPECT_EQ(browsers_.sessions().OwnerOf("W1").get(), browser.get());
+  EXPECT_EQ(browsers_.sessions().OwnerOf("X1").get(), nullptr);
+  EXPECT_EQ(browsers_.sessions().Get("W1")->parent, "F1");
   // The out-of-process frame gets the context-menu hook and its runtime domain; a worker has
   // no frames and gets neither.
   EXPECT_TRUE(Sent("Runtime.enable", "F1"));
@@ -262,12 +262,12 @@ TEST_F(BrowserLayerTest, FramesAndWorkersBelongToTheBrowserOfTheSessionTheyAttac
 
   // A frame that goes takes its workers with it, and leaves the browser open.
   engine_.Event("Target.detachedFromTarget", {{"sessionId", "F1"}}, "S1");
-  ASSERT_TRUE(PumpUntil([&] { return !layer_.sessions().Get("W1"); }));
+  ASSERT_TRUE(PumpUntil([&] { return !browsers_.sessions().Get("W1"); }));
   EXPECT_TRUE(browser->IsValid());
-  EXPECT_EQ(layer_.sessions().OwnerOf("S1").get(), browser.get());
+  EXPECT_EQ(browsers_.sessions().OwnerOf("S1").get(), browser.get());
 }
 
-TEST_F(BrowserLayerTest, ContextMenuReportsAreBounded) {
+TEST_F(EngineBrowsersTest, ContextMenuReportsAreBounded) {
   CefRefPtr<BrowserImpl> browser = CreatedBrowser();
   const std::string huge(5 * 1024 * 1024, 'x');
   // An oversized payload is dropped before it is parsed.
@@ -280,7 +280,7 @@ TEST_F(BrowserLayerTest, ContextMenuReportsAreBounded) {
   EXPECT_EQ(client_->last_selection_.size(), 4096u);
 }
 
-TEST_F(BrowserLayerTest, TheOneBrowserWindowPerProcessRefusesASecondBrowser) {
+TEST_F(EngineBrowsersTest, TheOneBrowserWindowPerProcessRefusesASecondBrowser) {
   CefRefPtr<BrowserImpl> first = CreatedBrowser();
   Log second_log;
   FakeOwner second_owner(second_log);
@@ -298,10 +298,10 @@ TEST_F(BrowserLayerTest, TheOneBrowserWindowPerProcessRefusesASecondBrowser) {
   // Never created: no OnAfterCreated and no OnBeforeClose; its window goes.
   EXPECT_EQ(second_log, (Log{"owner destroyed"}));
   EXPECT_TRUE(first->IsValid());
-  EXPECT_EQ(layer_.sessions().OwnerOf("S2").get(), nullptr);
+  EXPECT_EQ(browsers_.sessions().OwnerOf("S2").get(), nullptr);
 }
 
-TEST_F(BrowserLayerTest, PopupsReachTheClientOnceAndTheirPagesNeverRun) {
+TEST_F(EngineBrowsersTest, PopupsReachTheClientOnceAndTheirPagesNeverRun) {
   CefRefPtr<BrowserImpl> browser = CreatedBrowser();
   AttachUntilStarted("F1", "FT1", "iframe", "S1");
   // From the page, and from an out-of-process frame of it.
@@ -340,20 +340,20 @@ TEST_F(BrowserLayerTest, PopupsReachTheClientOnceAndTheirPagesNeverRun) {
   EXPECT_TRUE(engine_.Commands("Runtime.runIfWaitingForDebugger", "P1").empty());
   EXPECT_TRUE(engine_.Commands("Page.enable", "P1").empty());
   ASSERT_TRUE(Sent("Network.setBlockedURLs", "P2"));
-  EXPECT_EQ(layer_.sessions().OwnerOf("P1").get(), nullptr);
+  EXPECT_EQ(browsers_.sessions().OwnerOf("P1").get(), nullptr);
   EXPECT_TRUE(browser->IsValid());
   // The popup's window, kept off the screen, goes with its page.
-  layer_.popups().OnWindowKeptAway(77);
+  browsers_.popups().OnWindowKeptAway(77);
   EXPECT_TRUE(windows_.closed_.empty());
 }
 
-TEST_F(BrowserLayerTest, AnEngineWindowKeptAwayWithoutAPopupIsAskedToClose) {
+TEST_F(EngineBrowsersTest, AnEngineWindowKeptAwayWithoutAPopupIsAskedToClose) {
   CreatedBrowser();
-  layer_.popups().OnWindowKeptAway(77);
+  browsers_.popups().OnWindowKeptAway(77);
   EXPECT_EQ(windows_.closed_, std::vector<x11::WindowId>{77});
 }
 
-TEST_F(BrowserLayerTest, ThePlaceholderIsNotReachableByGoingBack) {
+TEST_F(EngineBrowsersTest, ThePlaceholderIsNotReachableByGoingBack) {
   CefRefPtr<BrowserImpl> browser = CreatedBrowser();
   Navigated(kPlaceholder);
   Barrier();
@@ -370,7 +370,7 @@ TEST_F(BrowserLayerTest, ThePlaceholderIsNotReachableByGoingBack) {
   EXPECT_EQ(browser->GetMainFrame()->GetURL().ToString(), "https://start.test/next");
 }
 
-TEST_F(BrowserLayerTest, ACancelledLeaveSiteDialogLetsTheNextTryAskAgain) {
+TEST_F(EngineBrowsersTest, ACancelledLeaveSiteDialogLetsTheNextTryAskAgain) {
   CefRefPtr<BrowserImpl> browser = CreatedBrowser();
   CefRefPtr<CefBrowserHost> host = browser->GetHost();
   EXPECT_FALSE(host->TryCloseBrowser());
@@ -383,7 +383,7 @@ TEST_F(BrowserLayerTest, ACancelledLeaveSiteDialogLetsTheNextTryAskAgain) {
   EXPECT_TRUE(Sent("Page.close", "S1", 2));
 }
 
-TEST_F(BrowserLayerTest, DoCloseTrueLeavesTheCloseToTheClient) {
+TEST_F(EngineBrowsersTest, DoCloseTrueLeavesTheCloseToTheClient) {
   client_->do_close_answer_ = true;
   CefRefPtr<BrowserImpl> browser = CreatedBrowser();
   engine_.Event("Target.detachedFromTarget", {{"sessionId", "S1"}});
@@ -397,12 +397,12 @@ TEST_F(BrowserLayerTest, DoCloseTrueLeavesTheCloseToTheClient) {
   EXPECT_TRUE(Logged("owner destroyed"));
 }
 
-TEST_F(BrowserLayerTest, ACloseBeforeCreationRunsTheWholeLifeWithoutALoad) {
+TEST_F(EngineBrowsersTest, ACloseBeforeCreationRunsTheWholeLifeWithoutALoad) {
   CefRefPtr<BrowserImpl> browser = CreateBrowser(client_.get(), &owner_);
   Barrier();
   browser->GetHost()->CloseBrowser(true);
   AttachUntilStarted("S1", "T1", "page");
-  layer_.OnEngineWindow(kWindow);
+  browsers_.OnEngineWindow(kWindow);
   ASSERT_TRUE(Sent("Target.closeTarget"));
   ASSERT_TRUE(PumpUntil([&] { return browser->created(); }));
   EXPECT_EQ(engine_.Commands("Target.closeTarget")[0].params["targetId"], "T1");
@@ -414,10 +414,10 @@ TEST_F(BrowserLayerTest, ACloseBeforeCreationRunsTheWholeLifeWithoutALoad) {
                        "owner destroyed"}));
 }
 
-TEST_F(BrowserLayerTest, ABrowserNeverCreatedGetsNoCloseCallbacks) {
+TEST_F(EngineBrowsersTest, ABrowserNeverCreatedGetsNoCloseCallbacks) {
   CefRefPtr<BrowserImpl> browser = CreateBrowser(client_.get(), &owner_);
   Barrier();
-  layer_.CloseAll();  // the engine ended before it showed anything
+  browsers_.CloseAll();  // the engine ended before it showed anything
   EXPECT_EQ(log_, (Log{"owner destroyed"}));
   EXPECT_FALSE(browser->IsValid());
 }
@@ -452,13 +452,13 @@ class LoadClient : public CefClient, public CefLoadHandler, public CefDisplayHan
   IMPLEMENT_REFCOUNTING(LoadClient);
 };
 
-class FrameTest : public BrowserLayerTest {
+class FrameTest : public EngineBrowsersTest {
  protected:
   // A created browser of |load_client_| whose start page has committed in S1.
   CefRefPtr<BrowserImpl> Started() {
     CefRefPtr<BrowserImpl> browser = CreateBrowser(load_client_.get(), &owner_);
     AttachUntilStarted("S1", "T1", "page");
-    layer_.OnEngineWindow(kWindow);
+    browsers_.OnEngineWindow(kWindow);
     EXPECT_TRUE(PumpUntil([&] { return browser->created(); }));
     Navigated(kStartUrl);
     EXPECT_TRUE(PumpUntil([&] { return !load_client_->log_.empty(); }));
@@ -618,14 +618,14 @@ CefKeyEvent KeyDown(int windows_key_code, int native_key_code, uint32_t modifier
   return event;
 }
 
-class KeyDecisionTest : public BrowserLayerTest {
+class KeyDecisionTest : public EngineBrowsersTest {
  protected:
   KeyDecisionTest() : keys_(new KeyClient(log_, owner_, connection_)) {}
 
   CefRefPtr<BrowserImpl> CreatedKeyBrowser() {
     CefRefPtr<BrowserImpl> browser = CreateBrowser(keys_.get(), &owner_);
     AttachUntilStarted("S1", "T1", "page");
-    layer_.OnEngineWindow(kWindow);
+    browsers_.OnEngineWindow(kWindow);
     EXPECT_TRUE(PumpUntil([&] { return browser->created(); }));
     return browser;
   }
@@ -637,7 +637,7 @@ TEST_F(KeyDecisionTest, TheClientDecidesEachHeldKeyAndNoBrowserMeansNoKeys) {
   const CefKeyEvent f12 = KeyDown(0x7B, 0xFFC9), a = KeyDown(0x41, 'a');
   const CefKeyEvent ctrl_k = KeyDown(0x4B, 'k', EVENTFLAG_CONTROL_DOWN);
   // Before the browser is created there is no one to ask: fail closed.
-  EXPECT_TRUE(layer_.keys().Decide(kWindow, {a}));
+  EXPECT_TRUE(browsers_.keys().Decide(kWindow, {a}));
   CreatedKeyBrowser();
   struct Case {
     const char* what;
@@ -653,7 +653,7 @@ TEST_F(KeyDecisionTest, TheClientDecidesEachHeldKeyAndNoBrowserMeansNoKeys) {
        true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(layer_.keys().Decide(c.window, {c.event}), c.swallowed) << c.what;
+    EXPECT_EQ(browsers_.keys().Decide(c.window, {c.event}), c.swallowed) << c.what;
   }
   EXPECT_EQ(keys_->pre_, (std::vector<int>{0x7B, 0x41, 0x7B, 0x4B}));
   EXPECT_EQ(keys_->after_, (std::vector<int>{'k'}));
@@ -662,26 +662,26 @@ TEST_F(KeyDecisionTest, TheClientDecidesEachHeldKeyAndNoBrowserMeansNoKeys) {
 TEST_F(KeyDecisionTest, WhileADialogBlocksThePageTheEngineShortcutsGoToOnKeyEventFirst) {
   CreatedKeyBrowser();
   const CefKeyEvent f5 = KeyDown(0x74, 0xFFC2), a = KeyDown(0x41, 'a');
-  EXPECT_FALSE(layer_.keys().Decide(kWindow, {f5}));  // the page's hook stops it
+  EXPECT_FALSE(browsers_.keys().Decide(kWindow, {f5}));  // the page's hook stops it
   engine_.Event("Page.javascriptDialogOpening", {{"type", "alert"}, {"message", "hi"}}, "S1");
   Barrier();
-  EXPECT_TRUE(layer_.keys().Decide(kWindow, {f5}));
-  EXPECT_FALSE(layer_.keys().Decide(kWindow, {a}));  // the dialog's own keys pass
+  EXPECT_TRUE(browsers_.keys().Decide(kWindow, {f5}));
+  EXPECT_FALSE(browsers_.keys().Decide(kWindow, {a}));  // the dialog's own keys pass
   engine_.Event("Page.javascriptDialogClosed", {{"result", true}}, "S1");
   Barrier();
-  EXPECT_FALSE(layer_.keys().Decide(kWindow, {f5}));
+  EXPECT_FALSE(browsers_.keys().Decide(kWindow, {f5}));
   EXPECT_EQ(keys_->after_, (std::vector<int>{0xFFC2}));
 }
 
 TEST_F(KeyDecisionTest, WithoutAKeyboardHandlerEveryKeyPasses) {
   CreatedBrowser();
-  EXPECT_FALSE(layer_.keys().Decide(kWindow, {KeyDown(0x7B, 0xFFC9)}));
+  EXPECT_FALSE(browsers_.keys().Decide(kWindow, {KeyDown(0x7B, 0xFFC9)}));
 }
 
 TEST_F(KeyDecisionTest, ThePagesReportFindsTheNativeKeyItCameFrom) {
   CreatedKeyBrowser();
-  ASSERT_FALSE(layer_.keys().Decide(kWindow, {KeyDown(0x41, 'a')}));
-  ASSERT_FALSE(layer_.keys().Decide(kWindow, {KeyDown(0x42, 'b')}));
+  ASSERT_FALSE(browsers_.keys().Decide(kWindow, {KeyDown(0x41, 'a')}));
+  ASSERT_FALSE(browsers_.keys().Decide(kWindow, {KeyDown(0x42, 'b')}));
   // The page consumed a; it reports b. A report of no key that went is made from the report;
   // one that is no report is dropped.
   for (const char* payload : {R"({"keyCode":66})", R"({"keyCode":67,"ctrl":true})", "[]"}) {
@@ -695,7 +695,7 @@ TEST_F(KeyDecisionTest, ThePagesReportFindsTheNativeKeyItCameFrom) {
 
 TEST_F(KeyDecisionTest, AFocusGainBeforeCreationIsToldAtCreationOnce) {
   CefRefPtr<BrowserImpl> browser = CreateBrowser(keys_.get(), &owner_);
-  layer_.OnEngineWindow(kWindow);
+  browsers_.OnEngineWindow(kWindow);
   windows_.callbacks_.on_focus_in();  // X thread: the engine's window is focused already
   Barrier();
   AttachUntilStarted("S1", "T1", "page");
@@ -706,9 +706,9 @@ TEST_F(KeyDecisionTest, AFocusGainBeforeCreationIsToldAtCreationOnce) {
   ASSERT_TRUE(PumpUntil([&] { return keys_->focus_gains_ == 2; }));
 }
 
-using BrowserLayerDeathTest = BrowserLayerTest;
+using EngineBrowsersDeathTest = EngineBrowsersTest;
 
-TEST_F(BrowserLayerDeathTest, AHostCallOffTheUiThreadIsFatal) {
+TEST_F(EngineBrowsersDeathTest, AHostCallOffTheUiThreadIsFatal) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   CefRefPtr<BrowserImpl> browser = CreatedBrowser();
   CefRefPtr<CefBrowserHost> host = browser->GetHost();

@@ -1,11 +1,11 @@
-#include "cef/browser/browser_layer.h"
+#include "cef/browser/engine_browsers.h"
 
 #include "cef/browser/threads/thread_check.h"
 #include "cef/common/complain.h"
 
 namespace cefrt {
 
-BrowserLayer::BrowserLayer(TaskLoop& ui, TaskLoop& io, WindowSystem& windows,
+EngineBrowsers::EngineBrowsers(TaskLoop& ui, TaskLoop& io, WindowSystem& windows,
                            devtools::Connection& connection, UserAgent user_agent,
                            std::string placeholder_url)
     : ui_(ui),
@@ -25,12 +25,12 @@ BrowserLayer::BrowserLayer(TaskLoop& ui, TaskLoop& io, WindowSystem& windows,
   requests_->Register();
 }
 
-void BrowserLayer::Start() {
+void EngineBrowsers::Start() {
   requests_->Start();
   targets_.StartDiscovery();
 }
 
-CefRefPtr<BrowserImpl> BrowserLayer::CreateBrowser(const BrowserCreateParams& params,
+CefRefPtr<BrowserImpl> EngineBrowsers::CreateBrowser(const BrowserCreateParams& params,
                                                    BrowserOwner* owner) {
   CEFRT_REQUIRE_UI(ui_);
   CefRefPtr<BrowserImpl> browser(new BrowserImpl(services_, browsers_.NextIdentifier(),
@@ -48,7 +48,7 @@ CefRefPtr<BrowserImpl> BrowserLayer::CreateBrowser(const BrowserCreateParams& pa
   return browser;
 }
 
-void BrowserLayer::OnEngineWindow(x11::WindowId window) {
+void EngineBrowsers::OnEngineWindow(x11::WindowId window) {
   CEFRT_REQUIRE_UI(ui_);
   if (browsers_.ByWindow(window) || handover_.Holds(window)) return;
   x11::WindowCallbacks callbacks;
@@ -62,35 +62,35 @@ void BrowserLayer::OnEngineWindow(x11::WindowId window) {
   handover_.OfferWindow(window);
 }
 
-void BrowserLayer::OnWindowDestroyed(x11::WindowId window) {
+void EngineBrowsers::OnWindowDestroyed(x11::WindowId window) {
   browsers_.SetWindowFocused(window, false);
   handover_.WindowGone(window);
   if (BrowserImpl* browser = browsers_.ByWindow(window)) browser->OnNativeWindowDestroyed();
 }
 
-void BrowserLayer::OnWindowFocused(x11::WindowId window) {
+void EngineBrowsers::OnWindowFocused(x11::WindowId window) {
   browsers_.SetWindowFocused(window, true);
   if (BrowserImpl* browser = browsers_.ByWindow(window)) browser->OnNativeFocus();
 }
 
-void BrowserLayer::OnWindowUnfocused(x11::WindowId window) {
+void EngineBrowsers::OnWindowUnfocused(x11::WindowId window) {
   browsers_.SetWindowFocused(window, false);
   if (BrowserImpl* browser = browsers_.ByWindow(window)) browser->OnNativeFocusLost();
 }
 
-bool BrowserLayer::AnyWaiting() const {
+bool EngineBrowsers::AnyWaiting() const {
   for (const auto& browser : browsers_.All()) {
     if (!browser->closing() && !browser->created()) return true;
   }
   return false;
 }
 
-void BrowserLayer::CloseAll() {
+void EngineBrowsers::CloseAll() {
   CEFRT_REQUIRE_UI(ui_);
   for (const auto& browser : browsers_.All()) browser->OnEngineClosed();
 }
 
-void BrowserLayer::Clear() {
+void EngineBrowsers::Clear() {
   handover_.Clear();
   browsers_.Clear();
   sessions_.Clear();
