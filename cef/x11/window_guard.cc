@@ -35,6 +35,7 @@ struct WindowGuard::State {
   Window holder = 0;  // never mapped: what is under it is never shown
   Window protected_window = 0;
   pid_t engine_pid = 0;  // 0: the server gives no PIDs, only the first connection is known
+  bool redirecting = false;  // the map requests of top-level windows come to us
   std::set<Window> hidden;
 
   void Start(Display* display) {
@@ -45,6 +46,49 @@ struct WindowGuard::State {
     holder = XCreateWindow(display, root, -10, -10, 1, 1, 0, CopyFromParent, InputOutput,
                            CopyFromParent, CWOverrideRedirect, &attributes);
     XSelectInput(display, holder, SubstructureNotifyMask);
+    TakeMapRequests(display);
+  }
+
+  // With no window manager (a kiosk session) the guard takes the map requests of the screen's
+  // top-level windows: a later window of the engine is then under the holder before its map
+  // is carried out, and every other window is mapped and configured as it asks. With a
+  // manager, the manager has them (the request fails), and a window of the engine is moved
+  // away as soon as it is made.
+  void TakeMapRequests(Display* display) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, root, &attributes)) return;
+    XSelectInput(display, root, attributes.your_event_mask | SubstructureRedirectMask);
+    XSync(display, False);
+    redirecting = XGetWindowAttributes(display, root, &attributes) &&
+                  (attributes.your_event_mask & SubstructureRedirectMask);
+  }
+
+  // X thread, with map requests taken: what a window manager that shows everything would do.
+  void OnRequest(Display* display, XEvent& event) {
+    if (event.type == MapRequest) {
+      // A window of the engine already under the holder is mapped there.
+      XMapWindow(display, event.xmaprequest.window);
+    } else if (event.type == ConfigureRequest) {
+      const XConfigureRequestEvent& request = event.xconfigurerequest;
+      XWindowChanges changes;
+      changes.x = request.x;
+      changes.y = request.y;
+      changes.width = request.width;
+      changes.height = request.height;
+      changes.border_width = request.border_width;
+      changes.sibling = request.above;
+      changes.stack_mode = request.detail;
+      XConfigureWindow(display, request.window, request.value_mask, &changes);
+    } else if (event.type == CirculateRequest) {
+      if (event.xcirculaterequest.place == PlaceOnTop) {
+        XRaiseWindow(display, event.xcirculaterequest.window);
+      } else {
+        XLowerWindow(display, event.xcirculaterequest.window);
+      }
+    } else {
+      return;
+    }
+    XFlush(display);
   }
 
   void Protect(Display* display, Window window) {
@@ -74,6 +118,7 @@ struct WindowGuard::State {
 
   void OnEvent(XEvent& event) {
     Display* display = event.xany.display;
+    if (redirecting) OnRequest(display, event);
     if (event.type == CreateNotify) {
       if (protected_window == 0 || event.xcreatewindow.parent != root) return;
       if (!IsUnexpectedTopLevel(Describe(display, event.xcreatewindow), root, protected_window)) {

@@ -3,6 +3,8 @@
 // else no browser asked for), and its GTK dialogs (print, save) come from a second connection
 // with another resource base. Such a window is moved, as soon as it is created and before it
 // can be mapped, under a window of ours that is never shown. Whoever is told of it closes it.
+// With no window manager on the display the guard takes the screen's map requests itself, so
+// that no map of such a window is ever carried out on the screen, and maps every other window.
 #ifndef CEF_X11_WINDOW_GUARD_H_
 #define CEF_X11_WINDOW_GUARD_H_
 
