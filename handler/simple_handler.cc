@@ -24,8 +24,7 @@ constexpr char kContentIdHeader[] = "Content-Id";
 // The one line the shell ever writes to standard output.
 constexpr char kFocusLine[] = "FOCUS GOTTEN\n";
 
-// A key-down that any of these rules matches is swallowed before the page sees it. Each rule
-// looks only at the fields it names; other modifiers do not matter.
+// A key-down any rule matches is swallowed; each looks only at the fields it names.
 struct KeyRule {
   const char* what;
   bool (*matches)(const CefKeyEvent&);
@@ -44,9 +43,10 @@ const KeyRule kSwallowedKeys[] = {
        return e.native_key_code == 0xFFC9 || e.native_key_code == 0xFFBE ||
               e.native_key_code == 0xFFC4;
      }},
-    {"raw platform codes 123, 122, 118",
-     [](const CefKeyEvent& e) {
-       return e.native_key_code == 0x7B || e.native_key_code == 0x7A || e.native_key_code == 0x76;
+    {"raw platform codes 123, 122, 118 of a key that types no character",
+     [](const CefKeyEvent& e) {  // on Linux these codes are also the keysyms of {, z and v
+       return e.character == 0 && (e.native_key_code == 0x7B || e.native_key_code == 0x7A ||
+                                   e.native_key_code == 0x76);
      }},
     {"any key with Control",
      [](const CefKeyEvent& e) { return HasAll(e, EVENTFLAG_CONTROL_DOWN); }},

@@ -109,12 +109,17 @@ bool BrowserContext::ConnectEngine(std::string* error) {
   devtools::Connection& connection = engine_->connection();
   browsers_ = std::make_unique<EngineBrowsers>(ui_, io(), *windows_, connection, user_agent_,
                                           kPlaceholderUrl);
-  engine_watch_ = std::make_unique<EngineWatch>(
+  auto watch = std::make_unique<EngineWatch>(
       *engine_,
       [this](EngineWatch::Task task, int64_t delay_ms) {
         ui_.PostDelayed(std::move(task), delay_ms);
       },
       [this](const std::string& why) { EngineEndedUnexpectedly(why); }, kStartupTimeout);
+  {
+    // The signal thread reaches the watch too.
+    std::lock_guard<std::mutex> lock(engine_mu_);
+    engine_watch_ = std::move(watch);
+  }
   // A browser with its page and window ends the start-up timeout; with the last one gone, the
   // engine's end is the close that follows, not a failure.
   browsers_->services().on_created = [this] { engine_watch_->FirstWindowShown(); };
@@ -168,7 +173,8 @@ void BrowserContext::Release(CefBaseRefCounted* object) {
 }
 
 void BrowserContext::EngineEndedUnexpectedly(const std::string& why) {
-  if (engine_ended_unexpectedly_) return;
+  // After a stop by signal the engine's end is the shell's own doing, not news.
+  if (engine_ended_unexpectedly_ || shutting_down_) return;
   engine_ended_unexpectedly_ = true;
   exit_code_ = 1;
   Complain(why);
@@ -199,13 +205,20 @@ int BrowserContext::Shutdown() {
     engine_.reset();
   }
   signals_.reset();
+  // A signal that came during the shutdown decides the exit code, whichever thread ends the
+  // process first; the engine is gone by now either way.
+  if (const int signal = stopped_by_signal_.load()) _exit(128 + signal);
   return engine_ended_unexpectedly_ ? exit_code_ : 0;
 }
 
+// Signal thread.
 void BrowserContext::EmergencyExit(int signal) {
+  stopped_by_signal_ = signal;
   shutting_down_ = true;
   Complain(std::string("stopped by signal ") + std::to_string(signal) + "; closing the engine");
   std::lock_guard<std::mutex> lock(engine_mu_);
+  // Before the kill: the pipe's close that follows is no news.
+  if (engine_watch_) engine_watch_->ShuttingDown();
   if (engine_) engine_->Kill();
   _exit(128 + signal);
 }

@@ -86,7 +86,8 @@ class BrowserContext {
   std::unique_ptr<x11::WindowGuard> guard_;
   // Made once in Create, after the signal watcher; stopped, not let go, at shutdown.
   std::unique_ptr<TaskThread> io_thread_;
-  // Guards |engine_| against the signal thread while it is made and let go.
+  // Guards |engine_| and |engine_watch_| against the signal thread while they are made and
+  // let go.
   std::mutex engine_mu_;
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<EngineWatch> engine_watch_;
@@ -94,6 +95,7 @@ class BrowserContext {
   std::vector<CefRefPtr<CefBaseRefCounted>> kept_alive_;
 
   std::atomic<bool> shutting_down_{false};
+  std::atomic<int> stopped_by_signal_{0};
   bool startup_timer_armed_ = false;
   bool engine_ended_unexpectedly_ = false;
   int exit_code_ = 0;

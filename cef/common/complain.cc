@@ -36,6 +36,50 @@ void Complain(std::string_view message) {
   WriteToStderr(line);
 }
 
+namespace {
+
+// The length of the UTF-8 sequence at text[i] when it is well formed and no C1 control,
+// else 0.
+size_t PrintableSequenceAt(std::string_view text, size_t i) {
+  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(i);
+  size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+  if (lead > 0xF4 || length == 0 || i + length > text.size()) return 0;
+  for (size_t k = i + 1; k < i + length; ++k) {
+    if ((byte(k) & 0xC0) != 0x80) return 0;
+  }
+  const unsigned char second = byte(i + 1);
+  if (lead == 0xC2 && second < 0xA0) return 0;  // U+0080..U+009F
+  if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
+      (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F)) {
+    return 0;
+  }
+  return length;
+}
+
+}  // namespace
+
+std::string PrintableExcerpt(std::string_view text, size_t max_bytes) {
+  const std::string_view head = text.substr(0, max_bytes);
+  std::string out;
+  out.reserve(head.size() + 3);
+  for (size_t i = 0; i < head.size();) {
+    const unsigned char c = static_cast<unsigned char>(head[i]);
+    if (c < 0x80) {
+      out += c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
+      ++i;
+    } else if (const size_t length = PrintableSequenceAt(head, i)) {
+      out.append(head.substr(i, length));
+      i += length;
+    } else {
+      out += '?';
+      ++i;
+    }
+  }
+  if (text.size() > max_bytes) out += "...";
+  return out;
+}
+
 bool ComplainOnce::Say(std::string_view kind, std::string_view message) {
   {
     std::lock_guard<std::mutex> lock(mu_);

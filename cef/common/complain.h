@@ -2,6 +2,7 @@
 #ifndef CEF_COMMON_COMPLAIN_H_
 #define CEF_COMMON_COMPLAIN_H_
 
+#include <cstddef>
 #include <mutex>
 #include <set>
 #include <string>
@@ -15,6 +16,11 @@ const char* ProgramName();
 // Says |message| on stderr as one line, after the program's name and ": ". Any thread, also the
 // signal thread: the line goes out in a single write, so lines from several threads never mix.
 void Complain(std::string_view message);
+
+// At most the first |max_bytes| of |text| (bytes from the engine or a page), fit for a line on
+// stderr: each control character (C0, DEL, C1) and each byte that is not UTF-8 becomes '?', and
+// "..." marks a cut. Any thread.
+std::string PrintableExcerpt(std::string_view text, size_t max_bytes = 160);
 
 // Complains of each kind of trouble once: the first message of a kind goes out, later ones of
 // the same kind stay quiet. Any thread.

@@ -11,6 +11,7 @@ namespace {
 // Server error of the method table: the target has no such domain or method (a worker has no
 // Page domain, a frame no Target domain).
 constexpr int kMethodNotFound = -32601;
+constexpr int kInvalidParams = -32602;
 
 // Texts the engine answers with when the target went away before the command reached it.
 constexpr const char* kGoneTexts[] = {
@@ -106,6 +107,18 @@ void ContinueRequest(Connection& connection, std::string_view request_id,
 void FailRequest(Connection& connection, std::string_view request_id, std::string_view reason) {
   connection.SendSerialized("Fetch.failRequest", FailRequestParams(request_id, reason), {},
                             &FetchReply);
+}
+
+void AskRequestKnown(Connection& connection, const std::string& request_id,
+                     std::function<void(bool known)> answer) {
+  // The one Fetch command that changes nothing of a request between its stages (it fails
+  // there); an id the engine let go fails as invalid params with its own text.
+  connection.Send("Fetch.getResponseBody", {{"requestId", request_id}}, {},
+                  [answer = std::move(answer)](Reply reply) {
+                    const bool gone = !reply.ok && reply.error_code == kInvalidParams &&
+                                      reply.error.rfind("Invalid InterceptionId", 0) == 0;
+                    answer(!gone);
+                  });
 }
 
 void SetUserAgentOverride(const Session& session, const std::string& user_agent,

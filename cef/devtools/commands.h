@@ -43,6 +43,11 @@ void ContinueRequest(Connection& connection, std::string_view request_id,
                      const HeaderList* headers = nullptr, std::string_view url = {},
                      std::string_view method = {});
 void FailRequest(Connection& connection, std::string_view request_id, std::string_view reason);
+// Whether the engine still knows a request it paused, without acting on it: |answer| (reader
+// thread) gets false only once the engine has ended the request (aborted, failed, finished).
+// A request paused at its response stage at that moment has its body read ahead, no more.
+void AskRequestKnown(Connection& connection, const std::string& request_id,
+                     std::function<void(bool known)> answer);
 
 // Session set-up.
 void SetUserAgentOverride(const Session& session, const std::string& user_agent,

@@ -28,14 +28,8 @@ Reply ErrorReply(std::string message) {
 
 // One stderr line per skipped message, with a short, printable excerpt.
 void LogSkipped(const char* reason, const std::string& text) {
-  constexpr size_t kExcerpt = 160;
-  std::string excerpt = text.substr(0, kExcerpt);
-  for (char& c : excerpt) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-  }
   Complain(std::string("devtools: skipped malformed message (") + reason + ", " +
-           std::to_string(text.size()) + " bytes): " + excerpt +
-           (text.size() > kExcerpt ? "..." : ""));
+           std::to_string(text.size()) + " bytes): " + PrintableExcerpt(text));
 }
 
 // "46.7 MB".
@@ -252,7 +246,9 @@ void Connection::HandleMessage(std::string text) {
   if (const RawEventCallback* raw = RawHandlerFor(text)) {
     return Guarded("raw handler for", "event", [&] { (*raw)(std::move(text)); });
   }
-  json message = json::parse(text, nullptr, /*allow_exceptions=*/false);
+  // A lone surrogate of a page's string (a title, a console message) is U+FFFD, not a lost
+  // message.
+  json message = ParseJson(text);
   if (message.is_discarded()) return LogSkipped("not valid JSON", text);
   if (!message.is_object()) return LogSkipped("not a JSON object", text);
 

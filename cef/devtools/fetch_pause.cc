@@ -185,12 +185,22 @@ std::string WithRequestId(std::string_view request_id, size_t reserve) {
 
 }  // namespace
 
-bool ParseFetchPause(std::string_view message, FetchPause* pause) {
+namespace {
+
+bool ReadPause(std::string_view message, FetchPause* pause) {
   *pause = FetchPause();
   PauseReader reader(pause);
   const bool ok = json::sax_parse(message.begin(), message.end(), &reader,
                                   json::input_format_t::json, /*strict=*/true);
   return ok && !pause->request_id.empty();
+}
+
+}  // namespace
+
+bool ParseFetchPause(std::string_view message, FetchPause* pause) {
+  if (ReadPause(message, pause)) return true;
+  // A lone surrogate the engine wrote (in a url's fragment, say) is U+FFFD, not a hung request.
+  return HasLoneSurrogate(message) && ReadPause(MendLoneSurrogates(message), pause);
 }
 
 std::string ContinueRequestParams(std::string_view request_id, const HeaderList* headers,

@@ -2,6 +2,7 @@
 #ifndef CEF_ENGINE_ENGINE_WATCH_H_
 #define CEF_ENGINE_ENGINE_WATCH_H_
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -33,7 +34,8 @@ class EngineWatch {
 
   // The first browser window is here: the start-up timeout no longer applies.
   void FirstWindowShown() { window_shown_ = true; }
-  // The engine's end is expected from now on: nothing more is reported.
+  // The engine's end is expected from now on: nothing more is reported. Any thread (a
+  // signal's stop calls it before it kills the engine).
   void ShuttingDown() { shutting_down_ = true; }
 
  private:
@@ -48,7 +50,7 @@ class EngineWatch {
   const Ended on_ended_;
   const std::chrono::milliseconds startup_timeout_;
   bool window_shown_ = false;
-  bool shutting_down_ = false;
+  std::atomic<bool> shutting_down_{false};
   bool reported_ = false;
   int exit_polls_left_ = 0;
   // Posted steps hold it weakly: one that runs after the watch has gone does nothing.

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -190,7 +191,8 @@ TEST_F(RequestInterceptorTest, WhatTheHandlerWritesBackIsWhatTheEngineIsTold) {
          return RV_CONTINUE;
        },
        {{"requestId", "r3"}}},
-      {"an entry added after one of the same name: both, in map order",
+      // The engine sends one header per name, whatever its case: the handler's entry goes.
+      {"an entry added after one of the same name: the added one, in its place",
        [](CefRefPtr<CefRequest> request, CefRefPtr<CefCallback>) {
          CefRequest::HeaderMap map;
          request->GetHeaderMap(map);
@@ -199,9 +201,21 @@ TEST_F(RequestInterceptorTest, WhatTheHandlerWritesBackIsWhatTheEngineIsTold) {
          return RV_CONTINUE;
        },
        {{"requestId", "r4"},
-        {"headers", json::parse(R"([{"name":"Accept","value":"*/*"},
-                                    {"name":"Accept","value":"text/html"},
+        {"headers", json::parse(R"([{"name":"Accept","value":"text/html"},
                                     {"name":"Referer","value":"https://start.test/"}])")}}},
+      {"an entry added before the engine's own in another letter case: the added one",
+       [](CefRefPtr<CefRequest> request, CefRefPtr<CefCallback>) {
+         CefRequest::HeaderMap map;
+         request->GetHeaderMap(map);
+         map.insert({"ACCEPT", "text/html"});
+         map.insert({"REFERER", "https://a.test/"});
+         map.insert({"referer", "https://b.test/"});
+         request->SetHeaderMap(map);
+         return RV_CONTINUE;
+       },
+       {{"requestId", "r5"},
+        {"headers", json::parse(R"([{"name":"ACCEPT","value":"text/html"},
+                                    {"name":"referer","value":"https://b.test/"}])")}}},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -341,6 +355,43 @@ TEST_F(RequestInterceptorTest, ADocumentsRedirectOutOfTheWebFailsAndOtherRedirec
     continued.insert(command.params.value("requestId", ""));
   }
   EXPECT_EQ(continued, (std::set<std::string>{"on", "image"}));
+}
+
+TEST_F(RequestInterceptorTest, RequestsTheEngineEndedAreForgottenAndALongPollKeepsItsResponse) {
+  // As the engine answers: a request it still holds between its stages cannot give its body
+  // yet; one it ended (aborted after its request stage) is unknown.
+  engine_.AnswerWith("Fetch.getResponseBody", [](const testing::SentCommand& command) {
+    if (command.params.value("requestId", "") == "poll") {
+      return json{{"error", {{"code", -32000},
+                             {"message", "Can only get response body on requests captured "
+                                         "after headers received."}}}};
+    }
+    return json{{"error", {{"code", -32602}, {"message", "Invalid InterceptionId."}}}};
+  });
+  CefRefPtr<BrowserImpl> browser = CreatedBrowser();
+  Pause("poll", "T1", "https://start.test/poll");
+  // More aborted requests than any bound a table without sweeps could keep.
+  constexpr int kAborted = 5000;
+  for (int i = 0; i < kAborted; ++i) {
+    Pause("a" + std::to_string(i), "T1", "https://start.test/a");
+  }
+  ASSERT_TRUE(engine_.WaitFor("Fetch.continueRequest", "*", kAborted + 1,
+                              std::chrono::seconds(30)));
+  Respond("poll", "T1", json::parse(R"([{"name":"Content-Id","value":"late"}])"));
+  ASSERT_TRUE(engine_.WaitFor("Fetch.continueRequest", "*", kAborted + 2));
+  const Seen last = client_->seen().back();
+  EXPECT_EQ(last.hook, "response");
+  EXPECT_EQ(last.url, "https://start.test/poll");
+
+  // Each ended request was asked about once; the long poll each time a sweep came.
+  std::map<std::string, int> asked;
+  for (const auto& command : engine_.Commands("Fetch.getResponseBody")) {
+    ++asked[command.params.value("requestId", "")];
+  }
+  // How many were swept by now depends on how soon the answers came; the first sweep did.
+  EXPECT_GE(asked.size(), RequestInterceptor::kFirstSweep);
+  EXPECT_GT(asked["poll"], 0);
+  for (const auto& [id, times] : asked) EXPECT_LE(times, id == "poll" ? kAborted : 1) << id;
 }
 
 }  // namespace

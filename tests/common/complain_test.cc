@@ -48,6 +48,31 @@ TEST(Complain, LinesFromManyThreadsComeOutWholeAfterTheProgramName) {
   EXPECT_EQ(out.back(), '\n');
 }
 
+// Bytes from the engine or a page reach a terminal as text: controls and what is not UTF-8
+// become '?', well-formed text stays.
+TEST(Complain, AnExcerptKeepsUtf8TextAndMasksControlsAndStrayBytes) {
+  struct Case {
+    const char* what;
+    std::string text;
+    size_t max_bytes;
+    std::string excerpt;
+  };
+  const Case cases[] = {
+      {"plain text", "{\"id\":1}", 160, "{\"id\":1}"},
+      {"C0 controls and DEL", "a\x1b[2Jb\x7f\n", 160, "a?[2Jb??"},
+      {"UTF-8 kept", "caf\xc3\xa9 \xe2\x80\x94 \xf0\x9f\x9a\x80", 160,
+       "caf\xc3\xa9 \xe2\x80\x94 \xf0\x9f\x9a\x80"},
+      {"a C1 control (CSI) as UTF-8", "a\xc2\x9b" "31mb", 160, "a??31mb"},
+      {"a Latin-1 byte", "caf\xe9!", 160, "caf?!"},
+      {"an encoded surrogate", "\xed\xa0\x80x", 160, "???x"},
+      {"a sequence cut short", "ab\xe2\x80", 160, "ab??"},
+      {"cut to its bound", std::string(200, 'x'), 160, std::string(160, 'x') + "..."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(cefrt::PrintableExcerpt(c.text, c.max_bytes), c.excerpt) << c.what;
+  }
+}
+
 // Each kind of trouble is said once, whichever thread says it first.
 TEST(Complain, OnceSaysTheFirstMessageOfEachKindOnly) {
   cefrt::ComplainOnce once;

@@ -52,6 +52,16 @@ TEST(FetchPauseTest, ANetworkErrorIsAResponseStageWithItsReason) {
   EXPECT_EQ(pause.response_error_reason, "ConnectionRefused");
 }
 
+TEST(FetchPauseTest, ALoneSurrogateIsReadAsAReplacementNotARequestLeftPaused) {
+  FetchPause pause;
+  ASSERT_TRUE(ParseFetchPause(
+      R"({"method":"Fetch.requestPaused","params":{"requestId":"j1","request":)"
+      R"({"url":"https://a.test/","urlFragment":"#\ud800","headers":{"X":"1"}}}})",
+      &pause));
+  EXPECT_EQ(pause.request_id, "j1");
+  EXPECT_EQ(pause.url, "https://a.test/#\xef\xbf\xbd");
+}
+
 TEST(FetchPauseTest, BrokenOrIdlessTextIsRefused) {
   for (const char* text : {"", "{", "[1,2]", R"({"params":{"request":{}}})",
                            R"({"params":{"requestId":"j"})"}) {

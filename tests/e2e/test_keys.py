@@ -20,10 +20,12 @@ KEYS_PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>keys</tit
   style="position:absolute;left:0;top:100px;width:400px;height:120px;border:0"></iframe>
 <script>
   const send = (path, args) => fetch(path + '?' + new URLSearchParams(args), {cache: 'no-store'});
+  // Numbered: the fetches may reach the server in another order than the keys came.
+  let keyNumber = 0;
   addEventListener('keydown', (e) => {
     if (!e.isTrusted) return;
     send('/key', {key: e.key, code: e.code, repeat: e.repeat, target: document.activeElement.id,
-                  from: 'page'});
+                  from: 'page', n: ++keyNumber});
   });
   field.addEventListener('input', () => send('/value', {v: field.value}));
   addEventListener('blur', () => send('/blur', {}));
@@ -112,7 +114,10 @@ class KeysPageTest(E2ETestCase):
         return run
 
     def keys(self, source="page"):
-        return [r.arg("key") for r in self.site.requests("/key") if r.arg("from") == source]
+        """The key-downs |source| reported, in the order it got them where it numbers them."""
+        reports = [r for r in self.site.requests("/key") if r.arg("from") == source]
+        reports.sort(key=lambda r: int(r.arg("n", "0")))
+        return [r.arg("key") for r in reports]
 
     def value(self):
         values = self.site.requests("/value")
@@ -264,6 +269,77 @@ class ShellKeysTest(KeysPageTest):
         self.type("shift+s", "ctrl+n", "F12", "a")
         wait_until(lambda: "a" in self.keys()[before:], 5)
         self.assertEqual(self.keys()[before:], ["Shift", "a"])
+        self.assertEqual(len(self.display.client_list()), 1, self.display.describe_windows())
+        self.assertIsNone(run.poll())
+
+
+# A field that reports its value when Enter is pressed, empties on Escape, and reports every
+# other trusted key-down.
+TYPING_PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>typing</title></head>
+<body><input id="field" autofocus style="font-size:30px;width:95%%">
+<script>
+  const send = (path, args) => fetch(path + '?' + new URLSearchParams(args), {cache: 'no-store'});
+  addEventListener('keydown', (e) => {
+    if (!e.isTrusted) return;
+    if (e.key === 'Enter') send('/typed', {v: field.value});
+    else if (e.key === 'Escape') { e.preventDefault(); field.value = ''; send('/cleared', {}); }
+    else send('/key', {key: e.key});
+  });
+  addEventListener('load', () => send('/loaded', {}));
+</script></body></html>"""
+PRINTABLE_ASCII = "".join(chr(c) for c in range(0x20, 0x7F))
+FUNCTION_KEYS = ["F%d" % n for n in range(1, 13)]
+
+
+class TypingTest(E2ETestCase):
+    """Each X key typed into a field of the real shell: every printable character types,
+    Shift+S aside; of the function keys, F1, F7 and F12 never reach the page."""
+    bare_window_manager = True
+
+    def open_field(self):
+        self.site.page(site.START_PATH, TYPING_PAGE)
+        for path in ("/key", "/typed", "/loaded", "/cleared"):
+            self.site.page(path, "", status=204, content_type="text/plain")
+        run = self.launch()
+        self.wait_for_request("/loaded", run=run, what="the typing page")
+        self.wait_for_window(run)
+        self.display.x("xdotool", "windowactivate", "--sync", str(run.window))
+        # Keys count once one reaches the field; then the field is emptied and the log cleared.
+        for _ in range(20):
+            self.display.x("xdotool", "key", "x")
+            if self.site.wait_for("/key", lambda r: r.arg("key") == "x", 0.5):
+                break
+        self.display.x("xdotool", "key", "Escape")
+        self.wait_for_request("/cleared", run=run)
+        self.site.clear()
+        return run
+
+    def typed(self, run):
+        return self.wait_for_request("/typed", run=run, timeout=30).arg("v")
+
+    def test_every_printable_character_types_but_shift_s(self):
+        run = self.open_field()
+        self.display.x("xdotool", "type", "--delay", "20", PRINTABLE_ASCII)
+        self.display.x("xdotool", "key", "Return")
+        value = self.typed(run)
+        expected = PRINTABLE_ASCII.replace("S", "")
+        missing = [c for c in expected if c not in value]
+        self.assertEqual(value, expected, "missing: %r" % missing)
+        self.assertIsNone(run.poll())
+
+    def test_the_function_keys_reach_the_page_but_f1_f7_f12(self):
+        run = self.open_field()
+        self.display.x("xdotool", "key", "--clearmodifiers", "--delay", "150", *FUNCTION_KEYS)
+        self.display.x("xdotool", "type", "v")
+        self.display.x("xdotool", "key", "Return")
+        self.assertEqual(self.typed(run), "v")
+        expected = [k for k in FUNCTION_KEYS if k not in ("F1", "F7", "F12")] + ["v"]
+        # Each key-down is its own fetch: they may reach the server in any order (a late one of
+        # the keys that primed the field too).
+        got = lambda: sorted(k for k in (r.arg("key") for r in self.site.requests("/key"))
+                             if k != "x")
+        wait_until(lambda: len(got()) >= len(expected), 5)
+        self.assertEqual(got(), sorted(expected))
         self.assertEqual(len(self.display.client_list()), 1, self.display.describe_windows())
         self.assertIsNone(run.poll())
 

@@ -3,6 +3,8 @@ request of the page, its frames (an out-of-process one included), its dedicated 
 workers and its service worker,
 on any host; the first of two response headers counts and an empty value clears."""
 
+import unittest
+
 from harness import E2ETestCase, descendants, cmdline, site
 
 OTHER_HOST = "other.quintar.example"
@@ -51,6 +53,10 @@ OOPIF_PAGE = """<!doctype html><html><body><script>
 fetch('/r/from-oopif', {mode: 'no-cors'}).then(() => parent.postMessage('frame', '*'));
 </script></body></html>"""
 
+BIN_PAGE = """<!doctype html><html><body><script>
+fetch('/r/bin-on', {headers: {'X-Bin': 'caf\\xe9'}});
+</script></body></html>"""
+
 WORKER_JS = "fetch('/r/from-worker').then(() => postMessage('worker'));"
 SHARED_JS = """onconnect = e => {
   const port = e.ports[0];
@@ -64,8 +70,11 @@ NEXT_PAGE = """<!doctype html><html><head><title>next</title></head><body><scrip
   await fetch('/r/two-values');
   await fetch('/r/after-two');
   await fetch('/r/own-header', {headers: {'Content-Id': 'from-page'}});
+  await fetch('/r/own-lower', {headers: {'content-id': 'from-page'}});
+  await fetch('/r/own-upper', {headers: {'CONTENT-ID': 'from-page'}});
   await fetch('/r/clear');
   await fetch('/r/after-clear');
+  await fetch('/r/bin-off', {headers: {'X-Bin': 'caf\xe9'}});
   await fetch('/r/done');
 })();
 </script></body></html>"""
@@ -119,16 +128,23 @@ class RelayTest(E2ETestCase):
             ("a service worker's own fetch", "/r/from-sw", ["abc"]),
             ("a navigation", "/r/next.html", ["abc"]),
             ("after two values: the first", "/r/after-two", ["first"]),
-            # The map written back holds the page's entry and the relay's; the engine sends one
-            # header per name, the last: the relay's value.
+            # The map written back holds the page's entry and the relay's; one header per name
+            # reaches the server, whatever the page's letter case: the relay's.
             ("a request with its own header", "/r/own-header", ["first"]),
+            ("its own header in lower case", "/r/own-lower", ["first"]),
+            ("its own header in upper case", "/r/own-upper", ["first"]),
             ("after an empty value: none", "/r/after-clear", []),
         ]
         for what, path, expected in cases:
             with self.subTest(what):
                 self.assertEqual(self.carried(path), expected)
+        # A request left as the page sent it keeps every byte of its headers.
+        self.assertEqual(self.carried_bytes("/r/bin-off", "X-Bin"), b"caf\xe9")
         host = self.site.requests("/r/other-host")[0].header("Host")
         self.assertEqual(host.split(":")[0], OTHER_HOST)
+
+    def carried_bytes(self, path, name):
+        return self.site.requests(path)[0].header(name).encode("latin-1")
 
     def test_the_cross_site_frame_runs_in_a_process_of_its_own(self):
         run = self.launch_relay()
@@ -138,6 +154,24 @@ class RelayTest(E2ETestCase):
         renderers = [l for l in lines if "--type=renderer" in l and "--extension-process" not in l]
         # The start page's site and the other host's: site isolation puts them apart.
         self.assertGreaterEqual(len(renderers), 2, "\n".join(l[:160] for l in lines))
+
+
+class RelayBytesTest(E2ETestCase):
+    """A header byte above 0x7F with the relay on."""
+
+    # The engine reports a header value that is not UTF-8 without its bytes above 0x7F
+    # (caf\xe9 as "caf"), and the pipe's JSON cannot carry such a byte back: a request whose
+    # headers are rewritten loses it.
+    @unittest.expectedFailure
+    def test_a_byte_above_0x7f_reaches_the_server_with_the_relay_on(self):
+        self.site.page(site.START_PATH, BIN_PAGE, headers=[(HEADER, "abc")])
+        self.site.route("/r/", lambda req: site.Response("", status=200,
+                                                         content_type="text/plain"),
+                        prefix=True)
+        run = self.launch()
+        request = self.wait_for_request("/r/bin-on", run=run, timeout=40)
+        self.assertEqual(request.header_all(HEADER), ["abc"])
+        self.assertEqual(request.header("X-Bin").encode("latin-1"), b"caf\xe9")
 
 
 if __name__ == "__main__":

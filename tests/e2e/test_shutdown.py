@@ -106,6 +106,10 @@ class ShellSignalledTest(E2ETestCase):
                     self.fail("the shell died of signal %d itself: it did not handle it "
                               "(wanted exit status %d)" % (-rc, want))
                 self.assertEqual(rc, want, "stderr:\n" + run.stderr()[-2000:])
+                # The signal is said once; the engine's end that follows is the shell's doing.
+                said = shell_messages(run.stderr())
+                self.assertEqual([l for l in said if "signal" in l or "engine" in l],
+                                 ["quintar: stopped by signal %d; closing the engine" % sig], said)
                 self.assertNothingLeft(run)
                 self.assertTrue(wait_until(lambda: not self.display.client_list(), 3),
                                 "the window stayed up")

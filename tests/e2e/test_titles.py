@@ -1,6 +1,8 @@
 """The window's title is the page's: non-ASCII kept, following each change, never a
 sub-frame's."""
 
+import threading
+
 from harness import E2ETestCase, site, wait_until
 
 TITLE = "Aur\u00e9lith \u2014 \u65e5\u672c \U0001F680"
@@ -45,6 +47,40 @@ class TitleTest(E2ETestCase):
         self.assertEqual(d.window_title(run.window), LATER)
         self.assertFalse([t for t in seen if t and "FRAME" in t], seen)
 
+
+# A lone surrogate, then, once the server answers /next, a title whose 4096-unit cut falls
+# inside a surrogate pair.
+UNPAIRED_PAGE = """<!doctype html><html><head><title>start</title></head><body><script>
+  document.title = 'T\\uD800';
+  fetch('/next').then(() => {
+    document.title = 'a'.repeat(4095) + '\\uD83D\\uDE80';
+    fetch('/long');
+  });
+</script></body></html>"""
+
+
+class UnpairedTitleTest(E2ETestCase):
+    """Titles that are not well-formed UTF-16 still reach the window, never dropped."""
+
+    def test_a_lone_surrogate_shows_as_a_replacement_and_the_cut_keeps_pairs_whole(self):
+        go_on = threading.Event()
+        self.addCleanup(go_on.set)
+
+        def held(request):
+            go_on.wait(30)
+            return site.Response("", status=204, content_type="text/plain")
+        self.site.page(site.START_PATH, UNPAIRED_PAGE)
+        self.site.route("/next", held)
+        self.site.page("/long", "", status=204, content_type="text/plain")
+        run = self.launch()
+        self.wait_for_window(run)
+        d = self.display
+        title = lambda: d.window_title(run.window)
+        self.assertTrue(wait_until(lambda: title() == "T\ufffd", 10), "window title %r" % title())
+        go_on.set()
+        self.wait_for_request("/long", run=run)
+        self.assertTrue(wait_until(lambda: title() == "a" * 4095, 10),
+                        "window title %r..." % (title() or "")[:40])
 
 if __name__ == "__main__":
     import unittest

@@ -2,9 +2,6 @@
 // method and session, the raw route of paused requests, and messages over the bound (cut and
 // read from their ends). On any bytes: no crash, every command answered exactly once, every
 // event handed to the handlers of its own method, and the close reported once, last.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -12,6 +9,7 @@
 
 #include "cef/devtools/connection.h"
 #include "cef/devtools/fetch_pause.h"
+#include "tests/fuzz/engine_pipe.h"
 #include "tests/fuzz/fuzz_input.h"
 
 namespace {
@@ -45,12 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   limits.oversized_tail_bytes = input.Below(256);
   const std::string_view bytes = input.rest();
 
-  int to_connection[2];
-  if (pipe(to_connection) != 0) return 0;
-  const int sink = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  fuzz::EnginePipe engine;
+  if (!engine.Open()) return 0;
   Seen seen;
   {
-    Connection connection(to_connection[0], sink, limits);
+    Connection connection(engine.read_fd, engine.sink_fd, limits);
     for (const char* method : kMethods) {
       connection.On(method, [&seen, method](const Event& event) {
         FUZZ_CHECK(event.method == method);
@@ -81,13 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                      });
       FUZZ_CHECK(id == i);
     }
-    size_t at = 0;
-    while (at < bytes.size()) {
-      const size_t piece = std::min<size_t>(bytes.size() - at, 1 + (bytes[at] & 0x7f));
-      if (write(to_connection[1], bytes.data() + at, piece) != static_cast<ssize_t>(piece)) break;
-      at += piece;
-    }
-    close(to_connection[1]);
+    engine.FeedAndClose(bytes, 128);
     std::unique_lock<std::mutex> lock(seen.mu);
     seen.cv.wait(lock, [&] { return seen.closed > 0; });
   }

@@ -1,15 +1,13 @@
 // The pipe transport's framing: whatever bytes the engine writes, each NUL-ended message comes
 // out whole and in order, or cut to its head and tail when it is over the bound, and every
 // byte is accounted for. The first bytes choose the bound and the cut's sizes.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "cef/devtools/transport.h"
+#include "tests/fuzz/engine_pipe.h"
 #include "tests/fuzz/fuzz_input.h"
 
 namespace {
@@ -64,12 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   limits.oversized_tail_bytes = input.Below(40);
   const std::string_view bytes = input.rest();
 
-  int to_transport[2];
-  if (pipe(to_transport) != 0) return 0;
-  const int sink = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  fuzz::EnginePipe engine;
+  if (!engine.Open()) return 0;
   Delivered got;
   {
-    Transport transport(to_transport[0], sink, limits);
+    Transport transport(engine.read_fd, engine.sink_fd, limits);
     transport.Start(
         [&](std::string message) {
           std::lock_guard<std::mutex> lock(got.mu);
@@ -86,15 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           got.cuts.push_back(std::move(cut));
           got.order.push_back(true);
         });
-    // Written in pieces so that messages straddle reads; the pipe holds 64 KiB, more than the
-    // largest input the campaign makes, so this never blocks.
-    size_t at = 0;
-    while (at < bytes.size()) {
-      const size_t piece = std::min<size_t>(bytes.size() - at, 1 + (bytes[at] & 0x3f));
-      if (write(to_transport[1], bytes.data() + at, piece) != static_cast<ssize_t>(piece)) break;
-      at += piece;
-    }
-    close(to_transport[1]);
+    engine.FeedAndClose(bytes, 64);
     std::unique_lock<std::mutex> lock(got.mu);
     got.cv.wait(lock, [&] { return got.closed; });
   }

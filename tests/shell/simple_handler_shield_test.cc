@@ -79,7 +79,8 @@ constexpr int kChar = KEYEVENT_CHAR;
 INSTANTIATE_TEST_SUITE_P(
     Keys, KeyFilterTest,
     testing::Values(
-        // Rows 1 to 3, with or without other modifiers; only the two key-down types count.
+        // "F12", "F1", "F7", with or without other modifiers; only the two key-down types
+        // count.
         KeyCase{"F12", kRaw, 0, 0x7B, 0, 0, true},
         KeyCase{"F12AsKeyDown", kDown, 0, 0x7B, 0, 0, true},
         KeyCase{"F12WithAltShiftControl", kRaw, kAlt | kShift | kControl, 0x7B, 0, 0, true},
@@ -87,38 +88,44 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"F12Char", kChar, 0, 0x7B, 0xFFC9, 0, false},
         KeyCase{"F12OfAnUnknownType", 4, 0, 0x7B, 0xFFC9, 0, false},
         KeyCase{"F1", kRaw, 0, 0x70, 0, 0, true}, KeyCase{"F7", kDown, kAlt, 0x76, 0, 0, true},
-        // Rows 4 and 5: native codes alone.
+        // "X11 keysyms of F12, F1, F7" and "raw platform codes 123, 122, 118 of a key that
+        // types no character": native codes alone.
         KeyCase{"KeysymF12", kRaw, 0, 0, 0xFFC9, 0, true},
         KeyCase{"KeysymF1", kRaw, 0, 0, 0xFFBE, 0, true},
         KeyCase{"KeysymF7", kRaw, 0, 0, 0xFFC4, 0, true},
         KeyCase{"RawCode123", kRaw, 0, 0, 123, 0, true},
         KeyCase{"RawCode122", kRaw, 0, 0, 122, 0, true},
         KeyCase{"RawCode118", kRaw, 0, 0, 118, 0, true},
+        // On Linux the native code is the keysym: the same codes type {, z and v.
+        KeyCase{"BraceLeftTypes", kRaw, kShift, 0xDB, 0x7B, u'{', false},
+        KeyCase{"ZTypes", kRaw, 0, 0x5A, 0x7A, u'z', false},
+        KeyCase{"VTypes", kDown, 0, 0x56, 0x76, u'v', false},
+        KeyCase{"VWithAltTypes", kRaw, kAlt, 0x56, 0x76, u'v', false},
         KeyCase{"F11Passes", kRaw, 0, 0x7A, 0, 0, false},
         KeyCase{"F11WithItsKeysymPasses", kRaw, kShift, 0x7A, 0xFFC8, 0, false},
-        // Row 6: anything with Control, key-downs only.
+        // "any key with Control", key-downs only.
         KeyCase{"ControlC", kRaw, kControl, 0x43, 0x63, u'c', true},
         KeyCase{"ControlV", kDown, kControl, 0x56, 0x76, u'v', true},
         KeyCase{"ControlAlone", kRaw, kControl, 0x11, 0xFFE3, 0, true},
         KeyCase{"ControlCChar", kChar, kControl, 0x43, 0x63, u'c', false},
         KeyCase{"ControlCUp", kUp, kControl, 0x43, 0x63, u'c', false},
-        // Row 7: Shift is enough, more modifiers do not matter.
+        // "Shift+S": Shift is enough, more modifiers do not matter.
         KeyCase{"ShiftS", kRaw, kShift, 0x53, 0x53, u'S', true},
         KeyCase{"ShiftAltS", kRaw, kShift | kAlt, 0x53, 0x53, u'S', true},
         KeyCase{"SWithoutShift", kRaw, 0, 0x53, 0x73, u's', false},
         KeyCase{"ShiftA", kRaw, kShift, 0x41, 0x41, u'A', false},
-        // Rows 8 and 9.
+        // "Print Screen" and "X11 keysyms of Print, Insert".
         KeyCase{"PrintScreen", kRaw, 0, 0x2C, 0, 0, true},
         KeyCase{"AltPrintScreen", kDown, kAlt, 0x2C, 0, 0, true},
         KeyCase{"KeysymPrint", kRaw, 0, 0, 0xFF61, 0, true},
         KeyCase{"KeysymInsert", kRaw, 0, 0x2D, 0xFF63, 0, true},
-        // Row 10: Command and Shift together, with the character 3 or 4.
+        // "Command+Shift+3, Command+Shift+4": both modifiers, with the character 3 or 4.
         KeyCase{"CommandShift3", kRaw, kCommand | kShift, 0x33, 0, u'3', true},
         KeyCase{"CommandShift4", kRaw, kCommand | kShift, 0x34, 0, u'4', true},
         KeyCase{"CommandShift5", kRaw, kCommand | kShift, 0x35, 0, u'5', false},
         KeyCase{"Command3", kRaw, kCommand, 0x33, 0, u'3', false},
         KeyCase{"Shift3", kRaw, kShift, 0x33, 0, u'3', false},
-        // Keys in no row.
+        // Keys no rule matches.
         KeyCase{"PlainA", kRaw, 0, 0x41, 0x61, u'a', false},
         KeyCase{"AltF4", kRaw, kAlt, 0x73, 0xFFC1, 0, false},
         KeyCase{"F5", kRaw, 0, 0x74, 0xFFC2, 0, false}),

@@ -24,9 +24,21 @@ void ScriptedEngine::Answer() {
     if (!message || !message->is_object()) continue;
     SentCommand command{message->value("method", ""), message->value("sessionId", ""),
                         message->value("params", nlohmann::json::object())};
+    nlohmann::json answer = nlohmann::json::object();
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      for (const auto& [method, answerer] : answerers_) {
+        if (method == command.method) answer = answerer(command);
+      }
+    }
     {
       std::lock_guard<std::mutex> lock(write_mu_);
-      nlohmann::json reply = {{"id", message->value("id", 0)}, {"result", nlohmann::json::object()}};
+      nlohmann::json reply = {{"id", message->value("id", 0)}};
+      if (answer.is_object() && answer.contains("error")) {
+        reply["error"] = answer["error"];
+      } else {
+        reply["result"] = answer;
+      }
       if (!command.session_id.empty()) reply["sessionId"] = command.session_id;
       if (!held_.empty() || (!hold_from_.empty() && command.method == hold_from_)) {
         held_.push_back(std::move(reply));
@@ -38,6 +50,11 @@ void ScriptedEngine::Answer() {
     commands_.push_back(std::move(command));
     cv_.notify_all();
   }
+}
+
+void ScriptedEngine::AnswerWith(const std::string& method, Answerer answer) {
+  std::lock_guard<std::mutex> lock(mu_);
+  answerers_.emplace_back(method, std::move(answer));
 }
 
 void ScriptedEngine::HoldReplies(const std::string& method) {
@@ -78,15 +95,19 @@ std::vector<SentCommand> ScriptedEngine::Commands(const std::string& method,
 
 bool ScriptedEngine::WaitFor(const std::string& method, const std::string& session_id,
                              size_t count, std::chrono::milliseconds timeout) const {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (Commands(method, session_id).size() < count) {
-    std::unique_lock<std::mutex> lock(mu_);
-    if (cv_.wait_until(lock, deadline) == std::cv_status::timeout) {
-      lock.unlock();
-      return Commands(method, session_id).size() >= count;
+  // Counted as they come, not copied at each wake: a test may send thousands.
+  size_t seen = 0;
+  size_t checked = 0;
+  std::unique_lock<std::mutex> lock(mu_);
+  return cv_.wait_for(lock, timeout, [&] {
+    for (; checked < commands_.size(); ++checked) {
+      const SentCommand& command = commands_[checked];
+      if (command.method == method && (session_id == "*" || command.session_id == session_id)) {
+        ++seen;
+      }
     }
-  }
-  return true;
+    return seen >= count;
+  });
 }
 
 }  // namespace cefrt::testing

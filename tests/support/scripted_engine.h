@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -33,6 +34,12 @@ class ScriptedEngine {
   void Event(const std::string& method, nlohmann::json params,
              const std::string& session_id = std::string());
 
+  // Each later command of |method| is answered with what |answer| makes of it: an object with
+  // an "error" member is sent as the error, anything else as the result. Call before the
+  // commands come; every other command gets an empty result.
+  using Answerer = std::function<nlohmann::json(const SentCommand&)>;
+  void AnswerWith(const std::string& method, Answerer answer);
+
   // The reply to the next command of |method|, and every reply after it, wait in order until
   // ReleaseReplies: a target slow to take what it was sent.
   void HoldReplies(const std::string& method);
@@ -54,6 +61,7 @@ class ScriptedEngine {
   mutable std::mutex mu_;
   mutable std::condition_variable cv_;
   std::vector<SentCommand> commands_;
+  std::vector<std::pair<std::string, Answerer>> answerers_;
   std::mutex write_mu_;
   std::string hold_from_;               // guarded by write_mu_
   std::vector<nlohmann::json> held_;    // guarded by write_mu_; non-empty once holding

@@ -1,8 +1,10 @@
 #include "cef/browser/hooks/context_menu_hook.h"
 
 #include "cef/browser/hooks/context_menu_params_impl.h"
+#include "cef/browser/hooks/text_cut.h"
 #include "cef/common/menu_model_impl.h"
 #include "cef/devtools/commands.h"
+#include "cef/devtools/json_text.h"
 #include "include/cef_client.h"
 
 namespace cefrt {
@@ -26,7 +28,7 @@ constexpr char kHookScript[] = R"JS((() => {
     if (typeof report !== 'function') return;
     report(JSON.stringify({
       x: Math.round(event.clientX), y: Math.round(event.clientY),
-      link: link ? link.href : '', selection: String(getSelection()).slice(0, 4096), editable,
+      link: link ? link.href : '', selection: CUT_TEXT(String(getSelection()), 4096), editable,
       frame: location.href, page: window === top ? location.href : '', subframe: window !== top,
     }));
   }, true);
@@ -65,7 +67,8 @@ void FillDefaultMenu(CefRefPtr<CefContextMenuParams> params, CefRefPtr<CefMenuMo
 
 void InstallContextMenuHook(const devtools::Session& session, HookDocuments documents) {
   devtools::commands::AddBinding(session, kBinding, kWorld);
-  devtools::commands::AddScriptToEvaluateOnNewDocument(session, kHookScript, kWorld,
+  static const std::string script = WithTextCut(kHookScript);
+  devtools::commands::AddScriptToEvaluateOnNewDocument(session, script, kWorld,
                                                         documents == HookDocuments::kAlsoCurrent);
 }
 
@@ -84,7 +87,7 @@ bool DispatchContextMenu(CefRefPtr<CefBrowser> browser, const devtools::Event& e
 
   const std::string payload = devtools::StringField(event.params, "payload");
   if (payload.size() > kMaxReportBytes) return false;
-  nlohmann::json report = nlohmann::json::parse(payload, nullptr, /*allow_exceptions=*/false);
+  nlohmann::json report = devtools::ParseJson(payload);
   if (!report.is_object()) return false;
   CefRefPtr<CefContextMenuParams> params(new ContextMenuParamsImpl(report));
   CefRefPtr<CefMenuModel> model(new MenuModelImpl);

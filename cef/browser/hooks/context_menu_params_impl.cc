@@ -1,5 +1,7 @@
 #include "cef/browser/hooks/context_menu_params_impl.h"
 
+#include <climits>
+
 namespace cefrt {
 
 namespace {
@@ -11,7 +13,10 @@ std::string Text(const nlohmann::json& report, const char* key) {
 
 int Number(const nlohmann::json& report, const char* key) {
   auto it = report.find(key);
-  return it != report.end() && it->is_number() ? it->get<int>() : 0;
+  if (it == report.end() || !it->is_number()) return 0;
+  // Converting a number beyond int (or NaN) would be undefined: such a value is no coordinate.
+  const double value = it->get<double>();
+  return value >= INT_MIN && value <= INT_MAX ? static_cast<int>(value) : 0;
 }
 
 bool Flag(const nlohmann::json& report, const char* key) {

@@ -1,7 +1,9 @@
 #include "cef/browser/hooks/page_observer_hook.h"
 
 #include "cef/browser/hooks/exit_hook.h"
+#include "cef/browser/hooks/text_cut.h"
 #include "cef/devtools/commands.h"
+#include "cef/devtools/json_text.h"
 
 namespace cefrt {
 
@@ -11,7 +13,8 @@ constexpr char kWorld[] = "cefrt-page";
 constexpr char kBinding[] = "cefrtPage";
 
 // Runs in the isolated world at document start; the page's scripts cannot see it. The title
-// is cut to the engine's own bound on titles (4096 characters) and sent only when it changes.
+// is cut to the engine's own bound on titles (4096 characters), before a surrogate pair rather
+// than inside it, and sent only when it changes.
 constexpr char kObserverHead[] = R"JS((() => {
   const report = globalThis.cefrtPage;
   if (typeof report !== 'function') return;
@@ -23,7 +26,7 @@ constexpr char kObserverBody[] = R"JS(;
       if (!event.cancelable || event.navigationType === 'traverse') return;
       const to = new URL(event.destination.url);
       if (insecureForm(event, to)) {
-        report(JSON.stringify({kind: 'insecure-form', url: to.href.slice(0, 8192)}));
+        report(JSON.stringify({kind: 'insecure-form', url: CUT_TEXT(to.href, 8192)}));
       }
     });
   }
@@ -32,7 +35,7 @@ constexpr char kObserverBody[] = R"JS(;
   if (window !== top) return;
   let last = null;
   const title = () => {
-    const now = document.title.slice(0, 4096);
+    const now = CUT_TEXT(document.title, 4096);
     if (now === last) return;
     last = now;
     report(JSON.stringify({kind: 'title', title: now}));
@@ -47,7 +50,7 @@ constexpr char kObserverBody[] = R"JS(;
 constexpr size_t kMaxReportBytes = 64 * 1024;
 
 std::string ObserverScript() {
-  return std::string(kObserverHead) + InsecureFormTest() + kObserverBody;
+  return WithTextCut(std::string(kObserverHead) + InsecureFormTest() + kObserverBody);
 }
 
 }  // namespace
@@ -71,7 +74,7 @@ std::optional<PageReport> ReadPageReport(const devtools::Event& event) {
   if (!IsPageReport(event)) return std::nullopt;
   const std::string payload = devtools::StringField(event.params, "payload");
   if (payload.size() > kMaxReportBytes) return std::nullopt;
-  const nlohmann::json report = nlohmann::json::parse(payload, nullptr, false);
+  const nlohmann::json report = devtools::ParseJson(payload);
   if (!report.is_object()) return std::nullopt;
   PageReport out;
   const auto context = event.params.find("executionContextId");

@@ -1,6 +1,9 @@
 #include "cef/browser/requests/paused_request.h"
 
 #include <cstdlib>
+#include <set>
+#include <unordered_map>
+#include <utility>
 
 namespace cefrt {
 
@@ -31,6 +34,13 @@ std::string OriginOf(std::string_view url) {
   if (scheme == std::string_view::npos) return std::string();
   const size_t end = url.find_first_of("/?#", scheme + 3);
   return std::string(url.substr(0, end));
+}
+
+std::string LowerAscii(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
 }
 
 uint64_t RequestNumber(const std::string& request_id) {
@@ -100,10 +110,24 @@ bool SameHeaders(const CefRequest::HeaderMap& map, const devtools::HeaderList& l
   return map == other;
 }
 
-devtools::HeaderList HeaderListOf(const CefRequest::HeaderMap& map) {
+devtools::HeaderList WireHeadersOf(const CefRequest::HeaderMap& map,
+                                   const devtools::HeaderList& reported) {
+  std::set<std::pair<std::string, std::string>> engines(reported.begin(), reported.end());
   devtools::HeaderList list;
   list.reserve(map.size());
-  for (const auto& [name, value] : map) list.emplace_back(name.ToString(), value.ToString());
+  // Position in |list| of each name, in lower case, and whether its entry is the engine's.
+  std::unordered_map<std::string, std::pair<size_t, bool>> by_name;
+  for (const auto& [name_text, value_text] : map) {
+    std::pair<std::string, std::string> entry(name_text.ToString(), value_text.ToString());
+    const bool from_engine = engines.count(entry) != 0;
+    const auto [it, added] = by_name.try_emplace(LowerAscii(entry.first), list.size(), from_engine);
+    if (added) {
+      list.push_back(std::move(entry));
+    } else if (!from_engine || it->second.second) {
+      list[it->second.first] = std::move(entry);
+      it->second.second = from_engine;
+    }
+  }
   return list;
 }
 

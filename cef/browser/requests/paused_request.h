@@ -29,7 +29,12 @@ std::string InitiatorOf(const devtools::HeaderList& headers);
 
 // Whether |map| holds exactly |list| (as a multimap of it would).
 bool SameHeaders(const CefRequest::HeaderMap& map, const devtools::HeaderList& list);
-devtools::HeaderList HeaderListOf(const CefRequest::HeaderMap& map);
+// The headers to send for |map|, one per name: the engine keeps one header per name, letter
+// case aside, and the last of them. Where names differ only in case, an entry the handler
+// wrote (one not in |reported|, the request as the engine paused it) wins over the engine's
+// own; among several of those, the last in the map. The survivors keep the map's order.
+devtools::HeaderList WireHeadersOf(const CefRequest::HeaderMap& map,
+                                   const devtools::HeaderList& reported);
 
 }  // namespace cefrt
 

@@ -1,5 +1,6 @@
 #include "cef/browser/requests/request_interceptor.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "cef/browser/page/browser_impl.h"
@@ -17,10 +18,6 @@ namespace {
 
 namespace commands = devtools::commands;
 
-// Requests between their stages that a handler may still answer for; the oldest are let go
-// beyond this (a request the engine dropped never reaches its response stage).
-constexpr size_t kMaxTracked = 4096;
-
 // The framework's cancel, and the error a cancelled request shows.
 constexpr char kAborted[] = "Aborted";
 // The protocol's reason for a failure it has no name of its own for.
@@ -30,7 +27,7 @@ constexpr char kFailed[] = "Failed";
 
 RequestInterceptor::RequestInterceptor(devtools::Connection& connection,
                                        const SessionTable& sessions, TaskLoop& ui, TaskLoop& io)
-    : connection_(connection), sessions_(sessions), ui_(ui), io_(io) {}
+    : connection_(connection), sessions_(sessions), ui_(ui), io_(io), sweep_at_(kFirstSweep) {}
 
 void RequestInterceptor::Register() {
   // Reader thread: straight on to the IO thread, the text moved, not parsed.
@@ -55,7 +52,7 @@ void RequestInterceptor::OnPause(const std::string& message) {
   CEFRT_REQUIRE_IO(io_);
   devtools::FetchPause pause;
   if (!devtools::ParseFetchPause(message, &pause)) {
-    Complain("a paused request could not be read and stays paused: " + message.substr(0, 160));
+    Complain("a paused request could not be read and stays paused: " + PrintableExcerpt(message));
     return;
   }
   if (!pause.response_stage) return OnRequestStage(pause);
@@ -140,7 +137,7 @@ void RequestInterceptor::Finish(const std::string& request_id, RequestImpl& requ
   if (touched) request.GetHeaderMap(headers);
   const bool same_headers = !touched || SameHeaders(headers, before.headers);
   devtools::HeaderList written;
-  if (!same_headers) written = HeaderListOf(headers);
+  if (!same_headers) written = WireHeadersOf(headers, before.headers);
   std::string url = touched ? request.GetURL().ToString() : std::string();
   std::string method = touched ? request.GetMethod().ToString() : std::string();
   if (url == before.url) url.clear();
@@ -220,12 +217,8 @@ void RequestInterceptor::OnRefusedRedirect(const devtools::FetchPause& pause) {
 }
 
 void RequestInterceptor::Track(const std::string& request_id, Tracked tracked) {
-  while (tracked_.size() >= kMaxTracked && !tracked_order_.empty()) {
-    tracked_.erase(tracked_order_.front());
-    tracked_order_.pop_front();
-  }
   tracked_[request_id] = std::make_unique<Tracked>(std::move(tracked));
-  tracked_order_.push_back(request_id);
+  if (tracked_.size() >= sweep_at_) Sweep();
 }
 
 std::unique_ptr<RequestInterceptor::Tracked> RequestInterceptor::Untrack(
@@ -234,15 +227,36 @@ std::unique_ptr<RequestInterceptor::Tracked> RequestInterceptor::Untrack(
   if (it == tracked_.end()) return nullptr;
   std::unique_ptr<Tracked> tracked = std::move(it->second);
   tracked_.erase(it);
-  // The order list keeps the id until it reaches the front; erasing a missing id does nothing.
-  if (tracked_order_.size() > 2 * kMaxTracked) {
-    std::deque<std::string> live;
-    for (auto& id : tracked_order_) {
-      if (tracked_.count(id)) live.push_back(std::move(id));
-    }
-    tracked_order_.swap(live);
-  }
   return tracked;
+}
+
+void RequestInterceptor::Sweep() {
+  // The next sweep waits for twice what is there now, so that a request that stays (a long
+  // poll) is asked about a bounded number of times per request that comes.
+  sweep_at_ = std::max(kFirstSweep, 2 * tracked_.size());
+  std::weak_ptr<RequestInterceptor> weak = weak_from_this();
+  for (auto& [request_id, tracked] : tracked_) {
+    if (tracked->asked) continue;
+    tracked->asked = true;
+    commands::AskRequestKnown(connection_, request_id, [this, weak, id = request_id](bool known) {
+      // Reader thread.
+      io_.Post([weak, id, known] {
+        if (auto self = weak.lock()) self->OnSweepAnswer(id, known);
+      });
+    });
+  }
+}
+
+void RequestInterceptor::OnSweepAnswer(const std::string& request_id, bool known) {
+  CEFRT_REQUIRE_IO(io_);
+  auto it = tracked_.find(request_id);
+  if (it == tracked_.end()) return;
+  if (known) {
+    it->second->asked = false;
+    return;
+  }
+  tracked_.erase(it);
+  sweep_at_ = std::max(kFirstSweep, std::min(sweep_at_, 2 * tracked_.size()));
 }
 
 }  // namespace cefrt

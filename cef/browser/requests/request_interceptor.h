@@ -3,7 +3,6 @@
 #ifndef CEF_BROWSER_REQUESTS_REQUEST_INTERCEPTOR_H_
 #define CEF_BROWSER_REQUESTS_REQUEST_INTERCEPTOR_H_
 
-#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -41,6 +40,8 @@ class RequestInterceptor : public std::enable_shared_from_this<RequestIntercepto
 
   // Requests between their two stages; IO thread (for tests).
   size_t tracked() const { return tracked_.size(); }
+  // The table's size that starts the first sweep.
+  static constexpr size_t kFirstSweep = 256;
 
  private:
   // A request as the engine reported it, to tell what a handler changed.
@@ -58,6 +59,8 @@ class RequestInterceptor : public std::enable_shared_from_this<RequestIntercepto
     CefRefPtr<RequestImpl> request;
     // Until an asynchronous answer: what the request was before the handler saw it.
     bool waiting = false;
+    // A sweep asked the engine about it and the answer is not in yet.
+    bool asked = false;
     Before before;
   };
   struct Origin {
@@ -76,15 +79,19 @@ class RequestInterceptor : public std::enable_shared_from_this<RequestIntercepto
   void Finish(const std::string& request_id, RequestImpl& request, const Before& before);
   void Track(const std::string& request_id, Tracked tracked);
   std::unique_ptr<Tracked> Untrack(const std::string& request_id);
+  // Asks the engine about every request between its stages and forgets those it has ended.
+  void Sweep();
+  void OnSweepAnswer(const std::string& request_id, bool known);
 
   devtools::Connection& connection_;
   const SessionTable& sessions_;
   TaskLoop& ui_;
   TaskLoop& io_;
 
-  // IO thread only.
+  // IO thread only. The engine says nothing of a request it ends between the two stages (a
+  // fetch aborted, a frame gone): the table is swept once it holds |sweep_at_| requests.
   std::unordered_map<std::string, std::unique_ptr<Tracked>> tracked_;
-  std::deque<std::string> tracked_order_;  // oldest first, for the bound
+  size_t sweep_at_;
   ComplainOnce no_restart_;
 };
 
