@@ -204,16 +204,6 @@ void BrowserImpl::NavigateFrame(CefRefPtr<FrameImpl> frame, const std::string& u
   commands::Navigate(devtools::Session(services_.connection, held_by), url, frame->id());
 }
 
-void BrowserImpl::OnTargetInfo(const std::string& title, const std::string& url) {
-  CEFRT_REQUIRE_UI(services_.ui);
-  if (!closing()) frame_events_.OnEngineTitle(title, url);
-}
-
-void BrowserImpl::OnSessionGone(const std::string& session_id) {
-  CEFRT_REQUIRE_UI(services_.ui);
-  frame_events_.OnSessionGone(session_id);
-}
-
 void BrowserImpl::RequestClose(bool force) {
   CEFRT_REQUIRE_UI(services_.ui);
   if (closing()) return;

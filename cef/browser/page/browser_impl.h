@@ -107,10 +107,6 @@ class BrowserImpl : public CefBrowser {
   void LoadStartAddressOnceSetUp();
   // Navigates |frame| to |url|, in the session that holds the frame now.
   void NavigateFrame(CefRefPtr<FrameImpl> frame, const std::string& url);
-  // The engine's news of the page target: its title (the address for an untitled page).
-  void OnTargetInfo(const std::string& title, const std::string& url);
-  // A session of this browser other than its page's went (an out-of-process frame's).
-  void OnSessionGone(const std::string& session_id);
   // Host operations.
   void RequestClose(bool force);
   // True once the close may go on: the engine has closed the page.

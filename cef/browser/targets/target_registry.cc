@@ -75,7 +75,8 @@ void TargetRegistry::OnDetached(const devtools::Event& event) {
     if (owner->IsPageSession(session_id)) {
       owner->OnEngineClosed();
     } else {
-      owner->OnSessionGone(session_id);
+      // An out-of-process frame's: its frames go with it.
+      owner->frame_events().OnSessionGone(session_id);
     }
   });
 }
@@ -90,7 +91,9 @@ void TargetRegistry::OnInfoChanged(const devtools::Event& event) {
   const std::string title = devtools::StringField(info, "title");
   const std::string url = devtools::StringField(info, "url");
   ui_.Post([owner, session_id, title, url] {
-    if (owner->IsPageSession(session_id)) owner->OnTargetInfo(title, url);
+    if (owner->IsPageSession(session_id) && !owner->closing()) {
+      owner->frame_events().OnEngineTitle(title, url);
+    }
   });
 }
 
