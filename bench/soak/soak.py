@@ -152,11 +152,15 @@ def run(args):
         counts_at_start = dict(counts.by_kind)
         print("==> soaking for %d s" % args.seconds, file=sys.stderr)
         peak_rss = start["rss_kb"]
+        trend = []  # (seconds, RSS KiB, requests so far) once a minute
         while time.monotonic() - started < args.seconds and shell.poll() is None:
             click_page(display)
             test_site.clear()  # the site's own log would grow for ever
             time.sleep(4)
-            peak_rss = max(peak_rss, rss_kb(shell.pid))
+            now = rss_kb(shell.pid)
+            peak_rss = max(peak_rss, now)
+            if len(trend) < (time.monotonic() - started) // 60:
+                trend.append((time.monotonic() - started, now, sum(counts.by_kind.values())))
         if shell.poll() is not None:
             failures.append("the shell exited with %s during the soak" % shell.returncode)
             end = {"rss_kb": 0, "fds": 0, "engine": 0}
@@ -181,6 +185,7 @@ def run(args):
     print("soak of %.0f s after a warm-up of %d s" % (elapsed, args.warmup))
     print("  shell RSS:          %d KiB -> %d KiB (%+.1f %%; peak %d KiB)"
           % (start["rss_kb"], end["rss_kb"], growth, peak_rss))
+    print("  RSS each minute:    " + ", ".join("%.0f s %d KiB (%d requests)" % t for t in trend))
     print("  shell descriptors:  %d -> %d" % (start["fds"], end["fds"]))
     print("  engine processes:   %d -> %d" % (start["engine"], end["engine"]))
     for kind in sorted(counts.by_kind):
