@@ -1,17 +1,22 @@
 # The Debian package, made by CPack from the install rules (./scripts/package.sh, or
 # `cpack -G DEB` in the build folder): the binary, the desktop entry and the icons
-# (resources/CMakeLists.txt), the man page, the copyright file and the changelog.
+# (resources/CMakeLists.txt), the kiosk session (its command and the display managers' session
+# entry), the man pages, the copyright file and the changelog.
 
 install(TARGETS quintar RUNTIME DESTINATION bin)
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/session/quintar-session DESTINATION bin)
+install(FILES ${CMAKE_SOURCE_DIR}/session/quintar.desktop DESTINATION share/xsessions)
 
 # The man page names this build's start address; it and the changelog ship gzip'd, as Debian
 # wants them (-n: no name or time stamp in the header, so the bytes depend on the text alone).
 set(QUINTAR_DOC_DIR ${CMAKE_BINARY_DIR}/package-docs)
 configure_file(${CMAKE_SOURCE_DIR}/resources/quintar.1 ${QUINTAR_DOC_DIR}/quintar.1 @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/session/quintar-session.1 ${QUINTAR_DOC_DIR}/quintar-session.1
+               @ONLY)
 configure_file(${CMAKE_SOURCE_DIR}/resources/debian/changelog
                ${QUINTAR_DOC_DIR}/changelog.Debian @ONLY)
 set(quintar_gzipped)
-foreach(doc quintar.1 changelog.Debian)
+foreach(doc quintar.1 quintar-session.1 changelog.Debian)
   add_custom_command(OUTPUT ${QUINTAR_DOC_DIR}/${doc}.gz
     COMMAND sh -c "gzip -9n < '${QUINTAR_DOC_DIR}/${doc}' > '${QUINTAR_DOC_DIR}/${doc}.gz'"
     DEPENDS ${QUINTAR_DOC_DIR}/${doc}
@@ -20,7 +25,8 @@ foreach(doc quintar.1 changelog.Debian)
 endforeach()
 add_custom_target(quintar_package_docs ALL DEPENDS ${quintar_gzipped})
 
-install(FILES ${QUINTAR_DOC_DIR}/quintar.1.gz DESTINATION share/man/man1)
+install(FILES ${QUINTAR_DOC_DIR}/quintar.1.gz ${QUINTAR_DOC_DIR}/quintar-session.1.gz
+        DESTINATION share/man/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/debian/copyright
               ${QUINTAR_DOC_DIR}/changelog.Debian.gz
         DESTINATION share/doc/quintar)
@@ -37,7 +43,9 @@ set(CPACK_PACKAGE_DESCRIPTION
 shows only the page: no address bar, menus, tabs or context menu. Popups
 load in the same window, a fixed set of keyboard shortcuts never reaches
 the page, and no profile is kept on disk. It runs Debian's Chromium as its
-engine, driven over a private pipe.")
+engine, driven over a private pipe. A kiosk session for display managers
+runs it alone on the display, with no window manager, and starts it again
+whenever it ends.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

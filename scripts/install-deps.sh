@@ -10,6 +10,7 @@ packages=(
   nlohmann-json3-dev libx11-dev libxi-dev libxtst-dev libxres-dev
   chromium
   xvfb openbox xdotool wmctrl x11-utils imagemagick
+  cage xwayland  # the kiosk session's test on a Wayland compositor
   openssl python3 nodejs
   lintian file
   g++-mingw-w64-x86-64-posix googletest wine64  # the Windows build and its tests under Wine

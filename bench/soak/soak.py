@@ -145,7 +145,8 @@ def run(args):
         print("==> warming up for %d s" % args.warmup, file=sys.stderr)
         end_of_warmup = time.monotonic() + args.warmup
         while time.monotonic() < end_of_warmup and shell.poll() is None:
-            click_page(display)
+            if not args.no_popups:
+                click_page(display)
             time.sleep(min(4, max(0, end_of_warmup - time.monotonic())))
         start = sample(shell.pid)
         started = time.monotonic()
@@ -154,7 +155,8 @@ def run(args):
         peak_rss = start["rss_kb"]
         trend = []  # (seconds, RSS KiB, requests so far) once a minute
         while time.monotonic() - started < args.seconds and shell.poll() is None:
-            click_page(display)
+            if not args.no_popups:
+                click_page(display)
             test_site.clear()  # the site's own log would grow for ever
             time.sleep(4)
             now = rss_kb(shell.pid)
@@ -209,7 +211,8 @@ def run(args):
         failures.append("descriptors went from %d to %d" % (start["fds"], end["fds"]))
     if lines:
         failures.append("%d lines on stderr" % len(lines))
-    if counts.by_kind.get("page via popup", 0) == counts_at_start.get("page via popup", 0):
+    if not args.no_popups and (counts.by_kind.get("page via popup", 0) ==
+                               counts_at_start.get("page via popup", 0)):
         failures.append("no popup was folded")
     for failure in failures:
         print("target missed: " + failure)
@@ -222,6 +225,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--seconds", type=float, default=600, help="length after the warm-up")
     parser.add_argument("--warmup", type=float, default=60)
+    parser.add_argument("--no-popups", action="store_true",
+                        help="no clicks: to tell the popups' share of a growth from the rest")
     parser.add_argument("--quintar", default=os.path.join(HERE, "..", "..", "build", "quintar"))
     args = parser.parse_args()
     sys.exit(run(args))

@@ -331,6 +331,32 @@ TEST_F(RequestInterceptorTest, ADocumentsNetworkErrorGoesToItsBrowserAndOnAsTheE
   for (const Seen& s : client_->seen()) EXPECT_NE(s.hook, "response");
 }
 
+TEST_F(RequestInterceptorTest, ADocumentsRedirectOutOfTheWebFailsAndOtherRedirectsGoOn) {
+  CefRefPtr<BrowserImpl> browser = CreatedBrowser();
+  const auto redirect = [&](const std::string& id, const std::string& type,
+                            const std::string& location) {
+    engine_.Event("Fetch.requestPaused",
+                  {{"requestId", id}, {"frameId", "T1"}, {"resourceType", type},
+                   {"request", {{"url", "https://start.test/go"}, {"method", "GET"},
+                                {"headers", json::object()}}},
+                   {"responseStatusCode", 302}, {"responseStatusText", "Found"},
+                   {"responseHeaders", {{{"name", "Location"}, {"value", location}}}}});
+  };
+  redirect("out", "Document", "file:///etc/passwd");
+  redirect("on", "Document", "/next");
+  redirect("image", "Image", "file:///etc/passwd");
+  // With no load handler to show a page of its own, the request fails as the engine's own.
+  ASSERT_TRUE(PumpUntil([&] { return !engine_.Commands("Fetch.failRequest").empty(); }));
+  EXPECT_EQ(engine_.Commands("Fetch.failRequest")[0].params,
+            json({{"requestId", "out"}, {"errorReason", "Failed"}}));
+  ASSERT_TRUE(PumpUntil([&] { return engine_.Commands("Fetch.continueRequest").size() == 2; }));
+  std::set<std::string> continued;
+  for (const auto& command : engine_.Commands("Fetch.continueRequest")) {
+    continued.insert(command.params.value("requestId", ""));
+  }
+  EXPECT_EQ(continued, (std::set<std::string>{"on", "image"}));
+}
+
 TEST_F(RequestInterceptorTest, RequestsTheEngineEndedAreForgottenAndALongPollKeepsItsResponse) {
   // As the engine answers: a request it still holds between its stages cannot give its body
   // yet; one it ended (aborted after its request stage) is unknown.

@@ -271,10 +271,12 @@ class E2ETestCase(unittest.TestCase):
     site = None
     # True: openbox binds no keys and no modifier clicks (see BARE_OPENBOX_RC).
     bare_window_manager = False
+    # False: no window manager at all on the display.
+    window_manager = True
 
     @classmethod
     def setUpClass(cls):
-        cls.display = Display(bare=cls.bare_window_manager)
+        cls.display = Display(bare=cls.bare_window_manager, window_manager=cls.window_manager)
         try:
             cls.display.start()
             cls.site = site.TestSite().start()
@@ -298,10 +300,17 @@ class E2ETestCase(unittest.TestCase):
         self.site.clear()
         self.addCleanup(self._finish)
         # A window left by the previous test would be mistaken for this test's.
-        left = wait_until(lambda: not self.display.client_list(), 5)
+        left = wait_until(lambda: not self.top_levels(), 5)
         if left is None:
             raise AssertionError("windows from an earlier test are still up:\n"
                                  + self.display.describe_windows())
+
+    def top_levels(self):
+        """The display's top-level windows: the managed ones, or with no window manager the
+        ones shown."""
+        if self.window_manager:
+            return self.display.client_list()
+        return list(self.display.viewable_top_levels())
 
     # -- launching --
 
@@ -328,7 +337,7 @@ class E2ETestCase(unittest.TestCase):
             if run.poll() is not None:
                 return ("exited",)
             kids = run.tree()
-            for wid in self.display.client_list():
+            for wid in self.top_levels():
                 pid = self.display.window_pid(wid)
                 if pid is not None and pid in kids:
                     return (wid, pid)
@@ -423,7 +432,7 @@ class E2ETestCase(unittest.TestCase):
         finally:
             for run in self.runs:
                 run.kill_all()
-            wait_until(lambda: not self.display.client_list(), 3)
+            wait_until(lambda: not self.top_levels(), 3)
             shutil.rmtree(self._work, ignore_errors=True)
 
     def _save_artifacts(self, dest):

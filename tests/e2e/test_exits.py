@@ -2,11 +2,14 @@
 program or the browser's own UI ends in the one window, on the site's page, with no window
 shown even for a moment, nothing written and nothing started."""
 
+import base64
+import http.server
 import os
 import subprocess
 import sys
 import threading
 import time
+import urllib.parse
 
 from harness import E2ETestCase, site, wait_until
 
@@ -87,7 +90,9 @@ def button(script):
 # (route, body of the page, mouse button, modifiers, what must happen):
 #   "arrives": the main frame shows the address asked for, as the top frame without opener;
 #   "stays":   the page stays where it is; with a text (or a set of them), the page reports
-#              that outcome.
+#              that outcome;
+#   an int:    the shell's error page shows in the window with that error code (the shell is
+#              started again for the next route).
 ROUTES = [
     ("blank-link", lambda r: link(r, 'target="_blank"'), "1", "", "arrives"),
     ("blank-link-middle", lambda r: link(r, 'target="_blank"'), "2", "", "arrives"),
@@ -147,6 +152,25 @@ ROUTES = [
      "stays"),
     ("mailto-popup", lambda r: button("window.open('mailto:someone@example.org')"), "1", "",
      "stays"),
+    # Navigations of the page itself out of the web: refused, the site's page stays.
+    ("mailto-script", lambda r: button("location = 'mailto:someone@example.org'"), "1", "",
+     "stays"),
+    ("mailto-form", lambda r: '<form action="mailto:someone@example.org"><button id="act">'
+     'mail</button></form>', "1", "", "stays"),
+    ("engine-page-link", lambda r: '<a id="act" href="about:settings">settings</a>', "1", "",
+     "stays"),
+    ("engine-page-script", lambda r: button("location = 'chrome://settings'"), "1", "",
+     "stays"),
+    # The engine would show its own page for these: the shell's error page shows instead.
+    ("redirect-to-file", lambda r: '<a id="act" href="/aurelith/redirect?to=file:///etc/'
+     'passwd">go</a>', "1", "", -311),
+    ("redirect-to-engine-page", lambda r: '<a id="act" href="/aurelith/redirect?to=chrome://'
+     'settings/">go</a>', "1", "", -311),
+    # A secure page's form sent in the clear: no "not secure" page offering to send it anyway,
+    # and nothing reaches the plain server.
+    ("insecure-form", lambda r: '<form method="post" action="http://%s:%%(plain)d/posted">'
+     '<input name="secret" value="s"><button id="act">send</button></form>' % PLAIN_HOST, "1",
+     "", -20),
     # The browser's own UI. A JavaScript dialog stays modal to the one window and is
     # answered there.
     ("alert", lambda r: button("alert('hello'); report('answered')"), "1", "", "dialog"),
@@ -198,11 +222,26 @@ ROUTES = [
                                          "{publicKey: CREATE_KEY}))"), "1", "", "denied"),
     ("webauthn-get", lambda r: button("settle(() => navigator.credentials.get("
                                       "{publicKey: GET_KEY}))"), "1", "", "denied"),
-    # A small video of a canvas stream, asked into a window of its own: the engine grants it
-    # and makes the window; the shell's window guard closes it before it maps.
-    ("picture-in-picture", lambda r: button("settle(() => VIDEO.requestPictureInPicture())") +
-     PIP_VIDEO, "1", "", "granted"),
+    # Windows of the engine's own over the page, refused at the API as unavailable ones are.
+    ("eye-dropper", lambda r: button(
+        "new EyeDropper().open().then(() => report('opened'), (e) => report(e.name))"), "1",
+     "", "NotAllowedError"),
+    # A small video of a canvas stream: not taken into a window of its own, and it plays on.
+    ("picture-in-picture", lambda r: button(
+        "VIDEO.requestPictureInPicture().then(() => report('opened'), (e) => report(e.name +"
+        " (VIDEO.paused ? ' paused' : ' playing')))") + PIP_VIDEO, "1", "",
+     "NotSupportedError playing"),
+    # Its media menu offers picture-in-picture only for a video without the attribute.
+    ("picture-in-picture-menu", lambda r: button(
+        "report(VIDEO.disablePictureInPicture && !document.pictureInPictureEnabled ? "
+        "'not offered' : 'offered')") + PIP_VIDEO.replace("<video ", "<video controls "), "1",
+     "", "not offered"),
+    ("document-picture-in-picture", lambda r: button(
+        "documentPictureInPicture.requestWindow().then(() => report('opened'), "
+        "(e) => report(e.name))"), "1", "", "NotAllowedError"),
 ]
+
+PLAIN_HOST = "plain.quintar.example"
 
 PIP_VIDEO = """<canvas id="pip-canvas" width="32" height="32" style="position:fixed;left:0;top:0">
 </canvas><video id="pip-video" muted style="position:fixed;left:0;top:0;width:32px"></video>
@@ -267,6 +306,48 @@ def flashes(events):
             for w, (start, end) in shown.items()}
 
 
+class PlainServer:
+    """An http server on 127.0.0.1 that records every request it gets."""
+
+    def __init__(self):
+        hits = self.hits = []
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                self.answer()
+
+            def do_POST(self):
+                self.answer()
+
+            def answer(self):
+                hits.append("%s %s" % (self.command, self.path))
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html")
+                self.end_headers()
+                self.wfile.write(b"<title>plain</title>sent in the clear")
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.port = self.server.server_address[1]
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def stop(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+def error_page_code(title):
+    """The error code the shell's error page names, from the window title (its data URI)."""
+    prefix = "data:text/html;base64,"
+    if not title or not title.startswith(prefix):
+        return None
+    page = base64.b64decode(urllib.parse.unquote(title[len(prefix):])).decode("utf-8", "replace")
+    found = page.rsplit("(", 1)
+    return int(found[1].split(")")[0]) if len(found) == 2 else None
+
+
 class ExitsTest(E2ETestCase):
 
     def setUp(self):
@@ -283,11 +364,16 @@ class ExitsTest(E2ETestCase):
         self.site.page("/aurelith/attachment", "attached bytes", content_type="text/plain",
                        headers=[("Content-Disposition", 'attachment; filename="a.txt"')])
         self.site.page("/aurelith/doc.pdf", PDF, content_type="application/pdf")
+        self.site.route("/aurelith/redirect", lambda req: site.Response(
+            "", status=302, headers=[("Location", req.arg("to"))]))
+        self.plain = PlainServer()
+        self.addCleanup(self.plain.stop)
 
     def route_page(self, req):
         for name, body, _, _, _ in ROUTES:
             if name == self.current:
-                html = body(name).replace("%(port)d", str(self.site.port))
+                html = body(name).replace("%(port)d", str(self.site.port)).replace(
+                    "%(plain)d", str(self.plain.port))
                 return site.Response(ROUTE_PAGE % {
                     "title": site.PAGE_TITLE, "body": html, "route": name,
                     "host": site.HOST_NAME, "start": site.START_PATH, "arrived": ARRIVED})
@@ -305,25 +391,44 @@ class ExitsTest(E2ETestCase):
         return [r for r in self.site.requests("/report")
                 if r.arg("from") == "arrived" and r.arg("route") == name]
 
+    def start_on_route(self, env):
+        """A run showing the current route's page, its window active: (run, window centre)."""
+        run = self.launch(args=self.switches(), site_switches=False, env=env)
+        self.wait_for_request("/loaded", lambda r: r.arg("route") == self.current, run=run)
+        window, _ = self.wait_for_window(run)
+        self.display.x("xdotool", "windowactivate", "--sync", str(window))
+        x, y, w, h = self.display.geometry(window)
+        return run, (x + w // 2, y + h // 2)
+
+    def switches(self):
+        """The site's switches, with the plain server's host mapped as well."""
+        rule = ", MAP %s 127.0.0.1:%d" % (PLAIN_HOST, self.plain.port)
+        return [a + rule if a.startswith("--host-resolver-rules=") else a
+                for a in self.site.engine_switches()]
+
+    def close(self, run):
+        self.assertFalse(os.path.exists(os.path.join(run.home, "Downloads")),
+                         "a download folder was made")
+        self.display.x("wmctrl", "-i", "-c", hex(run.window))
+        self.assertEqual(self.assertExitsWithin(run), 0)
+        self.assertNothingLeft(run)
+
     def test_every_route_stays_in_the_one_window(self):
         self.assertTrue(MAP_WATCH_BIN, "MAP_WATCH_BIN is not set")
         record = os.path.join(self._work, "launched.txt")
         fake_programs(os.path.join(self._work, "bin"), record)
+        env = {"PATH": os.path.join(self._work, "bin") + ":" + os.environ.get("PATH", "/usr/bin:/bin")}
         self.current = ROUTES[0][0]
-        run = self.launch(env={"PATH": os.path.join(self._work, "bin") + ":" +
-                               os.environ.get("PATH", "/usr/bin:/bin")})
-        self.wait_for_request("/loaded", lambda r: r.arg("route") == self.current, run=run)
-        window, _ = self.wait_for_window(run)
+        run, (cx, cy) = self.start_on_route(env)
         watch = MapWatch(self.display)
         self.addCleanup(watch.stop)
         d = self.display
-        d.x("xdotool", "windowactivate", "--sync", str(window))
-        x, y, w, h = d.geometry(window)
-        cx, cy = x + w // 2, y + h // 2
         problems = []
         for index, (name, _, mouse, modifiers, expect) in enumerate(ROUTES):
             if index > 0:
                 self.current = name
+                if run is None:
+                    run, (cx, cy) = self.start_on_route(env)
                 got = self.site.wait_for("/loaded", lambda r: r.arg("route") == name, 10)
                 if got is None:
                     problems.append("%s: its page did not load" % name)
@@ -338,14 +443,15 @@ class ExitsTest(E2ETestCase):
             if modifiers:
                 d.x("xdotool", "keyup", modifiers)
             problems += self.judge(run, name, expect, watch, start)
+            if isinstance(expect, int):
+                # The error page does not go back to the site: the next route starts anew.
+                self.close(run)
+                run = None
         self.assertEqual(problems, [], "routes that led out of the page:\n" + "\n".join(problems))
         with open(record) if os.path.exists(record) else open(os.devnull) as f:
             self.assertEqual(f.read(), "", "programs started outside the engine")
-        self.assertFalse(os.path.exists(os.path.join(run.home, "Downloads")),
-                         "a download folder was made")
-        d.x("wmctrl", "-c", site.PAGE_TITLE)
-        self.assertEqual(self.assertExitsWithin(run), 0)
-        self.assertNothingLeft(run)
+        self.assertEqual(self.plain.hits, [], "requests sent in the clear")
+        self.close(run)
 
     def judge(self, run, name, expect, watch, start):
         """What a user could reach after one route, as lines; none when it stayed inside."""
@@ -368,6 +474,15 @@ class ExitsTest(E2ETestCase):
             if wait_until(lambda: self.outcome(name), 5) is None:
                 problems.append("%s: the page got no answer" % name)
             self.display.x("xdotool", "key", "Escape")
+        elif isinstance(expect, int):
+            title = lambda: self.display.window_title(run.window)
+            # The error page is a second load after the refusal: more time under load.
+            if wait_until(lambda: error_page_code(title()) is not None, 10) is None:
+                problems.append("%s: no error page of the shell's, the title is %r" % (
+                    name, title()))
+            elif error_page_code(title()) != expect:
+                problems.append("%s: the error page says %s, not %d" % (
+                    name, error_page_code(title()), expect))
         elif expect == "stays":
             time.sleep(1.5)
             if self.arrivals(name):

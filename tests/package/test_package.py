@@ -118,6 +118,20 @@ class PackageTest(E2ETestCase):
         with gzip.open(self.path("usr/share/doc/quintar/changelog.Debian.gz"), "rt") as f:
             self.assertIn("(%s)" % self.field("Version"), f.readline())
 
+    def test_the_kiosk_session_is_offered_to_display_managers(self):
+        session = self.path("usr/bin/quintar-session")
+        self.assertEqual(os.stat(session).st_mode & 0o777, 0o755)
+        with open(session) as f:
+            self.assertEqual(f.readline().strip(), "#!/bin/sh")
+        with open(self.path("usr/share/xsessions/quintar.desktop")) as f:
+            entry = dict(l.strip().split("=", 1) for l in f if "=" in l)
+        self.assertEqual(entry.get("Exec"), "/usr/bin/quintar-session")
+        self.assertEqual(entry.get("Type"), "Application")
+        with gzip.open(self.path("usr/share/man/man1/quintar-session.1.gz"), "rt") as f:
+            page = f.read()
+        self.assertTrue(page.startswith(".TH QUINTAR-SESSION 1"), page[:80])
+        self.assertNotIn("@", page, "a placeholder was left unfilled")
+
     def test_man_page_names_the_start_address_and_every_variable_read(self):
         with gzip.open(self.path("usr/share/man/man1/quintar.1.gz"), "rt") as f:
             page = f.read()

@@ -68,10 +68,12 @@ BARE_OPENBOX_RC = """<?xml version="1.0" encoding="UTF-8"?>
 
 
 class Display:
-    """A private Xvfb with openbox on it; bare=True runs openbox with BARE_OPENBOX_RC."""
+    """A private Xvfb with openbox on it; bare=True runs openbox with BARE_OPENBOX_RC,
+    window_manager=False runs none (a kiosk session's display)."""
 
-    def __init__(self, bare=False):
+    def __init__(self, bare=False, window_manager=True):
         self.bare = bare
+        self.window_manager = window_manager
         self.xvfb = None
         self.wm = None
         self.name = None
@@ -108,6 +110,8 @@ class Display:
             raise RuntimeError("Xvfb did not report a display: %r, log: %s"
                                % (number, self._read("xvfb.log")))
         self.name = ":" + number.decode().strip()
+        if not self.window_manager:
+            return self
         wm_home = os.path.join(self._tmp, "wm-home")
         os.mkdir(wm_home)
         env = dict(os.environ, DISPLAY=self.name, HOME=wm_home,
@@ -164,6 +168,18 @@ class Display:
         """Top-level windows the window manager manages, as ints."""
         out = self.root_prop("_NET_CLIENT_LIST") or ""
         return [int(w, 16) for w in re.findall(r"0x[0-9a-fA-F]+", out.split("=", 1)[-1])]
+
+    def viewable_top_levels(self):
+        """Top-level windows that are mapped and larger than a pixel, with or without a window
+        manager: {window: geometry text}."""
+        out = self.x("xwininfo", "-root", "-children")
+        shown = {}
+        for wid in re.findall(r"^\s+(0x[0-9a-fA-F]+)", out, re.M):
+            info = self.x("xwininfo", "-id", wid)
+            size = re.search(r"-geometry (\S+)", info)
+            if "IsViewable" in info and size and not size.group(1).startswith("1x1"):
+                shown[int(wid, 16)] = size.group(1)
+        return shown
 
     def prop(self, wid, name):
         """Raw value text of one property, or None."""

@@ -1,5 +1,7 @@
 #include "cef/browser/hooks/exit_hook.h"
 
+#include <string>
+
 #include "cef/devtools/commands.h"
 
 namespace cefrt {
@@ -8,10 +10,21 @@ namespace {
 
 constexpr char kWorld[] = "cefrt-exits";
 
+// Whether a navigate event sends a form of a secure page in the clear.
+constexpr char kInsecureFormTest[] = R"JS(((event, to) =>
+    location.protocol === 'https:' && to.protocol === 'http:' &&
+    (event.formData != null || event.sourceElement instanceof HTMLFormElement)))JS";
+
 // Runs in an isolated world: the page can neither see nor remove it. Only the engine's
 // default action is stopped; propagation goes on.
-constexpr char kHookScript[] = R"JS((() => {
+constexpr char kHookHead[] = R"JS((() => {
+  const insecureForm = )JS";
+constexpr char kHookBody[] = R"JS(;
   const web = new Set(['http:', 'https:', 'data:', 'blob:', 'about:', 'javascript:']);
+  const aboutPages = new Set(['blank', 'srcdoc']);
+  // Another program's scheme, a file or an engine page (about:settings, chrome:).
+  const leavesTheWeb = (url) =>
+      !web.has(url.protocol) || (url.protocol === 'about:' && !aboutPages.has(url.pathname));
   const linkOf = (event) => {
     for (const node of event.composedPath()) {
       if (node instanceof HTMLAnchorElement || node instanceof HTMLAreaElement) return node;
@@ -20,10 +33,20 @@ constexpr char kHookScript[] = R"JS((() => {
   };
   const stopOtherPrograms = (event) => {
     const link = linkOf(event);
-    if (link && link.href && !web.has(link.protocol)) event.preventDefault();
+    if (link && link.href && leavesTheWeb(new URL(link.href))) event.preventDefault();
   };
   addEventListener('click', stopOtherPrograms, true);
   addEventListener('auxclick', stopOtherPrograms, true);
+  // A navigation of this frame by a script, a form or a link. Leaving the web would end on the
+  // engine's "blocked" page; a form of a secure page sent in the clear, on the engine's "not
+  // secure" page that offers to send it anyway.
+  if (globalThis.navigation) {
+    navigation.addEventListener('navigate', (event) => {
+      if (!event.cancelable || event.navigationType === 'traverse') return;
+      const to = new URL(event.destination.url);
+      if (leavesTheWeb(to) || insecureForm(event, to)) event.preventDefault();
+    });
+  }
   // A drop the page does not take would navigate to the file or link, or open it anew.
   const carriesAddress = (event) => {
     const types = event.dataTransfer ? Array.from(event.dataTransfer.types) : [];
@@ -36,11 +59,20 @@ constexpr char kHookScript[] = R"JS((() => {
   }
 })();)JS";
 
+std::string HookScript() {
+  return std::string(kHookHead) + kInsecureFormTest + kHookBody;
+}
+
 }  // namespace
 
+const char* InsecureFormTest() {
+  return kInsecureFormTest;
+}
+
 void InstallExitHook(const devtools::Session& session, HookDocuments documents) {
+  static const std::string script = HookScript();
   devtools::commands::AddScriptToEvaluateOnNewDocument(
-      session, kHookScript, kWorld, documents == HookDocuments::kAlsoCurrent);
+      session, script, kWorld, documents == HookDocuments::kAlsoCurrent);
 }
 
 void RefuseEngineDialogs(const devtools::Session& session) {

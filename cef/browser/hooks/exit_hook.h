@@ -1,6 +1,8 @@
 // What keeps a frame from leading out of the page by itself: file choosers are cancelled, and
 // an isolated-world listener stops clicks on links to other programs (mailto:, ssh:, custom
-// schemes) and drops of files or links, which the engine would open or navigate to.
+// schemes) and engine pages, drops of files or links, which the engine would open or navigate
+// to, and navigations of the frame (scripts, forms) to other programs, engine pages, or a
+// secure page's form sent in the clear.
 #ifndef CEF_BROWSER_HOOKS_EXIT_HOOK_H_
 #define CEF_BROWSER_HOOKS_EXIT_HOOK_H_
 
@@ -16,6 +18,11 @@ void InstallExitHook(const devtools::Session& session, HookDocuments documents);
 // File choosers are cancelled and security-key requests answered without the engine's
 // dialogs, in every frame of the session's target.
 void RefuseEngineDialogs(const devtools::Session& session);
+
+// A JavaScript function (navigate event, destination URL) => whether the navigation sends a
+// form of a secure page in the clear; the hook refuses those, and the page observer reports
+// them as load errors.
+const char* InsecureFormTest();
 
 }  // namespace cefrt
 

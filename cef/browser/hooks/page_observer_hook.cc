@@ -1,5 +1,6 @@
 #include "cef/browser/hooks/page_observer_hook.h"
 
+#include "cef/browser/hooks/exit_hook.h"
 #include "cef/browser/hooks/text_cut.h"
 #include "cef/devtools/commands.h"
 #include "cef/devtools/json_text.h"
@@ -14,9 +15,21 @@ constexpr char kBinding[] = "cefrtPage";
 // Runs in the isolated world at document start; the page's scripts cannot see it. The title
 // is cut to the engine's own bound on titles (4096 characters), before a surrogate pair rather
 // than inside it, and sent only when it changes.
-constexpr char kObserverScript[] = R"JS((() => {
+constexpr char kObserverHead[] = R"JS((() => {
   const report = globalThis.cefrtPage;
   if (typeof report !== 'function') return;
+  const insecureForm = )JS";
+constexpr char kObserverBody[] = R"JS(;
+  // The exit hook refuses the navigation; the frame's client hears of it as a load error.
+  if (globalThis.navigation) {
+    navigation.addEventListener('navigate', (event) => {
+      if (!event.cancelable || event.navigationType === 'traverse') return;
+      const to = new URL(event.destination.url);
+      if (insecureForm(event, to)) {
+        report(JSON.stringify({kind: 'insecure-form', url: CUT_TEXT(to.href, 8192)}));
+      }
+    });
+  }
   const entry = performance.getEntriesByType('navigation')[0];
   report(JSON.stringify({kind: 'document', status: entry ? (entry.responseStatus | 0) : 0}));
   if (window !== top) return;
@@ -36,11 +49,15 @@ constexpr char kObserverScript[] = R"JS((() => {
 // no report of ours.
 constexpr size_t kMaxReportBytes = 64 * 1024;
 
+std::string ObserverScript() {
+  return WithTextCut(std::string(kObserverHead) + InsecureFormTest() + kObserverBody);
+}
+
 }  // namespace
 
 void InstallPageObserver(const devtools::Session& session, HookDocuments documents) {
   devtools::commands::AddBinding(session, kBinding, kWorld);
-  static const std::string script = WithTextCut(kObserverScript);
+  static const std::string script = ObserverScript();
   devtools::commands::AddScriptToEvaluateOnNewDocument(session, script, kWorld,
                                                         documents == HookDocuments::kAlsoCurrent);
 }
@@ -70,6 +87,13 @@ std::optional<PageReport> ReadPageReport(const devtools::Event& event) {
     if (title == report.end() || !title->is_string()) return std::nullopt;
     out.kind = PageReport::Kind::kTitle;
     out.title = title->get<std::string>();
+    return out;
+  }
+  if (kind == "insecure-form") {
+    const auto url = report.find("url");
+    if (url == report.end() || !url->is_string()) return std::nullopt;
+    out.kind = PageReport::Kind::kInsecureForm;
+    out.url = url->get<std::string>();
     return out;
   }
   if (kind != "document") return std::nullopt;

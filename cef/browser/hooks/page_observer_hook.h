@@ -1,5 +1,6 @@
-// What the engine does not report by event: the page's title as it changes and each
-// document's HTTP status. A script in an isolated world of every frame reports them.
+// What the engine does not report by event: the page's title as it changes, each document's
+// HTTP status, and a secure page's form refused for going out in the clear (the engine would
+// show its own "not secure" page). A script in an isolated world of every frame reports them.
 #ifndef CEF_BROWSER_HOOKS_PAGE_OBSERVER_HOOK_H_
 #define CEF_BROWSER_HOOKS_PAGE_OBSERVER_HOOK_H_
 
@@ -15,10 +16,11 @@ namespace cefrt {
 
 // One report of the observer, parsed without trusting its shape.
 struct PageReport {
-  enum class Kind { kDocument, kTitle };
+  enum class Kind { kDocument, kTitle, kInsecureForm };
   Kind kind = Kind::kDocument;
   int status = 0;     // kDocument: the HTTP status of the document's response, 0 if none
   std::string title;  // kTitle: the main frame's document.title, cut to the engine's bound
+  std::string url;    // kInsecureForm: the form's address
   int context_id = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "cef/browser/page/frame_events.h"
 
 #include "cef/browser/page/browser_impl.h"
+#include "cef/common/net_error.h"
 
 namespace cefrt {
 
@@ -111,10 +112,21 @@ void FrameEvents::OnPageReport(const devtools::Event& event, const PageReport& r
     status_[context->second] = report.status;
     return;
   }
+  if (report.kind == PageReport::Kind::kInsecureForm) return ReportInsecureForm(frame, report.url);
   // A sub-frame's title never reaches the page's.
   if (!frame || !frame->IsMain()) return;
   title_.SetDocumentTitle(report.title);
   ReportTitle();
+}
+
+void FrameEvents::ReportInsecureForm(CefRefPtr<FrameImpl> frame, const std::string& url) {
+  if (!frame || !Reporting()) return;
+  CefRefPtr<CefClient> client = browser_->client();
+  CefRefPtr<CefLoadHandler> load = client ? client->GetLoadHandler() : nullptr;
+  if (!load) return;
+  // The engine's own code for it, which it would show its "not secure" page for.
+  load->OnLoadError(browser_, frame.get(), ERR_BLOCKED_BY_CLIENT,
+                    NetErrorText(ERR_BLOCKED_BY_CLIENT), url);
 }
 
 void FrameEvents::OnEngineTitle(const std::string& title, const std::string& url) {

@@ -50,6 +50,8 @@ class FrameEvents {
 
   bool Reporting() const;
   void ReportTitle();
+  // A form of a secure page refused for going out in the clear: a load error of its frame.
+  void ReportInsecureForm(CefRefPtr<FrameImpl> frame, const std::string& url);
 
   BrowserImpl* const browser_;
   FrameTable& frames_;

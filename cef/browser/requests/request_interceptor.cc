@@ -5,6 +5,7 @@
 
 #include "cef/browser/page/browser_impl.h"
 #include "cef/browser/requests/paused_request.h"
+#include "cef/browser/requests/redirect_refusal.h"
 #include "cef/browser/requests/request_callback_impl.h"
 #include "cef/browser/threads/thread_check.h"
 #include "cef/common/complain.h"
@@ -19,6 +20,8 @@ namespace commands = devtools::commands;
 
 // The framework's cancel, and the error a cancelled request shows.
 constexpr char kAborted[] = "Aborted";
+// The protocol's reason for a failure it has no name of its own for.
+constexpr char kFailed[] = "Failed";
 
 }  // namespace
 
@@ -54,6 +57,7 @@ void RequestInterceptor::OnPause(const std::string& message) {
   }
   if (!pause.response_stage) return OnRequestStage(pause);
   if (!pause.response_error_reason.empty()) return OnLoadError(pause);
+  if (IsRefusedRedirect(pause)) return OnRefusedRedirect(pause);
   OnResponseStage(pause);
 }
 
@@ -191,6 +195,25 @@ void RequestInterceptor::OnLoadError(const devtools::FetchPause& pause) {
     return;
   }
   commands::FailRequest(connection_, pause.request_id, pause.response_error_reason);
+}
+
+void RequestInterceptor::OnRefusedRedirect(const devtools::FetchPause& pause) {
+  // The engine would refuse it with its own error page (or, for another program's scheme, try
+  // to start that program): it goes to the frame's load error path with the engine's code.
+  Untrack(pause.request_id);
+  const Origin origin = OriginOf(pause.frame_id);
+  if (!origin.browser) {
+    commands::FailRequest(connection_, pause.request_id, kFailed);
+    return;
+  }
+  CefRefPtr<BrowserImpl> browser = origin.owner;
+  devtools::Connection& connection = connection_;
+  ui_.Post([&connection, browser, frame_id = pause.frame_id, request_id = pause.request_id,
+            url = pause.url] {
+    // The protocol has no name for this error: unless the client showed a page, it fails.
+    const std::string answer = browser->LoadErrorAnswer(frame_id, kUnsafeRedirect, url);
+    commands::FailRequest(connection, request_id, answer == kUnsafeRedirect ? kFailed : answer);
+  });
 }
 
 void RequestInterceptor::Track(const std::string& request_id, Tracked tracked) {

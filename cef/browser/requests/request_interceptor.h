@@ -74,6 +74,7 @@ class RequestInterceptor : public std::enable_shared_from_this<RequestIntercepto
   void OnRequestStage(devtools::FetchPause& pause);
   void OnResponseStage(devtools::FetchPause& pause);
   void OnLoadError(const devtools::FetchPause& pause);
+  void OnRefusedRedirect(const devtools::FetchPause& pause);
   // Answers the request stage once the handler has decided.
   void Finish(const std::string& request_id, RequestImpl& request, const Before& before);
   void Track(const std::string& request_id, Tracked tracked);

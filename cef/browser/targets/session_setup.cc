@@ -5,6 +5,7 @@
 #include "cef/browser/hooks/client_hooks.h"
 #include "cef/browser/hooks/exit_hook.h"
 #include "cef/browser/hooks/key_hook.h"
+#include "cef/browser/hooks/window_api_refusal.h"
 #include "cef/browser/page/browser_impl.h"
 #include "cef/devtools/commands.h"
 
@@ -54,6 +55,7 @@ void SessionSetUp::Start(const devtools::Session& session, const SessionEntry& e
     CefRefPtr<BrowserImpl> owner = sessions_.OwnerOf(session.id());
     if (owner) InstallClientHooks(session, owner->client(), HookDocuments::kAlsoCurrent);
     RefuseKeyboardLock(session, documents);
+    RefuseWindowApis(session, documents);
   }
   if (placeholder) {
     // Behind this task, which offers the page to its browser and may navigate it.
