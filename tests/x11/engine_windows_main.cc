@@ -60,5 +60,8 @@ int main() {
     if (strcmp(line, "menu second") == 0) Answer(MakeWindow(second, true));
     if (strcmp(line, "child-process") == 0) MakeInChildProcess();
   }
+  // Closed, not left to the exit: a connection left open is a leak to LeakSanitizer.
+  XCloseDisplay(second);
+  XCloseDisplay(first);
   return 0;
 }
