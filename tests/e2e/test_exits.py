@@ -5,13 +5,14 @@ shown even for a moment, nothing written and nothing started."""
 import base64
 import http.server
 import os
+import shlex
 import subprocess
 import sys
 import threading
 import time
 import urllib.parse
 
-from harness import E2ETestCase, site, wait_until
+from harness import CHROMIUM, E2ETestCase, site, wait_until
 
 MAP_WATCH_BIN = os.environ.get("MAP_WATCH_BIN", "")
 ARRIVED = "/aurelith/arrived"
@@ -267,6 +268,17 @@ def fake_programs(directory, record):
         os.chmod(path, 0o755)
 
 
+def engine_finding(directory, work):
+    """A stand-in engine binary that finds programs in |directory| first: the engine gets no
+    PATH of the shell's, so the fake programs are put in its way here."""
+    path = os.path.join(work, "engine-finding-fakes")
+    with open(path, "w") as f:
+        f.write('#!/bin/sh\nPATH=%s:/usr/bin:/bin\nexport PATH\nexec %s "$@"\n'
+                % (shlex.quote(directory), CHROMIUM))
+    os.chmod(path, 0o755)
+    return path
+
+
 class MapWatch:
     """Every map and unmap on the display, as (ms, kind, window, override-redirect)."""
 
@@ -417,7 +429,7 @@ class ExitsTest(E2ETestCase):
         self.assertTrue(MAP_WATCH_BIN, "MAP_WATCH_BIN is not set")
         record = os.path.join(self._work, "launched.txt")
         fake_programs(os.path.join(self._work, "bin"), record)
-        env = {"PATH": os.path.join(self._work, "bin") + ":" + os.environ.get("PATH", "/usr/bin:/bin")}
+        env = {"CEF_ENGINE_PATH": engine_finding(os.path.join(self._work, "bin"), self._work)}
         self.current = ROUTES[0][0]
         run, (cx, cy) = self.start_on_route(env)
         watch = MapWatch(self.display)
