@@ -514,6 +514,24 @@ TEST_F(FrameTest, AFrameKeepsItsObjectWhenItMovesIntoAProcessOfItsOwnAndLoadsThe
   EXPECT_TRUE(browser->GetMainFrame()->IsValid());
 }
 
+TEST_F(FrameTest, ANewDocumentInTheMainFrameEndsTheOldDocumentsFrames) {
+  CefRefPtr<BrowserImpl> browser = Started();
+  engine_.Event("Page.frameAttached", {{"frameId", "F"}, {"parentFrameId", "T1"}}, "S1");
+  SubFrameNavigated("S1", "F", "https://start.test/frame");
+  ASSERT_TRUE(PumpUntil([&] { return load_client_->frames_.size() == 2; }));
+  CefRefPtr<CefFrame> old_frame = load_client_->frames_[1];
+
+  // The engine keeps the old page for going back and reports no frame of it detached.
+  Navigated("https://start.test/next");
+  ASSERT_TRUE(PumpUntil([&] { return !old_frame->IsValid(); }));
+  EXPECT_TRUE(browser->GetMainFrame()->IsValid());
+  engine_.Event("Page.frameAttached", {{"frameId", "G"}, {"parentFrameId", "T1"}}, "S1");
+  SubFrameNavigated("S1", "G", "https://start.test/frame");
+  ASSERT_TRUE(PumpUntil([&] { return load_client_->frames_.size() == 4; }));
+  EXPECT_TRUE(load_client_->frames_[3]->IsValid());
+  EXPECT_EQ(load_client_->frames_[3]->GetParent().get(), browser->GetMainFrame().get());
+}
+
 struct ErrorCase {
   const char* what;
   const char* error_page;  // what the client loads in OnLoadError; empty for nothing

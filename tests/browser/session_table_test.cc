@@ -1,6 +1,10 @@
 #include "cef/browser/targets/session_table.h"
 
+#include <string>
+
 #include <gtest/gtest.h>
+
+#include "cef/browser/page/browser_impl.h"
 
 namespace cefrt {
 namespace {
@@ -26,6 +30,21 @@ TEST(SessionTableTest, ASessionTakesTheBrowserOfItsParentAtAnyDepthAndWhenBoundL
   for (const char* session : {"page", "early-frame", "frame", "worker"}) {
     EXPECT_EQ(table.Get(session)->browser, nullptr) << session;
   }
+}
+
+TEST(SessionTableTest, ANewDocumentInThePageDropsTheOldDocumentsFramesSoTheTableStaysBounded) {
+  SessionTable table;
+  table.Add("page", {"T1", "page", "", nullptr});  // unbound: owners are looked up below
+  table.Add("oopif", {"F9", "iframe", "page", nullptr});
+  for (int load = 0; load < 100; ++load) {
+    table.RemoveFramesBut("T1", "page");
+    table.AddFrame("child-" + std::to_string(load), "page");  // never reported detached
+  }
+  EXPECT_EQ(table.frame_count(), 3u);  // the main frame, the last child, the other target's
+  EXPECT_TRUE(table.OwnerOfRequest("T1").from_frame);
+  EXPECT_TRUE(table.OwnerOfRequest("child-99").from_frame);
+  EXPECT_FALSE(table.OwnerOfRequest("child-98").from_frame);
+  EXPECT_TRUE(table.OwnerOfRequest("F9").from_frame);
 }
 
 TEST(SessionTableTest, RemovingASessionRemovesWhatAttachedFromIt) {

@@ -52,6 +52,13 @@ void FrameEvents::OnFrameNavigated(const devtools::Event& event) {
                                              devtools::StringField(info, "parentId"),
                                              event.session_id);
   if (!frame) return;
+  if (frame->IsMain()) {
+    // The old document's frames in this process go with it: the engine says nothing of them
+    // when it keeps the page for going back. The new document's frames attach after this.
+    for (const CefRefPtr<FrameImpl>& gone : frames_.RemoveSession(event.session_id)) {
+      status_.erase(gone->id());
+    }
+  }
   frame->SetDocument(url, devtools::StringField(info, "name"));
   status_.erase(frame->id());
   if (!Reporting()) return;

@@ -48,6 +48,22 @@ void SessionTable::RemoveFrame(const std::string& frame_id, const std::string& s
   frames_of_[session_id].erase(frame_id);
 }
 
+void SessionTable::RemoveFramesBut(const std::string& main_frame_id,
+                                   const std::string& session_id) {
+  std::lock_guard<std::mutex> lock(mu_);
+  auto held = frames_of_.find(session_id);
+  if (held == frames_of_.end()) return;
+  for (auto it = held->second.begin(); it != held->second.end();) {
+    if (*it == main_frame_id) {
+      ++it;
+      continue;
+    }
+    auto frame = frames_.find(*it);
+    if (frame != frames_.end() && frame->second == session_id) frames_.erase(frame);
+    it = held->second.erase(it);
+  }
+}
+
 RequestOwner SessionTable::OwnerOfRequest(const std::string& frame_id) const {
   std::lock_guard<std::mutex> lock(mu_);
   RequestOwner owner;
@@ -160,6 +176,11 @@ std::string SessionTable::SessionOfTarget(const std::string& target_id) const {
 size_t SessionTable::size() const {
   std::lock_guard<std::mutex> lock(mu_);
   return sessions_.size();
+}
+
+size_t SessionTable::frame_count() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return frames_.size();
 }
 
 void SessionTable::Clear() {

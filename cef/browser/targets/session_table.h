@@ -49,6 +49,9 @@ class SessionTable {
   void AddFrame(const std::string& frame_id, const std::string& session_id);
   // The frame has gone from |session_id|'s target (it may live on in a target of its own).
   void RemoveFrame(const std::string& frame_id, const std::string& session_id);
+  // The main frame |main_frame_id| of |session_id|'s page committed a new document: the other
+  // frames held there belonged to the old one (kept in the back-forward cache at most).
+  void RemoveFramesBut(const std::string& main_frame_id, const std::string& session_id);
   // The owner of a request made by the frame or worker target |frame_id|.
   RequestOwner OwnerOfRequest(const std::string& frame_id) const;
   // Some bound browser, for requests that name none; null when there is none.
@@ -60,6 +63,7 @@ class SessionTable {
   // The session attached to |target_id|, or empty.
   std::string SessionOfTarget(const std::string& target_id) const;
   size_t size() const;
+  size_t frame_count() const;
   void Clear();
 
  private:

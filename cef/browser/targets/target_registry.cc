@@ -34,6 +34,8 @@ void TargetRegistry::Register() {
                  [this](const devtools::Event& event) { OnFrameAttached(event); });
   connection_.On("Page.frameDetached",
                  [this](const devtools::Event& event) { OnFrameDetached(event); });
+  connection_.On("Page.frameNavigated",
+                 [this](const devtools::Event& event) { OnFrameNavigated(event); });
 }
 
 void TargetRegistry::StartDiscovery() {
@@ -110,6 +112,14 @@ void TargetRegistry::OnDestroyed(const devtools::Event& event) {
 
 void TargetRegistry::OnFrameAttached(const devtools::Event& event) {
   sessions_.AddFrame(devtools::StringField(event.params, "frameId"), event.session_id);
+}
+
+void TargetRegistry::OnFrameNavigated(const devtools::Event& event) {
+  // The engine does not report the old document's frames detached when its page is kept for
+  // going back; the new document's frames attach after this, in order on this thread.
+  const nlohmann::json& frame = devtools::ObjectField(event.params, "frame");
+  if (!devtools::StringField(frame, "parentId").empty()) return;
+  sessions_.RemoveFramesBut(devtools::StringField(frame, "id"), event.session_id);
 }
 
 void TargetRegistry::OnFrameDetached(const devtools::Event& event) {

@@ -36,6 +36,8 @@ class TargetRegistry {
   // Reader thread: frames are known by their target before their requests are paused.
   void OnFrameAttached(const devtools::Event& event);
   void OnFrameDetached(const devtools::Event& event);
+  // A page's main frame committed a new document: the old document's frames go.
+  void OnFrameNavigated(const devtools::Event& event);
 
   devtools::Connection& connection_;
   SessionTable& sessions_;
