@@ -28,12 +28,12 @@ pid_t ParentOf(pid_t pid) {
 pid_t ClientPidOf(Display* display, WindowId window) {
   int event_base = 0, error_base = 0;
   if (!XResQueryExtension(display, &event_base, &error_base)) return 0;
-  XResClientIdSpec spec;
-  spec.client = window;
-  spec.mask = XRES_CLIENT_ID_PID_MASK;
+  XResClientIdSpec query;
+  query.client = window;
+  query.mask = XRES_CLIENT_ID_PID_MASK;
   long count = 0;
   XResClientIdValue* values = nullptr;
-  if (XResQueryClientIds(display, 1, &spec, &count, &values) != Success) return 0;
+  if (XResQueryClientIds(display, 1, &query, &count, &values) != Success) return 0;
   pid_t pid = 0;
   for (long i = 0; i < count && pid == 0; ++i) {
     if (XResGetClientIdType(&values[i]) == XRES_CLIENT_ID_PID) {

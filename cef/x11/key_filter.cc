@@ -217,7 +217,7 @@ void KeyFilter::ReadModifierMasks() {
   XModifierKeymap* map = XGetModifierMapping(display_);
   if (!map) return;
   ModifierMasks masks{0, 0, 0, 0};
-  // Mod1..Mod5 are the rows 3..7 of the map.
+  // Mod1..Mod5 are the modifier map's entries 3..7.
   for (int row = Mod1MapIndex; row <= Mod5MapIndex; ++row) {
     const unsigned mask = 1u << row;
     for (int i = 0; i < map->max_keypermod; ++i) {
