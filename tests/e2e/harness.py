@@ -314,6 +314,15 @@ class E2ETestCase(unittest.TestCase):
 
     # -- launching --
 
+    def stand_in_engine(self, name, prelude="", switches=""):
+        """A stand-in engine binary (for CEF_ENGINE_PATH) that runs |prelude| and then the real
+        engine with |switches| added: what the runtime keeps from the engine, put back by a test."""
+        path = os.path.join(self._work, name)
+        with open(path, "w") as f:
+            f.write('#!/bin/sh\n%sexec %s %s "$@"\n' % (prelude, CHROMIUM, switches))
+        os.chmod(path, 0o755)
+        return path
+
     def launch(self, args=None, env=None, binary=None, display=True, site_switches=True):
         """Start the binary. env values of None remove a variable; display=False leaves
         DISPLAY unset unless env sets it."""

@@ -12,7 +12,7 @@ import threading
 import time
 import urllib.parse
 
-from harness import CHROMIUM, E2ETestCase, site, wait_until
+from harness import E2ETestCase, site, wait_until
 
 MAP_WATCH_BIN = os.environ.get("MAP_WATCH_BIN", "")
 ARRIVED = "/aurelith/arrived"
@@ -268,17 +268,6 @@ def fake_programs(directory, record):
         os.chmod(path, 0o755)
 
 
-def engine_finding(directory, work):
-    """A stand-in engine binary that finds programs in |directory| first: the engine gets no
-    PATH of the shell's, so the fake programs are put in its way here."""
-    path = os.path.join(work, "engine-finding-fakes")
-    with open(path, "w") as f:
-        f.write('#!/bin/sh\nPATH=%s:/usr/bin:/bin\nexport PATH\nexec %s "$@"\n'
-                % (shlex.quote(directory), CHROMIUM))
-    os.chmod(path, 0o755)
-    return path
-
-
 class MapWatch:
     """Every map and unmap on the display, as (ms, kind, window, override-redirect)."""
 
@@ -429,7 +418,10 @@ class ExitsTest(E2ETestCase):
         self.assertTrue(MAP_WATCH_BIN, "MAP_WATCH_BIN is not set")
         record = os.path.join(self._work, "launched.txt")
         fake_programs(os.path.join(self._work, "bin"), record)
-        env = {"CEF_ENGINE_PATH": engine_finding(os.path.join(self._work, "bin"), self._work)}
+        # The engine gets no PATH of the shell's: the fake programs are put in its way here.
+        finding_fakes = "PATH=%s:/usr/bin:/bin\nexport PATH\n" % shlex.quote(
+            os.path.join(self._work, "bin"))
+        env = {"CEF_ENGINE_PATH": self.stand_in_engine("engine-finding-fakes", finding_fakes)}
         self.current = ROUTES[0][0]
         run, (cx, cy) = self.start_on_route(env)
         watch = MapWatch(self.display)

@@ -148,19 +148,12 @@ class GtkDialogTest(E2ETestCase):
     it: the engine's print preview then offers Save, whose GTK dialog comes from a second X
     connection of the engine. The guard keeps it away all the same."""
 
-    def engine_adding(self, switch):
-        path = os.path.join(self._work, "engine-with-" + switch.strip("-"))
-        with open(path, "w") as f:
-            f.write('#!/bin/sh\nexec /usr/lib/chromium/chromium %s "$@"\n' % switch)
-        os.chmod(path, 0o755)
-        return path
-
     def test_a_gtk_dialog_of_another_connection_is_never_shown(self):
         self.assertTrue(MAP_WATCH_BIN, "MAP_WATCH_BIN is not set")
         self.site.page(site.START_PATH, PRINT_PAGE)
         watch = MapWatch(self.display)
         self.addCleanup(watch.stop)
-        run = self.launch(env={"CEF_ENGINE_PATH": self.engine_adding("--guest")})
+        run = self.launch(env={"CEF_ENGINE_PATH": self.stand_in_engine("engine-with-guest", switches="--guest")})
         self.wait_for_request("/loaded", run=run)
         window, _ = self.wait_for_window(run)
         # The preview's Save button has the focus once the preview is up; Return presses it
