@@ -86,22 +86,23 @@ class SessionSettingsTest(E2ETestCase):
     def test_settings_come_from_a_root_owned_file_and_options_win(self):
         if os.geteuid() != 0:
             self.fail("the ownership check needs files of root and of others: run as root")
-        self.stand_in_shell('printf "%%s\\n" "$@" > %s; exec sleep 600' % self.args_file)
-        good = "# the kiosk\nblank-after = 120\nswitches=--lang=de --force-dark-mode\n"
+        self.stand_in_shell('for a; do echo "$a"; done > %s; exec sleep 600' % self.args_file)
+        good = ("# the kiosk\nblank-after = 120\nswitch=--lang=de\n"
+                "switch = --host-resolver-rules=MAP * 127.0.0.1\n")
         refused = "can be changed by someone other than root"
         # (file text, its mode, owner, folder mode, options, the screen saver timeout, the
         # shell's arguments, what is said as ignored)
         cases = (
-            ("root's", good, 0o644, 0, 0o755, [], 120, ["--lang=de", "--force-dark-mode"], []),
+            ("root's", good, 0o644, 0, 0o755, [], 120, ["--lang=de", "--host-resolver-rules=MAP * 127.0.0.1"], []),
             ("anyone may write it", good, 0o666, 0, 0o755, [], 0, [], [refused]),
             ("the group may write it", good, 0o664, 0, 0o755, [], 0, [], [refused]),
             ("nobody's", good, 0o644, NOBODY, 0o755, [], 0, [], [refused]),
             ("in a folder anyone may write", good, 0o644, 0, 0o777, [], 0, [], [refused]),
             ("options win", good, 0o644, 0, 0o755, ["--blank-after=30", "--", "--lang=fr"], 30,
              ["--lang=fr"], []),
-            ("bad lines", "blank-after=soon\ncolour=red\nswitches\n", 0o644, 0, 0o755, [], 0, [],
+            ("bad lines", "blank-after=soon\ncolour=red\nswitch\n", 0o644, 0, 0o755, [], 0, [],
              ['line 1: blank-after needs a number of seconds, not "soon"',
-              'line 2: no setting "colour"', 'line 3: no setting "switches"']),
+              'line 2: no setting "colour"', 'line 3: no setting "switch"']),
         )
         for what, text, mode, owner, folder_mode, options, timeout, args, ignored in cases:
             with self.subTest(config=what):
@@ -114,7 +115,7 @@ class SessionSettingsTest(E2ETestCase):
                 self.assertTrue(wait_until(lambda: self.screen_saver_timeout() == timeout, 5),
                                 "screen saver timeout %s" % self.screen_saver_timeout())
                 with open(self.args_file) as f:
-                    self.assertEqual(f.read().split(), args)
+                    self.assertEqual(f.read().splitlines(), args)
                 said = IGNORED.findall(run.stderr())
                 self.assertEqual(len(said), len(ignored), run.stderr())
                 for line, expected in zip(said, ignored):
