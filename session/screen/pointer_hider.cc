@@ -18,11 +18,11 @@ bool PointerHider::Start(Display* display, Window status) {
     return false;
   }
   major = 2;
-  minor = 0;
+  minor = 2;  // raw events from every device, grabbed or not
   if (XIQueryVersion(display, &major, &minor) != Success) return false;
   unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
   XISetMask(bits, XI_RawMotion);
-  XIEventMask mask = {XIAllMasterDevices, sizeof(bits), bits};
+  XIEventMask mask = {XIAllDevices, sizeof(bits), bits};
   XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
   moved_ = Clock::now();
   SetHidden(false);

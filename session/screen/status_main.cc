@@ -66,7 +66,6 @@ struct Parts {
 void StartParts(Display* display, const StatusOptions& options, Parts* parts) {
   if (!parts->keys.Start(display)) Say("no XKB on this display: its server keys stay as they are");
   if (!parts->window.Create(display)) Say("no font could be opened: the status stays blank");
-  ScreenPower(options.blank_after_seconds).Apply(display);
   if (options.hide_pointer_after.count() > 0) {
     parts->pointer = std::make_unique<PointerHider>(options.hide_pointer_after);
     if (!parts->pointer->Start(display, parts->window.window())) {
@@ -81,6 +80,7 @@ void StartParts(Display* display, const StatusOptions& options, Parts* parts) {
       parts->idle.reset();
     }
   }
+  ScreenPower(options.blank_after_seconds).Apply(display);
 }
 
 int PollTimeout(const Parts& parts, Clock::time_point now) {

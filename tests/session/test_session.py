@@ -215,13 +215,14 @@ class SessionTest(E2ETestCase):
         def pointer_hidden():
             value = (d.prop(self.status_window()[0], "_QUINTAR_POINTER_HIDDEN") or "").strip()
             return {"1": True, "0": False}.get(value)
-        moved = time.monotonic()
-        d.x("xdotool", "mousemove", "600", "380")
-        self.assertTrue(wait_until(pointer_hidden, 10, 0.05), "the pointer was never hidden")
-        self.assertGreaterEqual(time.monotonic() - moved, 1.4, "hidden before its time")
-        d.x("xdotool", "mousemove", "610", "390")
-        self.assertTrue(wait_until(lambda: pointer_hidden() is False, 5, 0.05),
-                        "the pointer stayed hidden after a move")
+        for step in ("8", "-8"):
+            moved = time.monotonic()
+            # Moved as a mouse moves it (XTest); xdotool's absolute move warps, which no device does.
+            d.x("xdotool", "mousemove_relative", "--", step, step)
+            self.assertTrue(wait_until(lambda: pointer_hidden() is False, 5, 0.05),
+                            "the pointer stayed hidden after a move")
+            self.assertTrue(wait_until(pointer_hidden, 10, 0.05), "the pointer was never hidden")
+            self.assertGreaterEqual(time.monotonic() - moved, 1.4, "hidden before its time")
 
     def test_a_page_that_closes_itself_is_back_at_once_over_and_over(self):
         self.site.page(site.START_PATH, CLOSING_PAGE)
