@@ -192,9 +192,15 @@ class SessionTest(E2ETestCase):
         run = self.launch_session(["--hide-pointer-after=1.5"])
         self.wait_for_request("/loaded", what="the page under the session", run=run)
         window, _ = self.wait_for_window(run)
-        keymap = d.x("xkbcomp", "-xkb", d.name, "-")
-        self.assertIn("xkb_compatibility", keymap, "no keymap from xkbcomp")
-        self.assertEqual(SERVER_ACTIONS.findall(keymap), [], "the server's key actions are left")
+        def server_actions():
+            keymap = d.x("xkbcomp", "-xkb", d.name, "-")
+            self.assertIn("xkb_compatibility", keymap, "no keymap from xkbcomp")
+            return SERVER_ACTIONS.findall(keymap)
+        self.assertEqual(server_actions(), [], "the server's key actions are left")
+        # A new keyboard map (here with Ctrl+Alt+Backspace ending the server) is stripped too.
+        d.x("setxkbmap", "-layout", "us", "-option", "terminate:ctrl_alt_bksp", check=True)
+        self.assertIsNotNone(wait_until(lambda: server_actions() == [], 5),
+                             "a new map's server actions are left: %s" % server_actions())
         d.x("xdotool", "mousemove", "640", "400")
         for keys in SERVER_KEYS:
             d.x("xdotool", "key", keys)
