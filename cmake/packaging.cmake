@@ -1,10 +1,13 @@
 # The Debian package, made by CPack from the install rules (./scripts/package.sh, or
 # `cpack -G DEB` in the build folder): the binary, the desktop entry and the icons
-# (resources/CMakeLists.txt), the kiosk session (its command and the display managers' session
-# entry), the man pages, the copyright file and the changelog.
+# (resources/CMakeLists.txt), the kiosk session (its command, its own X client in libexec and the
+# display managers' session entry), the man pages, the copyright file and the changelog.
 
 install(TARGETS quintar RUNTIME DESTINATION bin)
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/session/quintar-session DESTINATION bin)
+# Run by the session alone, so not on PATH and with no man page of its own (quintar-session(1)
+# describes it).
+install(TARGETS quintar-status RUNTIME DESTINATION libexec/quintar)
 install(FILES ${CMAKE_SOURCE_DIR}/session/quintar.desktop DESTINATION share/xsessions)
 
 # The man page names this build's start address; it and the changelog ship gzip'd, as Debian
@@ -44,8 +47,9 @@ shows only the page: no address bar, menus, tabs or context menu. Popups
 load in the same window, a fixed set of keyboard shortcuts never reaches
 the page, and no profile is kept on disk. It runs Debian's Chromium as its
 engine, driven over a private pipe. A kiosk session for display managers
-runs it alone on the display, with no window manager, and starts it again
-whenever it ends.")
+runs it alone on the display, with no window manager, shows a status
+screen while it starts, keeps the screen on and the X server's own keys
+off, and can start a fresh run after the kiosk has been idle.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

@@ -8,6 +8,7 @@ packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libx11-dev libxi-dev libxtst-dev libxres-dev
+  libxft-dev libxfixes-dev libxss-dev libxext-dev fonts-dejavu-core x11-xkb-utils x11-xserver-utils  # the kiosk session's status client, its tests
   chromium
   xvfb openbox xdotool wmctrl x11-utils imagemagick
   cage xwayland  # the kiosk session's test on a Wayland compositor

@@ -5,6 +5,7 @@ import gzip
 import os
 import re
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -131,6 +132,27 @@ class PackageTest(E2ETestCase):
             page = f.read()
         self.assertTrue(page.startswith(".TH QUINTAR-SESSION 1"), page[:80])
         self.assertNotIn("@", page, "a placeholder was left unfilled")
+        status = self.path("usr/libexec/quintar/quintar-status")
+        self.assertEqual(os.stat(status).st_mode & 0o777, 0o755)
+        self.assertIn("quintar-status", page, "the man page does not name the status program")
+
+    def test_unpacked_session_shows_its_status_screen_when_the_engine_is_missing(self):
+        run_ = self.launch(binary=self.path("usr/bin/quintar-session"),
+                           env={"CEF_ENGINE_PATH": "/nonexistent/engine"})
+
+        def status_line():
+            for wid in self.display.client_list() or self.display.viewable_top_levels():
+                if '"quintar-status"' in (self.display.prop(wid, "WM_CLASS") or ""):
+                    return self.display.window_title(wid)
+            return None
+        said = wait_until(lambda: (status_line() or "").startswith("The browser could not start"),
+                          20)
+        self.assertTrue(said, "the status screen says %r:\n%s" % (status_line(),
+                                                                   run_.stderr()[-2000:]))
+        self.assertNotIn("no status screen", run_.stderr())
+        os.kill(run_.pid, signal.SIGTERM)
+        self.assertIsNotNone(run_.wait_exit(), "the session outlived SIGTERM")
+        self.assertNothingLeft(run_)
 
     def test_man_page_names_the_start_address_and_every_variable_read(self):
         with gzip.open(self.path("usr/share/man/man1/quintar.1.gz"), "rt") as f:
