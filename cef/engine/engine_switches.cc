@@ -68,6 +68,8 @@ constexpr const char* kQuietDisabledFeatures[] = {
     "Translate",
     "MediaRouter",
     "CertificateTransparencyComponentUpdater",
+    // Federated sign-in: a page's request asks the identity provider's registrable domain.
+    "FedCm",
 };
 
 // A feature list's switch and the names a deployment may put in it.
