@@ -32,7 +32,7 @@ std::shared_ptr<BrowserContext> BrowserContext::Create(const CefSettings& settin
   *exit_code = 1;
   *error = SettingsError(settings);
   if (!error->empty()) return nullptr;
-  std::map<std::string, std::string> passed_on;
+  PassedSwitches passed_on;
   if (!settings.command_line_args_disabled) passed_on = SwitchesOf(command_line);
   *error = DeploymentValuesError(passed_on);
   if (error->empty()) *error = MachinePoliciesError();

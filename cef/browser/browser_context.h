@@ -80,7 +80,7 @@ class BrowserContext {
   const std::string engine_binary_;
   EngineConfig config_;
   const UserAgent user_agent_;
-  std::map<std::string, std::string> passed_on_switches_;
+  PassedSwitches passed_on_switches_;
 
   TaskLoop ui_;
   bool context_initialized_ = false;

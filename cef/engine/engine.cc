@@ -23,8 +23,7 @@ bool KeepEngineOutput() {
 }  // namespace
 
 std::unique_ptr<Engine> Engine::Spawn(const std::string& binary, EngineConfig config,
-                                      const std::map<std::string, std::string>& passed_on,
-                                      std::string* error) {
+                                      const PassedSwitches& passed_on, std::string* error) {
   std::unique_ptr<PrivateDirectory> directory = PrivateDirectory::Create(error);
   if (!directory) return nullptr;
   std::unique_ptr<Engine> engine(new Engine(std::move(directory), binary));

@@ -289,7 +289,7 @@ std::string SwitchValueError(const std::string& name, const std::string& value) 
   return "";
 }
 
-std::string DeploymentValuesError(const std::map<std::string, std::string>& passed_on) {
+std::string DeploymentValuesError(const PassedSwitches& passed_on) {
   for (const auto& [name, value] : passed_on) {
     std::string error = SwitchValueError(name, value);
     if (!error.empty()) return error;

@@ -4,8 +4,9 @@
 #ifndef CEF_ENGINE_SWITCH_VALUES_H_
 #define CEF_ENGINE_SWITCH_VALUES_H_
 
-#include <map>
 #include <string>
+
+#include "cef/engine/engine_switches.h"
 
 namespace cefrt {
 
@@ -13,8 +14,8 @@ namespace cefrt {
 // "" when it is fine. Switches that never reach the engine are not checked here.
 std::string SwitchValueError(const std::string& name, const std::string& value);
 
-// The first of |passed_on| whose value SwitchValueError refuses, or "".
-std::string DeploymentValuesError(const std::map<std::string, std::string>& passed_on);
+// The first of |passed_on| (every copy) whose value SwitchValueError refuses, or "".
+std::string DeploymentValuesError(const PassedSwitches& passed_on);
 
 }  // namespace cefrt
 

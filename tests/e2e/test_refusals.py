@@ -26,8 +26,16 @@ class RefusalTest(E2ETestCase):
         self.assertEqual(self.site.requests(), [], "the engine reached the site")
 
     def test_a_bad_switch_value_stops_the_start_with_one_line(self):
-        run = self.launch(args=["--force-device-scale-factor=1e9"])
-        self.assertRefused(run, ["bad value for --force-device-scale-factor", '"1e9"'])
+        cases = [
+            (["--force-device-scale-factor=1e9"],
+             ["bad value for --force-device-scale-factor", '"1e9"']),
+            # Every copy of a repeated switch is looked at, not only the one that would win.
+            (["--accept-lang=de\r\nX-Injected: 1", "--accept-lang=de"],
+             ["bad value for --accept-lang", '"de\\r\\nX-Injected: 1"']),
+        ]
+        for args, words in cases:
+            with self.subTest(args[0]):
+                self.assertRefused(self.launch(args=args), words)
 
     def with_policies(self, policies):
         """A wrapper binary that runs the shell with |policies| (file name to JSON object) as
