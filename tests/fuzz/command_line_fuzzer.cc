@@ -9,6 +9,7 @@
 
 #include "cef/common/command_line_impl.h"
 #include "cef/engine/engine_switches.h"
+#include "cef/engine/switch_values.h"
 #include "tests/fuzz/fuzz_input.h"
 
 namespace {
@@ -102,5 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(engine.count("incognito") == 1);
   for (const auto& [name, value] : engine)
     FUZZ_CHECK(!MustBeKeptBack(name) || name == "user-data-dir");
+  // A refused value is said on one line, whatever bytes it holds.
+  const std::string refused = cefrt::DeploymentValuesError(passed_on);
+  FUZZ_CHECK(refused.find_first_of("\r\n") == std::string::npos);
   return 0;
 }
