@@ -79,6 +79,26 @@ bool IsHostAndPort(const std::string& s, bool pattern) {
   return !host.empty() && OnlyOf(host, pattern ? ".-_*" : ".-_");
 }
 
+// The value as one line: control characters, quotes and backslashes escaped.
+std::string Shown(const std::string& value) {
+  std::string out = "\"";
+  for (unsigned char c : value) {
+    if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '"' || c == '\\') {
+      out += std::string("\\") + static_cast<char>(c);
+    } else if (c < 0x20 || c == 0x7f) {
+      static const char kHex[] = "0123456789abcdef";
+      out += std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
 std::string NoValue(const std::string& value) {
   return value.empty() ? "" : "no value";
 }
@@ -136,8 +156,8 @@ std::string ResolverRules(const std::string& value) {
   for (const std::string& rule : Split(value, ',')) {
     if (Trimmed(rule).empty()) continue;  // the engine skips empty rules
     if (!IsResolverRule(rule)) {
-      return "rules such as \"MAP host 127.0.0.1:8443, EXCLUDE other\"; \"" + Trimmed(rule) +
-             "\" is none";
+      return "rules such as \"MAP host 127.0.0.1:8443, EXCLUDE other\"; " + Shown(Trimmed(rule)) +
+             " is none";
     }
     any = true;
   }
@@ -248,26 +268,6 @@ constexpr CheckedSwitch kChecks[] = {
     {"enable-features", FeatureNames},
     {"disable-features", FeatureNames},
 };
-
-// The value as one line: control characters, quotes and backslashes escaped.
-std::string Shown(const std::string& value) {
-  std::string out = "\"";
-  for (unsigned char c : value) {
-    if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '"' || c == '\\') {
-      out += std::string("\\") + static_cast<char>(c);
-    } else if (c < 0x20 || c == 0x7f) {
-      static const char kHex[] = "0123456789abcdef";
-      out += std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
 
 bool HasControlCharacter(const std::string& value) {
   for (unsigned char c : value) {

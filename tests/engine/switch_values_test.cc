@@ -100,6 +100,9 @@ TEST(SwitchValuesTest, TheLineShowsTheValueOnOneLineAndSaysWhatIsExpected) {
   EXPECT_EQ(DeploymentValuesError({{"lang", "de"}, {"force-device-scale-factor", "100"}}),
             "bad value for --force-device-scale-factor: \"100\"; it takes a number from 0.5 to "
             "4, such as 1.5");
+  EXPECT_EQ(SwitchValueError("host-resolver-rules", "MAP a b, MAP c\x01 d"),
+            "bad value for --host-resolver-rules: \"MAP a b, MAP c\\x01 d\"; it takes rules such "
+            "as \"MAP host 127.0.0.1:8443, EXCLUDE other\"; \"MAP c\\x01 d\" is none");
   EXPECT_EQ(DeploymentValuesError({{"lang", "de"}, {"accept-lang", "de,en"}}), "");
 }
 
