@@ -21,7 +21,7 @@ bool IsAsciiAlnum(char c) {
 
 bool OnlyOf(const std::string& s, const char* extra) {
   for (char c : s) {
-    if (!IsAsciiAlnum(c) && !std::strchr(extra, c)) return false;
+    if (!IsAsciiAlnum(c) && (c == '\0' || !std::strchr(extra, c))) return false;
   }
   return true;
 }
@@ -33,7 +33,7 @@ std::vector<std::string> Split(const std::string& s, char separator) {
   std::string item;
   std::istringstream in(s);
   while (std::getline(in, item, separator)) items.push_back(item);
-  if (!s.empty() && s.back() == separator) items.emplace_back();
+  if (s.back() == separator) items.emplace_back();
   return items;
 }
 
@@ -52,8 +52,7 @@ std::vector<std::string> Words(const std::string& s) {
 }
 
 bool IsPort(const std::string& s) {
-  if (s.empty() || s.size() > 5 || !OnlyOf(s, "") ||
-      s.find_first_not_of("0123456789") != std::string::npos) {
+  if (s.empty() || s.size() > 5 || s.find_first_not_of("0123456789") != std::string::npos) {
     return false;
   }
   const long port = std::strtol(s.c_str(), nullptr, 10);
