@@ -9,8 +9,8 @@
 //   floor_client <start address> [--engine-switch=value ...]
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,11 +46,10 @@ class Floor {
     // Without the pauses, for a look at what they cost (FLOOR_WITHOUT_FETCH=1).
     const char* without = getenv("FLOOR_WITHOUT_FETCH");
     if (!without || std::string(without) != "1") {
-      Queue("Fetch.enable",
-          {{"handleAuthRequests", true},
-           {"patterns",
-            {{{"requestStage", "Request"}, {"urlPattern", "*"}},
-             {{"requestStage", "Response"}, {"urlPattern", "*"}}}}});
+      Queue("Fetch.enable", {{"handleAuthRequests", true},
+                             {"patterns",
+                              {{{"requestStage", "Request"}, {"urlPattern", "*"}},
+                               {{"requestStage", "Response"}, {"urlPattern", "*"}}}}});
     }
     Queue("Target.setAutoAttach",
           {{"autoAttach", true}, {"waitForDebuggerOnStart", true}, {"flatten", true}});
@@ -178,14 +177,14 @@ class Floor {
 };
 
 // "--name=value" or "--name" as the runtime passes switches on.
-std::map<std::string, std::string> PassedOn(int argc, char** argv) {
-  std::map<std::string, std::string> switches;
+cefrt::PassedSwitches PassedOn(int argc, char** argv) {
+  cefrt::PassedSwitches switches;
   for (int i = 2; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg.rfind("--", 0) != 0) continue;
     const size_t eq = arg.find('=');
-    switches[arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2)] =
-        eq == std::string::npos ? "" : arg.substr(eq + 1);
+    switches.emplace_back(arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2),
+                          eq == std::string::npos ? "" : arg.substr(eq + 1));
   }
   return switches;
 }

@@ -8,7 +8,9 @@
 #include "cef/common/complain.h"
 #include "cef/common/logging_settings.h"
 #include "cef/devtools/commands.h"
+#include "cef/engine/machine_policies.h"
 #include "cef/engine/signal_watcher.h"
+#include "cef/engine/switch_values.h"
 
 namespace cefrt {
 
@@ -26,9 +28,18 @@ constexpr auto kEngineStartTimeout = std::chrono::milliseconds(20000);
 std::shared_ptr<BrowserContext> BrowserContext::Create(const CefSettings& settings,
                                                        CefRefPtr<CefApp> app,
                                                        CefRefPtr<CefCommandLine> command_line,
-                                                       std::string* error) {
+                                                       std::string* error, int* exit_code) {
+  *exit_code = 1;
   *error = SettingsError(settings);
   if (!error->empty()) return nullptr;
+  PassedSwitches passed_on;
+  if (!settings.command_line_args_disabled) passed_on = SwitchesOf(command_line);
+  *error = DeploymentValuesError(passed_on);
+  if (error->empty()) *error = MachinePoliciesError();
+  if (!error->empty()) {
+    *exit_code = kRefusedDeployment;
+    return nullptr;
+  }
   std::string binary = FindEngineBinary(error);
   if (binary.empty()) return nullptr;
 
@@ -43,9 +54,7 @@ std::shared_ptr<BrowserContext> BrowserContext::Create(const CefSettings& settin
 
   std::shared_ptr<BrowserContext> context(
       new BrowserContext(app, std::move(binary), std::move(config), std::move(user_agent)));
-  if (!settings.command_line_args_disabled) {
-    context->passed_on_switches_ = SwitchesOf(command_line);
-  }
+  context->passed_on_switches_ = std::move(passed_on);
   // Before any other thread starts, so that they all inherit the blocked signals.
   BrowserContext* raw = context.get();
   context->signals_ = std::make_unique<SignalWatcher>([raw](int sig) { raw->EmergencyExit(sig); });
@@ -108,7 +117,7 @@ bool BrowserContext::SpawnEngine(std::string* error) {
 bool BrowserContext::ConnectEngine(std::string* error) {
   devtools::Connection& connection = engine_->connection();
   browsers_ = std::make_unique<EngineBrowsers>(ui_, io(), *windows_, connection, user_agent_,
-                                          kPlaceholderUrl);
+                                               kPlaceholderUrl);
   auto watch = std::make_unique<EngineWatch>(
       *engine_,
       [this](EngineWatch::Task task, int64_t delay_ms) {
@@ -140,7 +149,8 @@ bool BrowserContext::ConnectEngine(std::string* error) {
   });
   // The browser-wide set-up goes out right behind the first command, so that the engine
   // reads it in the same pass instead of after a round trip.
-  return engine_->Start(kEngineStartTimeout, [this] { browsers_->Start(); }, error);
+  return engine_->Start(
+      kEngineStartTimeout, [this] { browsers_->Start(); }, error);
 }
 
 void BrowserContext::RunMessageLoop() {

@@ -28,12 +28,17 @@ class SignalWatcher;
 
 class BrowserContext {
  public:
-  // Checks the settings, finds the engine, opens the display and starts the engine. Returns
-  // null with *error set (one line saying what to do) on failure. Main thread.
+  // The exit code of a start refused for what the deployment gave: a switch's value, a
+  // machine policy.
+  static constexpr int kRefusedDeployment = 2;
+
+  // Checks the settings, the deployment's switch values and the machine's policies, finds the
+  // engine, opens the display and starts the engine. Returns null with *error set (one line
+  // saying what to do) and *exit_code (1, or kRefusedDeployment) on failure. Main thread.
   // |command_line| holds the switches passed on to the engine.
   static std::shared_ptr<BrowserContext> Create(const CefSettings& settings, CefRefPtr<CefApp> app,
                                                 CefRefPtr<CefCommandLine> command_line,
-                                                std::string* error);
+                                                std::string* error, int* exit_code);
   ~BrowserContext();
   BrowserContext(const BrowserContext&) = delete;
   BrowserContext& operator=(const BrowserContext&) = delete;
@@ -75,7 +80,7 @@ class BrowserContext {
   const std::string engine_binary_;
   EngineConfig config_;
   const UserAgent user_agent_;
-  std::map<std::string, std::string> passed_on_switches_;
+  PassedSwitches passed_on_switches_;
 
   TaskLoop ui_;
   bool context_initialized_ = false;

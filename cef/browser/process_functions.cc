@@ -57,7 +57,7 @@ int CefExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> application,
   if (!command_line->HasSwitch("type")) return -1;
   // The engine runs its own helper processes; nothing should start this one as a helper.
   cefrt::Complain("this runtime has no sub-process roles; started with --type=" +
-           command_line->GetSwitchValue("type").ToString());
+                  command_line->GetSwitchValue("type").ToString());
   return 1;
 }
 
@@ -73,11 +73,12 @@ bool CefInitialize(const CefMainArgs& args, const CefSettings& settings,
   CefRefPtr<CefCommandLine> command_line = CefCommandLine::GetGlobalCommandLine()->Copy();
   if (application) application->OnBeforeCommandLineProcessing(CefString(), command_line);
   std::string error;
+  int exit_code = 1;
   std::shared_ptr<cefrt::BrowserContext> context =
-      cefrt::BrowserContext::Create(settings, application, command_line, &error);
+      cefrt::BrowserContext::Create(settings, application, command_line, &error, &exit_code);
   if (!context) {
     cefrt::Complain(error);
-    ExitCode() = 1;
+    ExitCode() = exit_code;
     return false;
   }
   ContextSlot::Put(std::move(context));

@@ -1,5 +1,7 @@
 #include "cef/browser/settings_check.h"
 
+#include "cef/common/command_line_impl.h"
+
 namespace cefrt {
 
 std::string SettingsError(const CefSettings& settings) {
@@ -40,12 +42,13 @@ int MinLogLevel(cef_log_severity_t severity) {
   }
 }
 
-std::map<std::string, std::string> SwitchesOf(CefRefPtr<CefCommandLine> command_line) {
-  std::map<std::string, std::string> out;
+PassedSwitches SwitchesOf(CefRefPtr<CefCommandLine> command_line) {
+  if (auto* ours = dynamic_cast<CommandLineImpl*>(command_line.get())) return ours->SwitchCopies();
+  PassedSwitches out;
   if (!command_line) return out;
   CefCommandLine::SwitchMap switches;
   command_line->GetSwitches(switches);
-  for (const auto& [name, value] : switches) out[name.ToString()] = value.ToString();
+  for (const auto& [name, value] : switches) out.emplace_back(name.ToString(), value.ToString());
   return out;
 }
 

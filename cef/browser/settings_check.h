@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "cef/engine/engine_switches.h"
 #include "include/cef_app.h"
 #include "include/cef_command_line.h"
 
@@ -16,8 +17,8 @@ std::string SettingsError(const CefSettings& settings);
 // The settings' log severity on the scale of SetMinLogLevel.
 int MinLogLevel(cef_log_severity_t severity);
 
-// The switches of |command_line| by name.
-std::map<std::string, std::string> SwitchesOf(CefRefPtr<CefCommandLine> command_line);
+// The switches of |command_line|, every copy of a repeated one (the last copy last).
+PassedSwitches SwitchesOf(CefRefPtr<CefCommandLine> command_line);
 
 }  // namespace cefrt
 

@@ -162,6 +162,7 @@ void CommandLineImpl::SetSwitch(const CefString& name, const CefString& value) {
   if (name.empty()) return;
   for (auto& entry : c_.switches) {
     if (entry.first == name) {
+      c_.replaced.push_back(entry);
       entry.second = value;
       return;
     }
@@ -173,6 +174,7 @@ void CommandLineImpl::Reset() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (read_only_) return;
   c_.switches.clear();
+  c_.replaced.clear();
   c_.arguments.clear();
 }
 
@@ -259,6 +261,15 @@ void CommandLineImpl::AppendSwitchWithValue(const CefString& name, const CefStri
   std::lock_guard<std::mutex> lock(mutex_);
   if (read_only_) return;
   SetSwitch(name, value);
+}
+
+std::vector<std::pair<std::string, std::string>> CommandLineImpl::SwitchCopies() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<std::pair<std::string, std::string>> copies;
+  for (const auto* list : {&c_.replaced, &c_.switches}) {
+    for (const auto& [name, value] : *list) copies.emplace_back(name.ToString(), value.ToString());
+  }
+  return copies;
 }
 
 bool CommandLineImpl::HasArguments() {

@@ -40,6 +40,10 @@ class CommandLineImpl : public CefCommandLine {
   void AppendArgument(const CefString& argument) override;
   void PrependWrapper(const CefString& wrapper) override;
 
+  // Every copy of every switch, also those a later copy of the same name replaced: the
+  // replaced ones first, in their order, then the switches as GetSwitches has them.
+  std::vector<std::pair<std::string, std::string>> SwitchCopies();
+
  private:
   struct Contents {
     CefString program;
@@ -47,6 +51,8 @@ class CommandLineImpl : public CefCommandLine {
     std::vector<CefString> wrapper_rest;
     // Insertion order is kept for GetArgv and GetCommandLineString.
     std::vector<std::pair<CefString, CefString>> switches;
+    // Copies replaced by a later one of the same name.
+    std::vector<std::pair<CefString, CefString>> replaced;
     std::vector<CefString> arguments;
   };
 

@@ -13,6 +13,7 @@ namespace {
 
 constexpr auto kCloseTimeout = std::chrono::milliseconds(1000);
 constexpr auto kExitTimeout = std::chrono::milliseconds(3000);
+constexpr auto kLogEndTimeout = std::chrono::milliseconds(500);
 
 bool KeepEngineOutput() {
   const char* value = getenv("CEF_ENGINE_LOG");
@@ -22,8 +23,7 @@ bool KeepEngineOutput() {
 }  // namespace
 
 std::unique_ptr<Engine> Engine::Spawn(const std::string& binary, EngineConfig config,
-                                      const std::map<std::string, std::string>& passed_on,
-                                      std::string* error) {
+                                      const PassedSwitches& passed_on, std::string* error) {
   std::unique_ptr<PrivateDirectory> directory = PrivateDirectory::Create(error);
   if (!directory) return nullptr;
   std::unique_ptr<Engine> engine(new Engine(std::move(directory), binary));
@@ -74,12 +74,15 @@ bool Engine::Start(std::chrono::milliseconds timeout, const std::function<void()
   if (version.wait_for(timeout) == std::future_status::ready && version.get()) return true;
   std::string how;
   if (process_->WaitForExit(std::chrono::milliseconds(500)) && process_->HasExited(&how)) {
-    *error = "the engine " + binary_ + " failed to start (" + how +
-             "); run it with CEF_ENGINE_LOG=1 to see its own messages";
+    *error = "the engine " + binary_ + " failed to start (" + how + ")";
   } else {
     *error = "the engine " + binary_ + " did not answer within " +
              std::to_string(timeout.count() / 1000) + " s";
   }
+  if (KeepEngineOutput()) return false;  // its output went to ours
+  // Its helpers may hold the log open a little longer than the engine itself.
+  const std::string tail = process_->OutputTail(kLogEndTimeout);
+  *error += tail.empty() ? "; it said nothing" : "; its last output:\n" + tail;
   return false;
 }
 

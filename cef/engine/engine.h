@@ -26,8 +26,7 @@ class Engine {
   // connected but not yet read: register the connection's handlers, then call Start. From
   // here until destruction a FATAL log message ends the engine before the process aborts.
   static std::unique_ptr<Engine> Spawn(const std::string& binary, EngineConfig config,
-                                       const std::map<std::string, std::string>& passed_on,
-                                       std::string* error);
+                                       const PassedSwitches& passed_on, std::string* error);
   ~Engine();  // Kill
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;

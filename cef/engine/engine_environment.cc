@@ -9,7 +9,10 @@ namespace cefrt {
 
 namespace {
 
-// Each is read by the engine's display, input, locale, clock, font or sound code only.
+// Each is read by the engine's display, input, locale, clock or sound code only. Not the
+// fontconfig ones: a configuration of the user's choice names where the font cache is written
+// and which folders are read, outside the private directory; fonts come from the system's
+// fontconfig set-up, as for every program.
 constexpr const char* kPassedVariables[] = {
     "DISPLAY",          // the X display
     "XAUTHORITY",       // its key
@@ -17,8 +20,6 @@ constexpr const char* kPassedVariables[] = {
     "LANGUAGE",         //
     "LC_ALL",           //
     "TZ",               // time zone
-    "FONTCONFIG_FILE",  // which fonts
-    "FONTCONFIG_PATH",  //
     "XMODIFIERS",       // the input method (XIM)
     "GTK_IM_MODULE",    // the input method, among those installed
     "PULSE_SERVER",     // the sound server

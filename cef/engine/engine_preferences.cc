@@ -59,7 +59,10 @@ nlohmann::json EnginePreferences() {
       // address and card forms, search suggestions, link prefetching, error-page hints.
       {"signin", {{"allowed", false}, {"allowed_on_next_startup", false}}},
       {"safebrowsing", {{"enabled", false}, {"scout_reporting_enabled", false}}},
-      {"spellcheck", {{"use_spelling_service", false}, {"dictionaries", nlohmann::json::array()}}},
+      {"spellcheck",
+       {{"use_spelling_service", false},
+        {"dictionaries", nlohmann::json::array()},
+        {"dictionary", ""}}},
       {"browser", {{"enable_spellchecking", false}}},
       {"translate", {{"enabled", false}}},
       {"autofill", {{"profile_enabled", false}, {"credit_card_enabled", false}}},

@@ -102,8 +102,17 @@ std::unique_ptr<EngineProcess> EngineProcess::Spawn(const Options& options, int*
   std::vector<char*> argv = CStrings(argv_strings);
   std::vector<char*> envp = CStrings(env_strings);
 
-  // The engine's own log lines are noise on a kiosk's terminal.
-  const int null_fd = options.keep_output ? -1 : open("/dev/null", O_WRONLY | O_CLOEXEC);
+  // The engine's own log lines are noise on a kiosk's terminal: they go to a pipe whose last
+  // lines are kept for a start failure.
+  int output[2] = {-1, -1};
+  if (!options.keep_output && pipe2(output, O_CLOEXEC) != 0) {
+    *error = std::string("cannot create the engine's log pipe: ") + strerror(errno);
+    for (int fd : {to_engine[0], to_engine[1], from_engine[0], from_engine[1], control[0],
+                   control[1], report[0], report[1]}) {
+      close(fd);
+    }
+    return nullptr;
+  }
   GuardianPlan plan;
   plan.control_fd = control[0];
   plan.report_fd = report[1];
@@ -114,20 +123,23 @@ std::unique_ptr<EngineProcess> EngineProcess::Spawn(const Options& options, int*
   plan.envp = envp.data();
   plan.to_engine = to_engine[0];
   plan.from_engine = from_engine[1];
-  plan.null_fd = null_fd;
+  plan.output_fd = output[1];
 
   const pid_t guardian = fork();
   if (guardian == 0) Guardian(plan).Run();
   const int fork_errno = errno;
-  for (int fd : {to_engine[0], from_engine[1], control[0], report[1], null_fd}) {
+  for (int fd : {to_engine[0], from_engine[1], control[0], report[1], output[1]}) {
     if (fd >= 0) close(fd);
   }
   if (guardian < 0) {
     *error = std::string("cannot start the engine: ") + strerror(fork_errno);
-    for (int fd : {to_engine[1], from_engine[0], control[1], report[0]}) close(fd);
+    for (int fd : {to_engine[1], from_engine[0], control[1], report[0], output[0]}) {
+      if (fd >= 0) close(fd);
+    }
     return nullptr;
   }
   std::unique_ptr<EngineProcess> process(new EngineProcess(guardian, control[1], report[0]));
+  if (output[0] >= 0) process->log_ = std::make_unique<EngineLog>(output[0]);
 
   GuardianReport first;
   const bool reported = ReadReport(report[0], &first);
@@ -232,6 +244,12 @@ std::string EngineProcess::DescribeExit() const {
     return "killed by signal " + std::to_string(exit_value_) + " (" + strsignal(exit_value_) + ")";
   }
   return "ended with its guardian process";
+}
+
+std::string EngineProcess::OutputTail(std::chrono::milliseconds wait) {
+  if (!log_) return std::string();
+  log_->WaitForEnd(wait);
+  return log_->Tail();
 }
 
 void EngineProcess::FinishNow() {

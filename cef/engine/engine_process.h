@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "cef/engine/engine_log.h"
+
 namespace cefrt {
 
 // Finds the engine binary: $CEF_ENGINE_PATH if set, else the Debian path, else `chromium` on
@@ -25,10 +27,10 @@ class EngineProcess {
  public:
   struct Options {
     std::string binary;
-    std::vector<std::string> args;                   // without argv[0]
+    std::vector<std::string> args;  // without argv[0]
     // The engine's environment: these, and of ours only what EngineEnvironment lets pass.
     std::map<std::string, std::string> environment;
-    bool keep_output = false;  // else the engine's stdout and stderr go to /dev/null
+    bool keep_output = false;  // else the engine's stdout and stderr go to its log (EngineLog)
     // The private directory the guardian removes when we are gone: its path and its locked
     // descriptor, which the guardian holds too (see PrivateDirectory). -1 for none.
     std::string directory;
@@ -58,6 +60,10 @@ class EngineProcess {
   // True once exited; then |description| says how it ended ("exit code 0", "killed by
   // signal 9 (Killed)").
   bool HasExited(std::string* description = nullptr);
+
+  // The last lines of the engine's own output, once it has ended or |wait| has passed; "" when
+  // it said nothing or its output is kept on ours.
+  std::string OutputTail(std::chrono::milliseconds wait);
 
   // For the FATAL path: tells the guardian to clean up now (kill the group, remove the
   // directory) and waits, bounded, until it has. Takes no lock.
@@ -89,6 +95,7 @@ class EngineProcess {
   bool kill_sent_ = false;
   bool killed_ = false;
   bool guardian_gone_ = false;
+  std::unique_ptr<EngineLog> log_;  // null with keep_output
 };
 
 }  // namespace cefrt

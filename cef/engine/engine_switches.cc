@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <utility>
 
@@ -68,6 +69,8 @@ constexpr const char* kQuietDisabledFeatures[] = {
     "Translate",
     "MediaRouter",
     "CertificateTransparencyComponentUpdater",
+    // Federated sign-in: a page's request asks the identity provider's registrable domain.
+    "FedCm",
 };
 
 // A feature list's switch and the names a deployment may put in it.
@@ -156,22 +159,29 @@ void ScreenFeatures(const FeatureList& list, const std::string& passed, std::str
   }
 }
 
+// Whether a later copy of the switch at |it| follows it in |passed_on|.
+bool ReplacedLater(const PassedSwitches& passed_on, PassedSwitches::const_iterator it) {
+  return std::any_of(std::next(it), passed_on.end(),
+                     [&it](const auto& later) { return later.first == it->first; });
+}
+
 }  // namespace
 
-std::vector<std::string> MakeEngineArgs(const EngineConfig& config,
-                                        const std::map<std::string, std::string>& passed_on,
+std::vector<std::string> MakeEngineArgs(const EngineConfig& config, const PassedSwitches& passed_on,
                                         std::vector<std::string>* dropped) {
   const Switches own = RuntimeSwitches(config);
   std::map<std::string, std::string> features;  // feature list switch to its items
-  for (const char* feature : kQuietDisabledFeatures) AddToList(&features["disable-features"], feature);
+  for (const char* feature : kQuietDisabledFeatures)
+    AddToList(&features["disable-features"], feature);
 
   Switches deployment;
   std::vector<std::string> kept;
-  for (const auto& [name, value] : passed_on) {
+  for (auto it = passed_on.begin(); it != passed_on.end(); ++it) {
+    const auto& [name, value] = *it;
     if (const FeatureList* list = FeatureListNamed(name)) {
       ScreenFeatures(*list, value, &features[name], &kept);
     } else if (Listed(std::begin(kDeploymentSwitches), std::end(kDeploymentSwitches), name) &&
-               !SetByRuntime(own, name)) {
+               !SetByRuntime(own, name) && !ReplacedLater(passed_on, it)) {
       deployment.emplace_back(name, value);
     } else {
       kept.push_back(Switch(name));

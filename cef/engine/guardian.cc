@@ -150,7 +150,7 @@ void Guardian::CloseOtherDescriptors() {
   // Above all the shell's own ends of the DevTools pipe: while we held them, the engine
   // would never see the pipe close.
   int keep[] = {plan_.control_fd, plan_.report_fd,   plan_.directory_fd,
-                plan_.to_engine,  plan_.from_engine, plan_.null_fd};
+                plan_.to_engine,  plan_.from_engine, plan_.output_fd};
   const int count = sizeof(keep) / sizeof(keep[0]);
   for (int i = 1; i < count; ++i) {
     for (int j = i; j > 0 && keep[j - 1] > keep[j]; --j) {
@@ -181,7 +181,7 @@ void Guardian::StartEngine() {
   close(status[1]);
   close(plan_.to_engine);
   close(plan_.from_engine);
-  if (plan_.null_fd >= 0) close(plan_.null_fd);
+  if (plan_.output_fd >= 0) close(plan_.output_fd);
   if (pid < 0) {
     close(status[0]);
     Report(GuardianReport::kStartFailed, 0, fork_errno);
@@ -219,18 +219,18 @@ void Guardian::ExecEngine(pid_t guardian, int status_fd) {
   const int status = fcntl(status_fd, F_DUPFD_CLOEXEC, 10);
   const int in = fcntl(plan_.to_engine, F_DUPFD, 10);
   const int out = fcntl(plan_.from_engine, F_DUPFD, 10);
-  const int null_fd = plan_.null_fd >= 0 ? fcntl(plan_.null_fd, F_DUPFD_CLOEXEC, 10) : -1;
-  if (status < 0 || in < 0 || out < 0 || (plan_.null_fd >= 0 && null_fd < 0) || dup2(in, 3) < 0 ||
-      dup2(out, 4) < 0) {
+  const int output_fd = plan_.output_fd >= 0 ? fcntl(plan_.output_fd, F_DUPFD_CLOEXEC, 10) : -1;
+  if (status < 0 || in < 0 || out < 0 || (plan_.output_fd >= 0 && output_fd < 0) ||
+      dup2(in, 3) < 0 || dup2(out, 4) < 0) {
     const int err = errno;
     (void)!write(status < 0 ? status_fd : status, &err, sizeof(err));
     _exit(127);
   }
   close(in);
   close(out);
-  if (null_fd >= 0) {
-    dup2(null_fd, STDOUT_FILENO);
-    dup2(null_fd, STDERR_FILENO);
+  if (output_fd >= 0) {
+    dup2(output_fd, STDOUT_FILENO);
+    dup2(output_fd, STDERR_FILENO);
   }
   execve(plan_.binary, plan_.argv, plan_.envp);
   const int err = errno;

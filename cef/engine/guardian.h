@@ -46,7 +46,7 @@ struct GuardianPlan {
   char* const* envp;
   int to_engine;
   int from_engine;
-  int null_fd;  // the engine's stdout and stderr; -1 keeps ours
+  int output_fd;  // the engine's stdout and stderr; -1 keeps ours
 };
 
 class Guardian {

@@ -5,22 +5,33 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 namespace cefrt::x11 {
 
 namespace {
 
-// The parent of |pid| from /proc/<pid>/stat, or 0. The command name (field 2) may hold
-// spaces and parentheses: the fields after it start after its last ')'.
-pid_t ParentOf(pid_t pid) {
+// From /proc/<pid>/stat: the parent, the process group and the session, 0 when unknown.
+struct ProcessIds {
+  pid_t parent = 0;
+  pid_t group = 0;
+  pid_t session = 0;
+};
+
+// The command name (field 2) may hold spaces and parentheses: the fields after it start after
+// its last ')'.
+ProcessIds IdsOf(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
   std::string stat;
-  if (!std::getline(in, stat)) return 0;
+  if (!std::getline(in, stat)) return {};
   const size_t end = stat.rfind(')');
-  if (end == std::string::npos || end + 4 >= stat.size()) return 0;
-  // ") S 1234 ...": state, then the parent's PID.
-  return static_cast<pid_t>(std::strtol(stat.c_str() + end + 4, nullptr, 10));
+  if (end == std::string::npos || end + 4 >= stat.size()) return {};
+  // ") S 1234 1230 1200 ...": state, then the parent, the group and the session.
+  std::istringstream fields(stat.substr(end + 4));
+  ProcessIds ids;
+  if (!(fields >> ids.parent >> ids.group >> ids.session)) return {};
+  return ids;
 }
 
 }  // namespace
@@ -50,9 +61,18 @@ bool IsInProcessTree(pid_t pid, pid_t ancestor) {
   // in principle see odd values.
   for (int depth = 0; depth < 64 && pid > 1; ++depth) {
     if (pid == ancestor) return true;
-    pid = ParentOf(pid);
+    pid = IdsOf(pid).parent;
   }
   return pid == ancestor;
+}
+
+bool IsOfEngine(pid_t pid, pid_t engine) {
+  if (IsInProcessTree(pid, engine)) return true;
+  if (pid <= 0 || engine <= 0) return false;
+  const ProcessIds ids = IdsOf(pid);
+  const ProcessIds engine_ids = IdsOf(engine);
+  return engine_ids.group != 0 && ids.group == engine_ids.group &&
+         ids.session == engine_ids.session;
 }
 
 }  // namespace cefrt::x11

@@ -18,6 +18,11 @@ pid_t ClientPidOf(Display* display, WindowId window);
 // Whether |pid| is |ancestor| or one of its descendants, by the parent chain in /proc.
 bool IsInProcessTree(pid_t pid, pid_t ancestor);
 
+// Whether |pid| belongs to the engine whose browser process is |engine|: a descendant of it,
+// or a process in its process group and session. The engine runs in a group of its own, and a
+// helper it starts that is reparented to PID 1 (GTK's uim-helper-server) keeps both.
+bool IsOfEngine(pid_t pid, pid_t engine);
+
 }  // namespace cefrt::x11
 
 #endif  // CEF_X11_CLIENT_PROCESS_H_

@@ -111,7 +111,7 @@ struct WindowGuard::State {
     created.same_connection = (event.window & ~mask) == (protected_window & ~mask);
     // The round trip only for what could be another connection of the engine.
     if (!created.same_connection && event.parent == root && engine_pid != 0) {
-      created.engine_process = IsInProcessTree(ClientPidOf(display, event.window), engine_pid);
+      created.engine_process = IsOfEngine(ClientPidOf(display, event.window), engine_pid);
     }
     return created;
   }

@@ -42,8 +42,9 @@ class WindowGuard {
   WindowGuard(const WindowGuard&) = delete;
   WindowGuard& operator=(const WindowGuard&) = delete;
 
-  // Any thread. The first call wins: later windows of the process that made |window|, and of
-  // its descendants, are kept away, on whichever connection they are made.
+  // Any thread. The first call wins: later windows of the process that made |window|, of its
+  // descendants and of its process group and session (helpers reparented to PID 1), are kept
+  // away, on whichever connection they are made.
   void Protect(WindowId window);
 
  private:

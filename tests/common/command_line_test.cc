@@ -96,6 +96,18 @@ TEST(CefCommandLine, RepeatedSwitchKeepsFirstPlaceAndLastValue) {
   EXPECT_THAT(Switches(cl), ElementsAre(Pair("a", "x y"), Pair("b", ""), Pair("c", "")));
 }
 
+// The runtime names every copy it keeps from the engine: the replaced ones stay known, also
+// through a copy, and go with a reset.
+TEST(CefCommandLine, EveryCopyOfARepeatedSwitchIsKnown) {
+  CefRefPtr<CefCommandLine> cl = FromArgv({"prog", "--b=1", "--a", "--b=2"});
+  cl->AppendSwitchWithValue("a", "x");
+  CefRefPtr<CefCommandLine> copy = cl->Copy();
+  EXPECT_THAT(static_cast<cefrt::CommandLineImpl*>(copy.get())->SwitchCopies(),
+              ElementsAre(Pair("b", "1"), Pair("a", ""), Pair("b", "2"), Pair("a", "x")));
+  cl->Reset();
+  EXPECT_THAT(static_cast<cefrt::CommandLineImpl*>(cl.get())->SwitchCopies(), IsEmpty());
+}
+
 TEST(CefCommandLine, InitFromStringGroupsQuotedWords) {
   CefRefPtr<CefCommandLine> cl = CefCommandLine::CreateCommandLine();
   cl->InitFromString(

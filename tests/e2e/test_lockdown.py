@@ -37,15 +37,16 @@ SWITCHES = [
 ]
 
 # What the engine may see of an environment, and what the runtime sets itself.
-PASSING = {"DISPLAY", "XAUTHORITY", "LANG", "LANGUAGE", "LC_ALL", "TZ", "FONTCONFIG_FILE",
-           "FONTCONFIG_PATH", "XMODIFIERS", "GTK_IM_MODULE", "PULSE_SERVER"}
+PASSING = {"DISPLAY", "XAUTHORITY", "LANG", "LANGUAGE", "LC_ALL", "TZ", "XMODIFIERS",
+           "GTK_IM_MODULE", "PULSE_SERVER"}
 RUNTIME_SET = {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR",
                "TMPDIR"}
 VARIABLE_NAME = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")
 HOSTILE = {"GTK_MODULES": "gail:atk-bridge", "GTK_PATH": "/nonexistent/gtk",
            "CHROME_LOG_FILE": "/nonexistent/urls.log", "LD_PRELOAD": "/nonexistent/hook.so",
            "LD_LIBRARY_PATH": "/nonexistent/lib", "GOOGLE_API_KEY": "key",
-           "DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent/bus"}
+           "DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent/bus",
+           "FONTCONFIG_FILE": "/nonexistent/fonts.conf", "FONTCONFIG_PATH": "/nonexistent/fonts"}
 
 PRINT_PAGE = """<!doctype html><title>%s</title>
 <body style="background:%s">

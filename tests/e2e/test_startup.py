@@ -203,6 +203,16 @@ class EngineSetupTest(E2ETestCase):
         with open(marker) as f:
             self.assertEqual(int(f.read()), run.engine_pid)
 
+    def test_an_engine_that_dies_while_starting_is_said_with_its_signal_and_last_words(self):
+        engine = self.stand_in_engine(
+            "dying-engine", prelude="echo 'Trace/breakpoint trap in the engine' >&2\n"
+                                    "kill -TRAP $$\n")
+        run = self.launch(env={"CEF_ENGINE_PATH": engine})
+        self.assertEqual(run.wait_exit(), 1, run.stderr()[-2000:])
+        stderr = run.stderr()
+        self.assertIn("failed to start (killed by signal 5 (Trace/breakpoint trap)); its last "
+                      "output:\n  engine: Trace/breakpoint trap in the engine\n", stderr)
+
 
 if __name__ == "__main__":
     import unittest

@@ -19,7 +19,6 @@ TEST(EngineEnvironmentTest, OnlyWhatDrawsTypesAndSpeaksPassesWithTheRuntimesOwnO
                         "LANG=de_DE.UTF-8",
                         "LC_TIME=en_GB.UTF-8",
                         "TZ=Europe/Berlin",
-                        "FONTCONFIG_FILE=/etc/fonts/kiosk.conf",
                         "XMODIFIERS=@im=ibus",
                         "HOME=/home/kiosk",
                         "TMPDIR=/var/tmp",
@@ -32,6 +31,8 @@ TEST(EngineEnvironmentTest, OnlyWhatDrawsTypesAndSpeaksPassesWithTheRuntimesOwnO
                         "GOOGLE_API_KEY=k",
                         "DBUS_SESSION_BUS_ADDRESS=unix:path=/run/user/1000/bus",
                         "WAYLAND_DISPLAY=wayland-0",
+                        "FONTCONFIG_FILE=/tmp/fonts.conf",
+                        "FONTCONFIG_PATH=/tmp/fontconfig",
                         "LC_=odd",
                         "NO_EQUALS_SIGN",
                         nullptr};
@@ -39,7 +40,7 @@ TEST(EngineEnvironmentTest, OnlyWhatDrawsTypesAndSpeaksPassesWithTheRuntimesOwnO
   EXPECT_THAT(env, UnorderedElementsAreArray(
                        {"DISPLAY=:5", "XAUTHORITY=/run/user/1000/xauth", "LANG=de_DE.UTF-8",
                         "LC_TIME=en_GB.UTF-8", "TZ=Europe/Berlin",
-                        "FONTCONFIG_FILE=/etc/fonts/kiosk.conf", "XMODIFIERS=@im=ibus",
+                        "XMODIFIERS=@im=ibus",
                         "HOME=/tmp/private", "TMPDIR=/tmp/private"}));
 }
 

@@ -44,12 +44,37 @@ TEST(EngineSwitchesTest, SandboxAndLanguagesFollowTheConfig) {
   config.locale = "de";
   config.accept_languages = "de,en";
   std::vector<std::string> dropped;
-  const auto args =
-      MakeEngineArgs(config, {{"lang", "fr"}, {"accept-lang", "fr"}}, &dropped);
+  const auto args = MakeEngineArgs(config, {{"lang", "fr"}, {"accept-lang", "fr"}}, &dropped);
   EXPECT_THAT(args, Contains("--no-sandbox"));
   EXPECT_EQ(OnlyArg(args, "lang"), "--lang=de");
   EXPECT_EQ(OnlyArg(args, "accept-lang"), "--accept-lang=de,en");
-  EXPECT_THAT(dropped, ElementsAre("--accept-lang", "--lang"));
+  EXPECT_THAT(dropped, ElementsAre("--lang", "--accept-lang"));
+}
+
+// A repeated switch: the last copy of an allowed one reaches the engine, and the kept line
+// names every copy that does not, and every kept feature of every copy of a list.
+TEST(EngineSwitchesTest, EveryCopyOfARepeatedSwitchIsPassedOrNamed) {
+  const struct {
+    PassedSwitches passed;
+    std::string reaches;  // "" for nothing of it
+    std::vector<std::string> dropped;
+  } cases[] = {
+      {{{"enable-features", "IsolatedWebApps"}, {"enable-features", "VaapiVideoDecoder,Foo"}},
+       "--enable-features=VaapiVideoDecoder",
+       {"--enable-features=IsolatedWebApps", "--enable-features=Foo"}},
+      {{{"v", "1"}, {"js-flags", "--x"}, {"v", "2"}}, "", {"--v", "--js-flags", "--v"}},
+      {{{"lang", "de"}, {"lang", "fr"}}, "--lang=fr", {"--lang"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reaches);
+    std::vector<std::string> dropped;
+    const auto args = MakeEngineArgs(BaseConfig(), c.passed, &dropped);
+    if (!c.reaches.empty()) {
+      const std::string name = c.reaches.substr(2, c.reaches.find('=') - 2);
+      EXPECT_EQ(OnlyArg(args, name), c.reaches);
+    }
+    EXPECT_EQ(dropped, c.dropped);
+  }
 }
 
 // One row per class: what a deployment may pass on, and what never reaches the engine.
@@ -106,8 +131,8 @@ TEST(EngineSwitchesTest, OnlyListedDeploymentSwitchesReachTheEngine) {
   const auto own = MakeEngineArgs(BaseConfig(), {});
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + ": " + c.what);
-    const std::string arg = *c.value ? std::string("--") + c.name + "=" + c.value
-                                     : std::string("--") + c.name;
+    const std::string arg =
+        *c.value ? std::string("--") + c.name + "=" + c.value : std::string("--") + c.name;
     std::vector<std::string> dropped;
     const auto args = MakeEngineArgs(BaseConfig(), {{c.name, c.value}}, &dropped);
     if (c.passes) {
@@ -130,15 +155,25 @@ TEST(EngineSwitchesTest, FeatureListsPassOnlyListedNames) {
     const char* must_contain;  // in the engine's one switch of that name, or null for none
     std::vector<std::string> dropped;
   } cases[] = {
-      {"enable-features", "VaapiVideoDecoder,IsolatedWebApps", "VaapiVideoDecoder",
+      {"enable-features",
+       "VaapiVideoDecoder,IsolatedWebApps",
+       "VaapiVideoDecoder",
        {"--enable-features=IsolatedWebApps"}},
-      {"enable-features", "VaapiVideoDecoder:mode/x", nullptr,
+      {"enable-features",
+       "VaapiVideoDecoder:mode/x",
+       nullptr,
        {"--enable-features=VaapiVideoDecoder:mode/x"}},
-      {"disable-features", "IsolateOrigins,site-per-process,Vulkan", "Vulkan",
+      {"disable-features",
+       "IsolateOrigins,site-per-process,Vulkan",
+       "Vulkan",
        {"--disable-features=IsolateOrigins", "--disable-features=site-per-process"}},
-      {"enable-blink-features", "ComputePressure", nullptr,
+      {"enable-blink-features",
+       "ComputePressure",
+       nullptr,
        {"--enable-blink-features=ComputePressure"}},
-      {"disable-blink-features", "AutomationControlled", nullptr,
+      {"disable-blink-features",
+       "AutomationControlled",
+       nullptr,
        {"--disable-blink-features=AutomationControlled"}},
   };
   for (const auto& c : cases) {

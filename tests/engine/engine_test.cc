@@ -95,5 +95,31 @@ TEST(EngineTest, KillEndsTheEngineAndRemovesItsDirectory) {
   EXPECT_EQ(how, "killed by signal 9 (Killed)");
 }
 
+// An engine that dies while starting: the failure says how it ended and what it said last,
+// each line fit for stderr; one that says nothing is said to have said nothing.
+TEST(EngineTest, AStartFailureSaysTheSignalAndTheEnginesLastOutput) {
+  const struct {
+    const char* ending;
+    std::vector<std::string> said;
+  } cases[] = {
+      {"for i in $(seq 1 40); do echo \"line $i\" >&2; done; printf 'the last\\033[0m words' >&2; "
+       "kill -TRAP $$",
+       {"(killed by signal 5 (Trace/breakpoint trap)); its last output:\n", "\n  engine: line 40\n",
+        "\n  engine: the last?[0m words"}},
+      {"exit 3", {"failed to start (exit code 3); it said nothing"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ending);
+    ScopedTmpdir tmpdir;
+    FakeEngine fake(c.ending, /*with_helper=*/false);
+    std::string error;
+    std::unique_ptr<Engine> engine = SpawnEngine(fake, &error);
+    ASSERT_TRUE(engine) << error;
+    EXPECT_FALSE(engine->Start(milliseconds(10000), nullptr, &error));
+    for (const std::string& said : c.said) EXPECT_NE(error.find(said), std::string::npos) << error;
+    EXPECT_EQ(error.find("line 20\n"), std::string::npos) << "more than the last lines";
+  }
+}
+
 }  // namespace
 }  // namespace cefrt

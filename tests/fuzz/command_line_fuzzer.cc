@@ -9,6 +9,7 @@
 
 #include "cef/common/command_line_impl.h"
 #include "cef/engine/engine_switches.h"
+#include "cef/engine/switch_values.h"
 #include "tests/fuzz/fuzz_input.h"
 
 namespace {
@@ -43,10 +44,10 @@ std::map<std::string, std::string> EngineSwitches(const std::vector<std::string>
 
 // Names the engine must never get from the process's command line.
 bool MustBeKeptBack(const std::string& name) {
-  for (const char* part : {"remote-debugging-port", "remote-debugging-address", "no-sandbox",
-                           "load-extension", "disable-web-security", "user-data-dir",
-                           "renderer-cmd-prefix", "single-process", "no-zygote",
-                           "disable-site-isolation-trials"}) {
+  for (const char* part :
+       {"remote-debugging-port", "remote-debugging-address", "no-sandbox", "load-extension",
+        "disable-web-security", "user-data-dir", "renderer-cmd-prefix", "single-process",
+        "no-zygote", "disable-site-isolation-trials"}) {
     if (name == part) return true;
   }
   return false;
@@ -84,10 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(ArgvOf(from_argv) == argv);
 
   // Through the filter, as the runtime starts the engine.
-  CefCommandLine::SwitchMap switches;
-  command_line->GetSwitches(switches);
-  std::map<std::string, std::string> passed_on;
-  for (const auto& [name, value] : switches) passed_on[name.ToString()] = value.ToString();
+  const cefrt::PassedSwitches passed_on =
+      static_cast<cefrt::CommandLineImpl*>(command_line.get())->SwitchCopies();
   cefrt::EngineConfig config;
   config.profile_dir = "/tmp/private/profile";
   config.user_agent = "Quintar/1.0";
@@ -102,6 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(engine.at("user-agent") == config.user_agent);
   FUZZ_CHECK(engine.at("app") == config.app_url);
   FUZZ_CHECK(engine.count("incognito") == 1);
-  for (const auto& [name, value] : engine) FUZZ_CHECK(!MustBeKeptBack(name) || name == "user-data-dir");
+  for (const auto& [name, value] : engine)
+    FUZZ_CHECK(!MustBeKeptBack(name) || name == "user-data-dir");
+  // A refused value is said on one line, whatever bytes it holds.
+  const std::string refused = cefrt::DeploymentValuesError(passed_on);
+  FUZZ_CHECK(refused.find_first_of("\r\n") == std::string::npos);
   return 0;
 }

@@ -23,22 +23,29 @@ TEST(UnexpectedTopLevelTest, EveryLaterTopLevelOfTheEngineButItsFirstConnections
     WindowId protected_window;
     bool unexpected;
   } cases[] = {
-      {"a later top-level of the first connection", {0x600016, false, kRoot, true, true},
-       kProtected, true},
+      {"a later top-level of the first connection",
+       {0x600016, false, kRoot, true, true},
+       kProtected,
+       true},
       {"a top-level of another connection of the engine (a GTK dialog)",
-       {0xa00006, false, kRoot, false, true}, kProtected, true},
-      {"an unmanaged one of another connection of the engine", {0xa00007, true, kRoot, false, true},
-       kProtected, true},
+       {0xa00006, false, kRoot, false, true},
+       kProtected,
+       true},
+      {"an unmanaged one of another connection of the engine",
+       {0xa00007, true, kRoot, false, true},
+       kProtected,
+       true},
       {"the protected window itself", {kProtected, false, kRoot, true, true}, kProtected, false},
-      {"a menu or a <select> list of the first connection", {0x600020, true, kRoot, true, true},
-       kProtected, false},
+      {"a menu or a <select> list of the first connection",
+       {0x600020, true, kRoot, true, true},
+       kProtected,
+       false},
       {"a child window", {0x600021, false, 0x600002, true, true}, kProtected, false},
       {"another program's window", {0x800001, false, kRoot, false, false}, kProtected, false},
       {"anything before a window is protected", {0x600016, false, kRoot, true, true}, 0, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(IsUnexpectedTopLevel(c.created, kRoot, c.protected_window), c.unexpected)
-        << c.what;
+    EXPECT_EQ(IsUnexpectedTopLevel(c.created, kRoot, c.protected_window), c.unexpected) << c.what;
   }
 }
 
@@ -47,6 +54,31 @@ TEST(ProcessTreeTest, TiesAProcessToItsAncestors) {
   EXPECT_TRUE(IsInProcessTree(getpid(), getppid()));
   EXPECT_FALSE(IsInProcessTree(getppid(), getpid()));
   EXPECT_FALSE(IsInProcessTree(0, getpid()));
+}
+
+// A child that has left this process's group is no longer tied to it by the group; its own
+// descendants still are, by the parent chain.
+TEST(ProcessTreeTest, TiesAProcessToTheEngineByTreeOrByGroupAndSession) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    setpgid(0, 0);
+    char byte = 1;
+    (void)!write(ready[1], &byte, 1);
+    pause();
+    _exit(0);
+  }
+  char byte;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  EXPECT_TRUE(IsOfEngine(child, getpid())) << "a descendant";
+  EXPECT_FALSE(IsOfEngine(getpid(), child)) << "its parent, in another group";
+  EXPECT_FALSE(IsOfEngine(getppid(), child));
+  EXPECT_FALSE(IsOfEngine(0, child));
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
 }
 
 // The engine's stand-in, a process of its own (tests/x11/engine_windows_main.cc).
@@ -60,6 +92,7 @@ class FakeEngine {
       dup2(in[0], 0);
       dup2(out[1], 1);
       for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);  // else its input never ends
+      setpgid(0, 0);  // as the engine runs, in a group of its own
       execl(ENGINE_WINDOWS_BIN, ENGINE_WINDOWS_BIN, static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -119,7 +152,8 @@ TYPED_TEST(WindowGuardTest, LaterWindowsOfTheEngineAreNeverShownWhicheverConnect
   guard.Protect(first);
   ASSERT_TRUE(Fence(this->services()));
 
-  for (const char* what : {"managed", "managed second", "menu second", "child-process"}) {
+  for (const char* what :
+       {"managed", "managed second", "menu second", "child-process", "reparented-helper"}) {
     const Window window = engine.Make(what);
     ASSERT_NE(window, 0u) << what;
     EXPECT_TRUE(this->KeptAway(hidden, window)) << what << " was not kept away";
