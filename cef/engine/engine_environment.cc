@@ -10,6 +10,8 @@ namespace cefrt {
 namespace {
 
 // Each is read by the engine's display, input, locale, clock, font or sound code only.
+// Not IBUS_ADDRESS: ibus's own GTK module types in the engine only with the session bus as
+// well, and that bus reaches the desktop's portals and services.
 constexpr const char* kPassedVariables[] = {
     "DISPLAY",          // the X display
     "XAUTHORITY",       // its key
@@ -19,8 +21,8 @@ constexpr const char* kPassedVariables[] = {
     "TZ",               // time zone
     "FONTCONFIG_FILE",  // which fonts
     "FONTCONFIG_PATH",  //
-    "XMODIFIERS",       // the input method (XIM)
-    "GTK_IM_MODULE",    // the input method, among those installed
+    "XMODIFIERS",       // the input method's XIM server, reached over the X connection
+    "GTK_IM_MODULE",    // which GTK module types; only xim reaches an input method here
     "PULSE_SERVER",     // the sound server
 };
 constexpr char kLocalePrefix[] = "LC_";  // LC_CTYPE, LC_TIME, ...
@@ -69,6 +71,12 @@ std::vector<std::string> EngineEnvironment(const char* const* ours,
   }
   for (const auto& [name, value] : runtime_set) env.push_back(name + "=" + value);
   return env;
+}
+
+std::string InputMethodWarning(const char* const* ours) {
+  if (Value(ours, "GTK_IM_MODULE") != "ibus") return std::string();
+  return "GTK_IM_MODULE=ibus types no input method in the engine, which gets no session bus; "
+         "GTK_IM_MODULE=xim with XMODIFIERS=@im=ibus types through the same daemon";
 }
 
 }  // namespace cefrt

@@ -19,6 +19,10 @@ bool PassesToEngine(const std::string& name);
 std::vector<std::string> EngineEnvironment(const char* const* ours,
                                            const std::map<std::string, std::string>& runtime_set);
 
+// A line for stderr when |ours| picks ibus's own GTK module, which types nothing in the
+// engine (it would need the session bus as well); empty otherwise.
+std::string InputMethodWarning(const char* const* ours);
+
 }  // namespace cefrt
 
 #endif  // CEF_ENGINE_ENGINE_ENVIRONMENT_H_
