@@ -16,27 +16,41 @@ packages=(
   g++-mingw-w64-x86-64-posix googletest wine64  # the Windows build and its tests under Wine
   clang libclang-rt-14-dev  # the sanitizer builds and the fuzz targets (libFuzzer)
 )
+# Installed without what they recommend (GTK modules, im-config, desktop portals): the
+# input-method test needs only the daemon, its XIM bridge and a Chinese engine.
+bare_packages=(ibus ibus-libpinyin)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -eq 0 ]; then
-  echo "==> The ${#packages[@]} Debian packages the project needs are installed"
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
+
+missing=() missing_bare=()
+for p in "${packages[@]}"; do installed "$p" || missing+=("$p"); done
+for p in "${bare_packages[@]}"; do installed "$p" || missing_bare+=("$p"); done
+if [ ${#missing[@]} -eq 0 ] && [ ${#missing_bare[@]} -eq 0 ]; then
+  echo "==> The $((${#packages[@]} + ${#bare_packages[@]})) Debian packages the project needs are installed"
   exit 0
 fi
+all_missing=("${missing[@]}" "${missing_bare[@]}")
 if ! command -v apt-get >/dev/null 2>&1; then
-  echo "apt-get not found: this script is for Debian 12; install by hand: ${missing[*]}" >&2
+  echo "apt-get not found: this script is for Debian 12; install by hand: ${all_missing[*]}" >&2
   exit 1
 fi
 if [ "$(id -u)" -ne 0 ] && ! command -v sudo >/dev/null 2>&1; then
-  echo "installing ${missing[*]} needs root: run this script as root, or install sudo" >&2
+  echo "installing ${all_missing[*]} needs root: run this script as root, or install sudo" >&2
   exit 1
 fi
 step "Updating apt's package lists" apt-update as_root apt-get update
-step "Installing ${missing[*]}" apt-install \
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  step "Installing ${missing[*]}" apt-install \
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+fi
+if [ ${#missing_bare[@]} -gt 0 ]; then
+  step "Installing ${missing_bare[*]} without recommends" apt-install-bare \
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
+    "${missing_bare[@]}"
+fi
