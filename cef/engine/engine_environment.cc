@@ -10,8 +10,8 @@ namespace cefrt {
 namespace {
 
 // Each is read by the engine's display, input, locale, clock, font or sound code only.
-// Not IBUS_ADDRESS: ibus's own GTK module types in the engine only with the session bus as
-// well, and that bus reaches the desktop's portals and services.
+// Not IBUS_ADDRESS: ibus's own GTK module types only while the daemon's name is owned on the
+// session bus as well, and that bus reaches the desktop's portals and services.
 constexpr const char* kPassedVariables[] = {
     "DISPLAY",          // the X display
     "XAUTHORITY",       // its key
