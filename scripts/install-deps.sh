@@ -8,6 +8,7 @@ packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libx11-dev libxi-dev libxtst-dev libxres-dev
+  libdbus-1-dev dbus-daemon  # the input method's bus
   chromium
   xvfb openbox xdotool wmctrl x11-utils imagemagick
   cage xwayland  # the kiosk session's test on a Wayland compositor
@@ -16,9 +17,9 @@ packages=(
   g++-mingw-w64-x86-64-posix googletest wine64  # the Windows build and its tests under Wine
   clang libclang-rt-14-dev  # the sanitizer builds and the fuzz targets (libFuzzer)
 )
-# Installed without what they recommend (GTK modules, im-config, desktop portals): the
-# input-method test needs only the daemon, its XIM bridge and a Chinese engine.
-bare_packages=(ibus ibus-libpinyin)
+# Installed without what they recommend (im-config, desktop portals, GTK 4): the
+# input-method test needs the daemon, its XIM bridge, its GTK 3 module and a Chinese engine.
+bare_packages=(ibus ibus-gtk3 ibus-libpinyin)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <iterator>
 
 namespace cefrt {
@@ -10,8 +11,8 @@ namespace cefrt {
 namespace {
 
 // Each is read by the engine's display, input, locale, clock, font or sound code only.
-// Not IBUS_ADDRESS: ibus's own GTK module types only while the daemon's name is owned on the
-// session bus as well, and that bus reaches the desktop's portals and services.
+// Not IBUS_ADDRESS nor the session bus: with GTK_IM_MODULE=ibus the runtime sets what that
+// module needs (IbusDaemonVariables and the input method's bus), and nothing more.
 constexpr const char* kPassedVariables[] = {
     "DISPLAY",          // the X display
     "XAUTHORITY",       // its key
@@ -73,10 +74,38 @@ std::vector<std::string> EngineEnvironment(const char* const* ours,
   return env;
 }
 
-std::string InputMethodWarning(const char* const* ours) {
-  if (Value(ours, "GTK_IM_MODULE") != "ibus") return std::string();
-  return "GTK_IM_MODULE=ibus types no input method in the engine, which gets no session bus; "
-         "GTK_IM_MODULE=xim with XMODIFIERS=@im=ibus types through the same daemon";
+bool UsesIbusModule(const char* const* ours) {
+  return Value(ours, "GTK_IM_MODULE") == "ibus";
+}
+
+std::map<std::string, std::string> IbusDaemonVariables(const char* const* ours,
+                                                       const std::string& machine_id) {
+  for (const char* name : {"IBUS_ADDRESS", "IBUS_ADDRESS_FILE"}) {
+    const std::string value = Value(ours, name);
+    if (!value.empty()) return {{name, value}};
+  }
+  // libibus: WAYLAND_DISPLAY as it is, else DISPLAY's host (or "unix") and display number.
+  std::string host = "unix", number = Value(ours, "WAYLAND_DISPLAY");
+  if (number.empty()) {
+    const std::string display = Value(ours, "DISPLAY");
+    const size_t colon = display.find(':');
+    if (colon == std::string::npos) return {};
+    if (colon > 0) host = display.substr(0, colon);
+    number = display.substr(colon + 1, display.find('.', colon) - colon - 1);
+  }
+  std::string config = Value(ours, "XDG_CONFIG_HOME");
+  if (config.empty() && !Value(ours, "HOME").empty()) config = Value(ours, "HOME") + "/.config";
+  if (config.empty() || machine_id.empty() || number.empty()) return {};
+  return {{"IBUS_ADDRESS_FILE", config + "/ibus/bus/" + machine_id + "-" + host + "-" + number}};
+}
+
+std::string LocalMachineId() {
+  for (const char* file : {"/var/lib/dbus/machine-id", "/etc/machine-id"}) {
+    std::ifstream in(file);
+    std::string id;
+    if (std::getline(in, id) && !id.empty()) return id;
+  }
+  return std::string();
 }
 
 }  // namespace cefrt

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "cef/common/complain.h"
 #include "cef/engine/engine_environment.h"
 #include "cef/engine/guardian.h"
 
@@ -100,8 +99,6 @@ std::unique_ptr<EngineProcess> EngineProcess::Spawn(const Options& options, int*
   std::vector<std::string> argv_strings{options.binary};
   argv_strings.insert(argv_strings.end(), options.args.begin(), options.args.end());
   std::vector<std::string> env_strings = EngineEnvironment(environ, options.environment);
-  const std::string input_method_warning = InputMethodWarning(environ);
-  if (!input_method_warning.empty()) Complain(input_method_warning);
   std::vector<char*> argv = CStrings(argv_strings);
   std::vector<char*> envp = CStrings(env_strings);
 

@@ -60,25 +60,45 @@ TEST(EngineEnvironmentTest, TheXAuthorityFileOfOurHomeIsNamedWhenNoneIsSet) {
   rmdir(dir);
 }
 
-// Only ibus's own module is named: xim types, and GTK's built-in modules need no daemon.
-TEST(EngineEnvironmentTest, IbusOwnGtkModuleIsNamedWithTheRouteThatTypes) {
+// libibus's own lookup: the variables as given, else the address file of our config directory.
+TEST(EngineEnvironmentTest, IbusDaemonIsFoundAsLibibusFindsIt) {
+  using Found = std::map<std::string, std::string>;
+  const std::string file = "IBUS_ADDRESS_FILE";
   struct Case {
     std::vector<const char*> ours;
-    bool warned;
+    Found found;
   } cases[] = {
-      {{"GTK_IM_MODULE=ibus", "XMODIFIERS=@im=ibus"}, true},
-      {{"GTK_IM_MODULE=ibus"}, true},
-      {{"GTK_IM_MODULE=xim", "XMODIFIERS=@im=ibus"}, false},
-      {{"GTK_IM_MODULE=ibus-but-not", "XMODIFIERS=@im=ibus"}, false},
-      {{"XMODIFIERS=@im=ibus"}, false},
-      {{}, false},
+      {{"IBUS_ADDRESS=unix:abstract=/x", "IBUS_ADDRESS_FILE=/f", "DISPLAY=:0"},
+       {{"IBUS_ADDRESS", "unix:abstract=/x"}}},
+      {{"IBUS_ADDRESS_FILE=/f", "DISPLAY=:0", "HOME=/h"}, {{file, "/f"}}},
+      {{"DISPLAY=:0", "HOME=/h"}, {{file, "/h/.config/ibus/bus/m1-unix-0"}}},
+      {{"DISPLAY=:12.1", "HOME=/h", "XDG_CONFIG_HOME=/c"}, {{file, "/c/ibus/bus/m1-unix-12"}}},
+      {{"DISPLAY=kiosk:3", "HOME=/h"}, {{file, "/h/.config/ibus/bus/m1-kiosk-3"}}},
+      {{"WAYLAND_DISPLAY=wayland-0", "DISPLAY=:1", "HOME=/h"},
+       {{file, "/h/.config/ibus/bus/m1-unix-wayland-0"}}},
+      {{"DISPLAY=nonsense", "HOME=/h"}, {}},
+      {{"DISPLAY=:", "HOME=/h"}, {}},
+      {{"DISPLAY=:0"}, {}},
+      {{}, {}},
   };
   for (Case& c : cases) {
     c.ours.push_back(nullptr);
-    const std::string warning = InputMethodWarning(c.ours.data());
-    EXPECT_EQ(!warning.empty(), c.warned) << (c.ours.size() > 1 ? c.ours[0] : "(empty)");
-    if (c.warned) EXPECT_THAT(warning, ::testing::HasSubstr("GTK_IM_MODULE=xim"));
+    EXPECT_EQ(IbusDaemonVariables(c.ours.data(), "m1"), c.found)
+        << (c.ours.size() > 1 ? c.ours[0] : "(empty)");
   }
+  const char* no_machine[] = {"DISPLAY=:0", "HOME=/h", nullptr};
+  EXPECT_EQ(IbusDaemonVariables(no_machine, ""), Found());
+}
+
+TEST(EngineEnvironmentTest, OnlyIbusOwnGtkModuleAsksForTheInputMethodsBus) {
+  const char* ibus[] = {"GTK_IM_MODULE=ibus", nullptr};
+  const char* xim[] = {"GTK_IM_MODULE=xim", "XMODIFIERS=@im=ibus", nullptr};
+  const char* other[] = {"GTK_IM_MODULE=ibus2", nullptr};
+  const char* none[] = {nullptr};
+  EXPECT_TRUE(UsesIbusModule(ibus));
+  EXPECT_FALSE(UsesIbusModule(xim));
+  EXPECT_FALSE(UsesIbusModule(other));
+  EXPECT_FALSE(UsesIbusModule(none));
 }
 
 }  // namespace
