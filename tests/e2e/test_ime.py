@@ -1,18 +1,20 @@
-"""Chinese typed through an input method: ibus with its pinyin engine on the test's display,
-reached over XIM (GTK_IM_MODULE=xim, XMODIFIERS=@im=ibus), the route that needs nothing but the
-X connection the engine already has. The same keys in plain chromium give the same text.
+"""Chinese typed through an input method: ibus with its pinyin engine on the test's display.
+Two routes type: XIM (GTK_IM_MODULE=xim, XMODIFIERS=@im=ibus), over the X connection the engine
+already has, the same as in plain chromium; and ibus's own GTK module (GTK_IM_MODULE=ibus), over
+a bus of the shell's own on which nothing of the desktop is.
 
 The daemon runs in a private HOME with its settings in memory: it writes nothing outside the
 test's directory and has no session bus. It and everything it started are ended by PID."""
 
 import os
+import re
 import signal
 import subprocess
 import shutil
 import tempfile
 
-from harness import (CHROMIUM, E2ETestCase, alive, descendants, proc_stat, shell_messages, site,
-                     wait_until)
+from harness import (CHROMIUM, E2ETestCase, alive, cmdline, descendants, describe_process,
+                     proc_stat, shell_messages, site, wait_until)
 
 # Reports every input event's value, whether it came while a composition was open, and the
 # text of each finished composition.
@@ -80,6 +82,13 @@ class Ibus:
     def _note_helpers(self):
         for p in descendants(self.daemon.pid):
             self._note(p)
+
+    def address_file(self):
+        """The file in which the daemon writes its address for the programs of its user."""
+        bus = os.path.join(self.env["XDG_CONFIG_HOME"], "ibus", "bus")
+        files = os.listdir(bus)
+        assert len(files) == 1, files
+        return os.path.join(bus, files[0])
 
     def log(self):
         with open(self.log_path, errors="replace") as f:
@@ -152,29 +161,89 @@ class InputMethodTest(E2ETestCase):
         # The field has focus from the start; GTK makes its XIM input context at the first key.
         self.display.x("xdotool", "key", "--delay", "120", *PINYIN)
 
-    def test_pinyin_over_xim_types_chinese_in_the_shell_as_in_plain_chromium(self):
+    def serve_ime_page(self):
         self.site.page(site.START_PATH, IME_PAGE, headers=[("Cache-Control", "no-store")])
         for path in ("/value", "/composed"):
             self.site.page(path, "", status=204, content_type="text/plain")
+
+    def type_and_expect_nihao(self, run):
+        self.type_pinyin(run)
+        self.wait_for_request("/composed", lambda r: r.arg("data") == NIHAO, run=run,
+                              what="a composition of %s" % NIHAO)
+        self.wait_for_request("/value", lambda r: r.arg("v") == NIHAO, run=run)
+        # The letters were the engine's preedit, never the field's own text.
+        latin = [(r.arg("v"), r.arg("composing")) for r in self.site.requests("/value")
+                 if r.arg("v") != NIHAO and r.arg("composing") != "true"]
+        self.assertEqual(latin, [], "text typed outside the composition")
+
+    def test_pinyin_over_xim_types_chinese_in_the_shell_as_in_plain_chromium(self):
+        self.serve_ime_page()
         env = {"GTK_IM_MODULE": "xim", "XMODIFIERS": "@im=ibus"}
         for name, start in (("quintar", self.shell), ("plain chromium", self.plain_chromium)):
             with self.subTest(client=name):
                 self.site.clear()
                 run = start(env)
-                self.type_pinyin(run)
-                self.wait_for_request("/composed", lambda r: r.arg("data") == NIHAO, run=run,
-                                      what="a composition of %s" % NIHAO)
-                self.wait_for_request("/value", lambda r: r.arg("v") == NIHAO, run=run)
-                # The letters were the engine's preedit, never the field's own text.
-                latin = [(r.arg("v"), r.arg("composing")) for r in self.site.requests("/value")
-                         if r.arg("v") != NIHAO and r.arg("composing") != "true"]
-                self.assertEqual(latin, [], "text typed outside the composition")
+                self.type_and_expect_nihao(run)
                 run.kill_all()
 
-    def test_ibus_own_gtk_module_is_named_on_stderr_with_the_route_that_types(self):
-        # That module types plain letters in the engine: the deployment hears why at once.
+    def bus_owners(self, address):
+        """{name: PID of its owner} of every name on a bus but the bus's own, unique ones too
+        (each gdbus call is a client of its own, gone by the next call: it is skipped)."""
+        def call(method, *args):
+            return subprocess.run(["gdbus", "call", "--address", address, "--dest",
+                                   "org.freedesktop.DBus", "--object-path",
+                                   "/org/freedesktop/DBus", "--method",
+                                   "org.freedesktop.DBus." + method] + list(args),
+                                  capture_output=True, text=True, timeout=10)
+        listed = call("ListNames")
+        self.assertEqual(listed.returncode, 0, listed.stderr)
+        owners = {}
+        for name in re.findall(r"'([^']+)'", listed.stdout):
+            pid = call("GetConnectionUnixProcessID", name)
+            if name != "org.freedesktop.DBus" and pid.returncode == 0:
+                owners[name] = int(re.search(r"(\d+),\)", pid.stdout).group(1))  # (uint32 N,)
+        return owners
+
+    def test_ibus_own_gtk_module_types_chinese_over_a_bus_that_holds_nothing_else(self):
+        self.serve_ime_page()
+        # The shell finds the daemon's address file in its own config directory, as plain
+        # programs of the user do.
+        run = self.start_and_load(env={"GTK_IM_MODULE": "ibus", "XMODIFIERS": "@im=ibus",
+                                       "XDG_CONFIG_HOME": self.ibus.env["XDG_CONFIG_HOME"]})
+        self.type_and_expect_nihao(run)
+        self.assertEqual([l for l in shell_messages(run.stderr()) if "ibus" in l.lower()], [])
+
+        # The engine's session bus is the shell's, in the engine's private directory.
+        # (The engine writes its whole command line into its first argument.)
+        profile = re.search(r"--user-data-dir=(\S+)", " ".join(cmdline(run.engine_pid)))
+        self.assertTrue(profile, cmdline(run.engine_pid))
+        private_dir = os.path.dirname(profile.group(1))
+        owners = self.bus_owners("unix:path=%s/input-method-bus" % private_dir)
+        engine = set(run.tree()) - {run.pid}
+        self.assertEqual(owners.get("org.freedesktop.IBus"), run.pid, owners)
+        self.assertTrue(any(p in engine for p in owners.values()),
+                        "the engine is not on the bus: %s" % owners)
+        # Every other name is the shell's or the engine's own: nothing of the desktop is there.
+        strangers = {n: p for n, p in owners.items() if p != run.pid and p not in engine}
+        self.assertEqual(strangers, {})
+
+        self.display.x("wmctrl", "-ic", hex(run.window))
+        self.assertEqual(self.assertExitsWithin(run), 0, run.stderr()[-2000:])
+        self.assertNothingLeft(run)
+
+    def test_ibus_own_gtk_module_without_a_daemon_is_said_on_stderr(self):
+        self.serve_ime_page()
         run = self.start_and_load(env={"GTK_IM_MODULE": "ibus", "XMODIFIERS": "@im=ibus"})
         said = wait_until(lambda: [l for l in shell_messages(run.stderr())
-                                   if "GTK_IM_MODULE=ibus" in l], 10)
+                                   if "finds no ibus daemon" in l], 10)
         self.assertTrue(said, "stderr:\n" + run.stderr()[-3000:])
-        self.assertIn("GTK_IM_MODULE=xim", said[0])
+        self.assertIn("ibus-daemon", said[0])
+
+    def test_the_input_methods_bus_ends_with_the_shell_even_when_it_is_killed(self):
+        run = self.start_and_load(env={"GTK_IM_MODULE": "ibus", "XMODIFIERS": "@im=ibus",
+                                       "XDG_CONFIG_HOME": self.ibus.env["XDG_CONFIG_HOME"]})
+        buses = [p for p in run.children() if "dbus-daemon" in " ".join(cmdline(p))]
+        self.assertEqual(len(buses), 1, [describe_process(p) for p in run.children()])
+        os.kill(run.pid, signal.SIGKILL)
+        run.wait_exit()
+        self.assertEqual(run.wait_no_leftovers(5), [])
