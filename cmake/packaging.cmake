@@ -62,6 +62,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The engine; the shared libraries of the binary come from dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS chromium)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# GTK_IM_MODULE=ibus runs a bus of the shell's own for the engine.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS dbus-daemon)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)

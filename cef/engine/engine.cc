@@ -1,10 +1,14 @@
 #include "cef/engine/engine.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <future>
 #include <memory>
 
+#include "cef/common/complain.h"
+#include "cef/engine/engine_environment.h"
 #include "cef/engine/engine_preferences.h"
 
 namespace cefrt {
@@ -18,6 +22,32 @@ constexpr auto kLogEndTimeout = std::chrono::milliseconds(500);
 bool KeepEngineOutput() {
   const char* value = getenv("CEF_ENGINE_LOG");
   return value && *value && std::string(value) != "0";
+}
+
+// ibus's GTK module, asked for by GTK_IM_MODULE=ibus, types only while ibus's name is owned on
+// the engine's session bus: a bus of our own where nothing else is. Without it keys stay
+// plain letters, said once on stderr.
+std::unique_ptr<InputMethodBus> StartInputMethodBus(const PrivateDirectory& dir,
+                                                    std::map<std::string, std::string>* env) {
+  if (!UsesIbusModule(environ)) return nullptr;
+  const std::string fallback = "; GTK_IM_MODULE=xim with XMODIFIERS=@im=ibus types without it";
+  std::string error;
+  std::unique_ptr<InputMethodBus> bus = InputMethodBus::Start(dir.path(), &error);
+  if (!bus) {
+    Complain("GTK_IM_MODULE=ibus types no input method: " + error + fallback);
+    return nullptr;
+  }
+  const std::map<std::string, std::string> daemon = IbusDaemonVariables(environ, LocalMachineId());
+  const auto file = daemon.find("IBUS_ADDRESS_FILE");
+  struct stat st;
+  if (daemon.empty() || (file != daemon.end() && stat(file->second.c_str(), &st) != 0)) {
+    Complain("GTK_IM_MODULE=ibus finds no ibus daemon" +
+             (file != daemon.end() ? " (no " + file->second + ")" : std::string()) +
+             ": start ibus-daemon before the shell");
+  }
+  (*env)["DBUS_SESSION_BUS_ADDRESS"] = bus->address();
+  env->insert(daemon.begin(), daemon.end());
+  return bus;
 }
 
 }  // namespace
@@ -42,6 +72,7 @@ std::unique_ptr<Engine> Engine::Spawn(const std::string& binary, EngineConfig co
                          {"XDG_DATA_HOME", dir.Sub("data")},
                          {"XDG_RUNTIME_DIR", dir.Sub("run")},
                          {"TMPDIR", dir.path()}};
+  engine->input_method_bus_ = StartInputMethodBus(dir, &options.environment);
   options.keep_output = KeepEngineOutput();
   options.directory = dir.path();
   options.directory_fd = dir.fd();

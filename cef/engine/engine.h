@@ -16,6 +16,7 @@
 #include "cef/devtools/connection.h"
 #include "cef/engine/engine_process.h"
 #include "cef/engine/engine_switches.h"
+#include "cef/engine/input_method_bus.h"
 #include "cef/engine/private_directory.h"
 
 namespace cefrt {
@@ -65,6 +66,7 @@ class Engine {
   void EmptyDirectory();
 
   std::unique_ptr<PrivateDirectory> directory_;
+  std::unique_ptr<InputMethodBus> input_method_bus_;  // outlives the engine's process
   const std::string binary_;
   std::unique_ptr<EngineProcess> process_;
   std::unique_ptr<devtools::Connection> connection_;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <iterator>
 
 namespace cefrt {
@@ -12,7 +13,9 @@ namespace {
 // Each is read by the engine's display, input, locale, clock or sound code only. Not the
 // fontconfig ones: a configuration of the user's choice names where the font cache is written
 // and which folders are read, outside the private directory; fonts come from the system's
-// fontconfig set-up, as for every program.
+// fontconfig set-up, as for every program. Not IBUS_ADDRESS nor the session bus: with
+// GTK_IM_MODULE=ibus the runtime sets what that module needs (IbusDaemonVariables and the
+// input method's bus), and nothing more.
 constexpr const char* kPassedVariables[] = {
     "DISPLAY",          // the X display
     "XAUTHORITY",       // its key
@@ -20,8 +23,8 @@ constexpr const char* kPassedVariables[] = {
     "LANGUAGE",         //
     "LC_ALL",           //
     "TZ",               // time zone
-    "XMODIFIERS",       // the input method (XIM)
-    "GTK_IM_MODULE",    // the input method, among those installed
+    "XMODIFIERS",       // the input method's XIM server, reached over the X connection
+    "GTK_IM_MODULE",    // which GTK module types; only xim reaches an input method here
     "PULSE_SERVER",     // the sound server
 };
 constexpr char kLocalePrefix[] = "LC_";  // LC_CTYPE, LC_TIME, ...
@@ -70,6 +73,40 @@ std::vector<std::string> EngineEnvironment(const char* const* ours,
   }
   for (const auto& [name, value] : runtime_set) env.push_back(name + "=" + value);
   return env;
+}
+
+bool UsesIbusModule(const char* const* ours) {
+  return Value(ours, "GTK_IM_MODULE") == "ibus";
+}
+
+std::map<std::string, std::string> IbusDaemonVariables(const char* const* ours,
+                                                       const std::string& machine_id) {
+  for (const char* name : {"IBUS_ADDRESS", "IBUS_ADDRESS_FILE"}) {
+    const std::string value = Value(ours, name);
+    if (!value.empty()) return {{name, value}};
+  }
+  // libibus: WAYLAND_DISPLAY as it is, else DISPLAY's host (or "unix") and display number.
+  std::string host = "unix", number = Value(ours, "WAYLAND_DISPLAY");
+  if (number.empty()) {
+    const std::string display = Value(ours, "DISPLAY");
+    const size_t colon = display.find(':');
+    if (colon == std::string::npos) return {};
+    if (colon > 0) host = display.substr(0, colon);
+    number = display.substr(colon + 1, display.find('.', colon) - colon - 1);
+  }
+  std::string config = Value(ours, "XDG_CONFIG_HOME");
+  if (config.empty() && !Value(ours, "HOME").empty()) config = Value(ours, "HOME") + "/.config";
+  if (config.empty() || machine_id.empty() || number.empty()) return {};
+  return {{"IBUS_ADDRESS_FILE", config + "/ibus/bus/" + machine_id + "-" + host + "-" + number}};
+}
+
+std::string LocalMachineId() {
+  for (const char* file : {"/var/lib/dbus/machine-id", "/etc/machine-id"}) {
+    std::ifstream in(file);
+    std::string id;
+    if (std::getline(in, id) && !id.empty()) return id;
+  }
+  return std::string();
 }
 
 }  // namespace cefrt

@@ -19,6 +19,20 @@ bool PassesToEngine(const std::string& name);
 std::vector<std::string> EngineEnvironment(const char* const* ours,
                                            const std::map<std::string, std::string>& runtime_set);
 
+// Whether |ours| picks ibus's own GTK module, which types only with the input method's bus
+// (input_method_bus.h) as the engine's session bus.
+bool UsesIbusModule(const char* const* ours);
+
+// How that module finds the ibus daemon, as libibus looks for it: IBUS_ADDRESS or
+// IBUS_ADDRESS_FILE of |ours| as they are, else IBUS_ADDRESS_FILE naming the daemon's address
+// file in our own config directory (ibus/bus/<machine id>-<host>-<display>), which the engine,
+// with a config directory of its own, would not find. Empty when no display is named.
+std::map<std::string, std::string> IbusDaemonVariables(const char* const* ours,
+                                                       const std::string& machine_id);
+
+// This machine's D-Bus machine id, as libibus reads it; empty when there is none.
+std::string LocalMachineId();
+
 }  // namespace cefrt
 
 #endif  // CEF_ENGINE_ENGINE_ENVIRONMENT_H_
