@@ -72,7 +72,8 @@ bool IsKeyDown(const CefKeyEvent& event) {
 
 }  // namespace
 
-SimpleHandler::SimpleHandler(bool is_alloy_style) : is_alloy_style_(is_alloy_style) {
+SimpleHandler::SimpleHandler(bool is_alloy_style)
+    : is_alloy_style_(is_alloy_style), recovery_(QUINTAR_START_URL) {
   g_instance = this;
 }
 
@@ -118,6 +119,8 @@ void SimpleHandler::OnBeforeClose(CefRefPtr<CefBrowser> browser) {
   }
 
   if (open_browsers_.empty()) {
+    recovery_.OnBrowserClosed();
+    load_retry_.Stop();
     // The last browser has closed: end the message loop, and with it the process.
     CefQuitMessageLoop();
   }
@@ -154,6 +157,7 @@ void SimpleHandler::OnLoadEnd(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame>
   CEF_REQUIRE_UI_THREAD();
   // Whichever frame finished, the keyboard goes back to the browser.
   browser->GetHost()->SetFocus(true);
+  if (frame->IsMain()) load_retry_.OnMainFrameLoaded(frame->GetURL().ToString());
 }
 
 namespace {
@@ -211,6 +215,32 @@ void SimpleHandler::OnLoadError(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFram
   if (errorCode == ERR_ABORTED) return;
 
   frame->LoadURL(MakeDataUri(ErrorPage(failedUrl, errorText, errorCode), "text/html"));
+  // A sub-frame's error page stays; the page's own address is tried again until it loads.
+  if (frame->IsMain()) {
+    load_retry_.OnMainFrameFailed(browser, failedUrl.ToString(),
+                                  errorText.ToString() + " " + std::to_string(errorCode));
+  }
+}
+
+void SimpleHandler::OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser,
+                                              cef_termination_status_t status, int error_code,
+                                              const CefString& error_string) {
+  CEF_REQUIRE_UI_THREAD();
+  // The start page comes back in place of whatever was being tried.
+  load_retry_.Stop();
+  recovery_.OnRendererEnded(browser, error_string.ToString());
+}
+
+bool SimpleHandler::OnRenderProcessUnresponsive(
+    CefRefPtr<CefBrowser> browser, CefRefPtr<CefUnresponsiveProcessCallback> callback) {
+  CEF_REQUIRE_UI_THREAD();
+  recovery_.OnUnresponsive(callback);
+  return true;
+}
+
+void SimpleHandler::OnRenderProcessResponsive(CefRefPtr<CefBrowser> browser) {
+  CEF_REQUIRE_UI_THREAD();
+  recovery_.OnResponsive();
 }
 
 CefRefPtr<CefResourceRequestHandler> SimpleHandler::GetResourceRequestHandler(

@@ -2,6 +2,7 @@
 #ifndef CEF_BROWSER_PAGE_BROWSER_SERVICES_H_
 #define CEF_BROWSER_PAGE_BROWSER_SERVICES_H_
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -26,6 +27,12 @@ struct BrowserServices {
   // Told when a browser has been created, and when the last created browser has gone. UI thread.
   std::function<void()> on_created;
   std::function<void()> on_all_gone;
+  // How long a page's renderer may leave a probe unanswered before the client hears that it
+  // is unresponsive: the framework's 15 s.
+  int64_t unresponsive_after_ms = 15000;
+  // Kills the engine's renderer processes, for a renderer that did not end when asked. Any
+  // thread; empty where the runtime has no engine process to look into.
+  std::function<void()> end_renderers;
 };
 
 }  // namespace cefrt

@@ -1,0 +1,48 @@
+#include "handler/load_retry.h"
+
+#include "handler/operator_log.h"
+#include "include/cef_frame.h"
+
+namespace {
+
+bool IsShellPage(const std::string& url) {
+  return url.rfind("data:", 0) == 0;
+}
+
+}  // namespace
+
+void LoadRetry::OnMainFrameFailed(CefRefPtr<CefBrowser> browser, const std::string& url,
+                                  const std::string& error) {
+  if (url != url_) {
+    Stop();
+    url_ = url;
+  }
+  const int64_t wait = backoff_.Next();
+  if (wait > wait_said_) {
+    TellOperator(url + " did not load (" + error + "); trying again " + WhenText(wait) +
+                 (tries_ > 0 ? " after " + std::to_string(tries_) + " tries" : ""));
+    wait_said_ = wait;
+  }
+  timer_.Start(wait, [this, browser, url] {
+    ++tries_;
+    if (CefRefPtr<CefFrame> frame = browser->GetMainFrame()) frame->LoadURL(url);
+  });
+}
+
+void LoadRetry::OnMainFrameLoaded(const std::string& url) {
+  if (!retrying() || IsShellPage(url)) return;
+  if (tries_ > 0) {
+    const std::string tries = std::to_string(tries_) + (tries_ == 1 ? " try" : " tries");
+    TellOperator(url == url_ ? url + " loaded again after " + tries
+                             : url + " loaded; " + url_ + " is no longer tried (" + tries + ")");
+  }
+  Stop();
+}
+
+void LoadRetry::Stop() {
+  timer_.Stop();
+  url_.clear();
+  backoff_.Reset();
+  wait_said_ = -1;
+  tries_ = 0;
+}
