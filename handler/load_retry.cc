@@ -9,6 +9,10 @@ bool IsShellPage(const std::string& url) {
   return url.rfind("data:", 0) == 0;
 }
 
+std::string Tries(int tries) {
+  return std::to_string(tries) + (tries == 1 ? " try" : " tries");
+}
+
 }  // namespace
 
 void LoadRetry::OnMainFrameFailed(CefRefPtr<CefBrowser> browser, const std::string& url,
@@ -20,7 +24,7 @@ void LoadRetry::OnMainFrameFailed(CefRefPtr<CefBrowser> browser, const std::stri
   const int64_t wait = backoff_.Next();
   if (wait > wait_said_) {
     TellOperator(url + " did not load (" + error + "); trying again " + WhenText(wait) +
-                 (tries_ > 0 ? " after " + std::to_string(tries_) + " tries" : ""));
+                 (tries_ > 0 ? " after " + Tries(tries_) : ""));
     wait_said_ = wait;
   }
   timer_.Start(wait, [this, browser, url] {
@@ -32,7 +36,7 @@ void LoadRetry::OnMainFrameFailed(CefRefPtr<CefBrowser> browser, const std::stri
 void LoadRetry::OnMainFrameLoaded(const std::string& url) {
   if (!retrying() || IsShellPage(url)) return;
   if (tries_ > 0) {
-    const std::string tries = std::to_string(tries_) + (tries_ == 1 ? " try" : " tries");
+    const std::string tries = Tries(tries_);
     TellOperator(url == url_ ? url + " loaded again after " + tries
                              : url + " loaded; " + url_ + " is no longer tried (" + tries + ")");
   }

@@ -6,7 +6,7 @@
 #include "handler/operator_log.h"
 #include "include/cef_frame.h"
 
-PageRecovery::PageRecovery(std::string start_url) : start_url_(std::move(start_url)) {}
+PageRecovery::PageRecovery() : start_url_(QUINTAR_START_URL) {}
 
 void PageRecovery::OnRendererEnded(CefRefPtr<CefBrowser> browser, const std::string& why) {
   hang_.Stop();

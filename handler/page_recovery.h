@@ -23,7 +23,8 @@ class PageRecovery {
   // No fault for this long after a reload: the next fault is taken as the first.
   static constexpr int64_t kQuietMs = 120000;
 
-  explicit PageRecovery(std::string start_url);
+  // Brings back the start address fixed at build time.
+  PageRecovery();
 
   void OnRendererEnded(CefRefPtr<CefBrowser> browser, const std::string& why);
   // Ends the renderer once it has not responded for kHangLimitMs, unless it responds first.

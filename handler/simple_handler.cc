@@ -72,8 +72,7 @@ bool IsKeyDown(const CefKeyEvent& event) {
 
 }  // namespace
 
-SimpleHandler::SimpleHandler(bool is_alloy_style)
-    : is_alloy_style_(is_alloy_style), recovery_(QUINTAR_START_URL) {
+SimpleHandler::SimpleHandler(bool is_alloy_style) : is_alloy_style_(is_alloy_style) {
   g_instance = this;
 }
 
