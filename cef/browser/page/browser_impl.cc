@@ -31,10 +31,6 @@ constexpr int64_t kWindowGoneGraceMs = 300;
 // How the runtime ends a failed document load that a client shows a page of its own for.
 constexpr char kOwnAbort[] = "Aborted";
 
-// A renderer asked to end (Page.crash, which the engine carries out even while the page's
-// script spins) that has not ended after this long is killed by its process.
-constexpr int64_t kRendererEndGraceMs = 3000;
-
 }  // namespace
 
 std::vector<EventRoute> BrowserImpl::Routes() {
@@ -65,7 +61,8 @@ BrowserImpl::BrowserImpl(BrowserServices& services, int identifier, CefRefPtr<Ce
       owner_(owner),
       frames_(this),
       frame_events_(this, frames_, services.placeholder_url),
-      hang_watch_(services.ui, HangHooks(), services.unresponsive_after_ms) {}
+      hang_watch_(services.ui, HangHooks(), services.unresponsive_after_ms,
+                  services.hang_probe_interval_ms) {}
 
 BrowserImpl::~BrowserImpl() {
   DropFrames();
@@ -453,6 +450,8 @@ void BrowserImpl::OnUnresponsiveAnswer(uint64_t notice, bool terminate) {
 
 void BrowserImpl::EndRenderer() {
   if (!session_) return;
+  // Page.crash: the engine carries it out even while the page's script spins. A renderer
+  // that has not ended after the grace is killed by its processes.
   commands::CrashRenderer(*session_);
   CefRefPtr<BrowserImpl> self(this);
   const uint64_t ends_before = renderer_ends_;
@@ -463,7 +462,7 @@ void BrowserImpl::EndRenderer() {
         Complain("the page's renderer did not end when asked to; its processes are killed");
         self->services_.end_renderers();
       },
-      kRendererEndGraceMs);
+      services_.renderer_end_grace_ms);
 }
 
 void BrowserImpl::OnRendererEnded(const std::string& status, int error_code) {

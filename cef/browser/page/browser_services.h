@@ -30,6 +30,10 @@ struct BrowserServices {
   // How long a page's renderer may leave a probe unanswered before the client hears that it
   // is unresponsive: the framework's 15 s.
   int64_t unresponsive_after_ms = 15000;
+  // How often the renderer is probed, and how long one asked to end may take before its
+  // processes are killed.
+  int64_t hang_probe_interval_ms = 1000;
+  int64_t renderer_end_grace_ms = 3000;
   // Kills the engine's renderer processes, for a renderer that did not end when asked. Any
   // thread; empty where the runtime has no engine process to look into.
   std::function<void()> end_renderers;
