@@ -59,6 +59,7 @@ class RendererHealthTest : public BrowsersFixture {
     AttachUntilStarted("S1", "T1", "page");
     browsers_.OnEngineWindow(kWindow);
     EXPECT_TRUE(PumpUntil([&] { return browser->created(); }));
+    EXPECT_TRUE(Sent("Page.navigate", "S1"));  // the start address
     return browser;
   }
   // The renderer stops answering: the next probe, and every reply after it, is held.
