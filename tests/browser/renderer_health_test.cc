@@ -127,6 +127,19 @@ TEST_F(RendererHealthTest, ARendererThatStopsAnsweringIsToldOnceAndAgainOnlyAfte
   EXPECT_EQ(client_->unresponsive, 2);
 }
 
+TEST_F(RendererHealthTest, APageHeldByItsDialogIsNoHang) {
+  CefRefPtr<BrowserImpl> browser = CreatedBrowser();
+  engine_.Event("Page.javascriptDialogOpening", {{"type", "alert"}, {"message", "hi"}}, "S1");
+  Barrier();
+  engine_.HoldReplies("Runtime.evaluate");
+  PumpFor(400);
+  EXPECT_EQ(client_->unresponsive, 0);
+  engine_.Event("Page.javascriptDialogClosed", {{"result", true}}, "S1");
+  // Still silent once the dialog is gone: a full wait, then the notice.
+  ASSERT_TRUE(PumpUntil([&] { return client_->unresponsive == 1; }));
+  engine_.ReleaseReplies();
+}
+
 class TerminateTest : public RendererHealthTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(TerminateTest, EndsTheRendererAndKillsItsProcessesOnlyIfItDidNotEnd) {

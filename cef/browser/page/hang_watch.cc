@@ -15,42 +15,56 @@ HangWatch::HangWatch(TaskLoop& ui, Hooks hooks, int64_t unresponsive_after_ms,
 
 HangWatch::~HangWatch() = default;
 
+namespace {
+
+// Probes unanswered at once, at most: a hung renderer does not pile up more.
+constexpr int kMaxUnanswered = 4;
+
+}  // namespace
+
 void HangWatch::Start() {
   CEFRT_REQUIRE_UI(ui_);
   if (running_) return;
   running_ = true;
+  StartOver();
   Tick();
 }
 
 void HangWatch::Stop() {
   running_ = false;
   ++ticks_;
-  awaiting_ = false;
-  told_ = quiet_ = false;
+  StartOver();
 }
 
 void HangWatch::Rearm() {
   CEFRT_REQUIRE_UI(ui_);
   quiet_ = false;
-  silent_since_ = Clock::now();
+  last_heard_ = Clock::now();
 }
 
 void HangWatch::RendererEnded() {
   CEFRT_REQUIRE_UI(ui_);
-  awaiting_ = false;
+  StartOver();
+}
+
+void HangWatch::StartOver() {
+  ++renderer_;
+  unanswered_ = 0;
   told_ = quiet_ = false;
+  last_heard_ = Clock::now();
 }
 
 void HangWatch::Tick() {
   if (!running_) return;
-  if (!awaiting_) {
-    SendProbe();
-  } else if (!hooks_.may_answer()) {
-    // A dialog holds the page's scripts, and the probe with them: that is no hang.
-    silent_since_ = Clock::now();
-  } else if (!quiet_ && Clock::now() - silent_since_ >= wait_) {
-    told_ = quiet_ = true;
-    hooks_.unresponsive();
+  if (!hooks_.may_answer()) {
+    // A dialog holds the page's scripts, and the probes with them: that is no hang.
+    last_heard_ = Clock::now();
+  } else {
+    if (unanswered_ < kMaxUnanswered) SendProbe();
+    if (!quiet_ && Clock::now() - last_heard_ >= wait_) {
+      told_ = quiet_ = true;
+      hooks_.unresponsive();
+    }
   }
   std::weak_ptr<HangWatch*> weak = self_;
   const uint64_t tick = ++ticks_;
@@ -62,21 +76,21 @@ void HangWatch::Tick() {
 }
 
 void HangWatch::SendProbe() {
-  awaiting_ = true;
-  const uint64_t probe = ++probe_;
-  silent_since_ = Clock::now();
+  ++unanswered_;
   std::weak_ptr<HangWatch*> weak = self_;
   TaskLoop* ui = &ui_;
-  hooks_.probe([weak, ui, probe] {
-    ui->Post([weak, probe] {
-      if (auto self = weak.lock()) (*self)->OnAnswered(probe);
+  const uint64_t renderer = renderer_;
+  hooks_.probe([weak, ui, renderer] {
+    ui->Post([weak, renderer] {
+      if (auto self = weak.lock()) (*self)->OnAnswered(renderer);
     });
   });
 }
 
-void HangWatch::OnAnswered(uint64_t probe) {
-  if (!awaiting_ || probe != probe_) return;
-  awaiting_ = false;
+void HangWatch::OnAnswered(uint64_t renderer) {
+  if (renderer != renderer_) return;
+  if (unanswered_ > 0) --unanswered_;
+  last_heard_ = Clock::now();
   quiet_ = false;
   if (std::exchange(told_, false)) hooks_.responsive();
 }

@@ -14,7 +14,9 @@ namespace cefrt {
 
 // UI thread throughout. The engine shows no "unresponsive" dialog under the pipe, so the
 // runtime finds a hung renderer itself: a renderer busy in a script answers nothing, not even
-// an evaluation of "0", until the script ends.
+// an evaluation of "0", until the script ends. A probe goes out on every tick while fewer than
+// a few are unanswered, so one answer the engine drops (a document swapped meanwhile) is made
+// up for by the next: the renderer is unresponsive when it answered none for the whole wait.
 class HangWatch {
  public:
   struct Hooks {
@@ -48,7 +50,8 @@ class HangWatch {
   using Clock = std::chrono::steady_clock;
   void Tick();
   void SendProbe();
-  void OnAnswered(uint64_t probe);
+  void OnAnswered(uint64_t renderer);
+  void StartOver();
 
   TaskLoop& ui_;
   const Hooks hooks_;
@@ -56,9 +59,9 @@ class HangWatch {
   const int64_t interval_ms_;
   bool running_ = false;
   uint64_t ticks_ = 0;        // a Stop and Start leave the old tick chain behind
-  uint64_t probe_ = 0;        // the probe awaited, when |awaiting_|
-  bool awaiting_ = false;
-  Clock::time_point silent_since_;
+  uint64_t renderer_ = 0;     // answers of an earlier renderer no longer count
+  int unanswered_ = 0;
+  Clock::time_point last_heard_;  // the last answer, or when the wait last started over
   bool told_ = false;         // the owner heard "unresponsive" and no "responsive" since
   bool quiet_ = false;        // told, and no Rearm since
   // Posted tasks hold it weakly: one that runs after the watch has gone does nothing.
