@@ -117,14 +117,16 @@ TEST_F(RecoveryTest, EachRendererEndReloadsTheStartPageLaterWhileTheyRepeatAndAt
   ASSERT_THAT(lines, SizeIs(std::size(waits) + 1));
   EXPECT_EQ("quintar: the page's renderer killed (signal 9); the start page loads again now",
             lines[0]);
-  EXPECT_EQ("quintar: the page's renderer killed (signal 9); the start page loads again in 2 s"
-            " (fault 2 in a row)",
-            lines[1]);
+  EXPECT_EQ(
+      "quintar: the page's renderer killed (signal 9); the start page loads again in 2 s"
+      " (fault 2 in a row)",
+      lines[1]);
   EXPECT_THAT(lines[7], HasSubstr("again in 60 s (fault 8 in a row)"));
   EXPECT_EQ(lines[0], lines.back());
 }
 
-TEST_F(RecoveryTest, AnUnresponsivePageIsEndedThirtySecondsAfterItStoppedRespondingUnlessItResponds) {
+TEST_F(RecoveryTest,
+       AnUnresponsivePageIsEndedThirtySecondsAfterItStoppedRespondingUnlessItResponds) {
   const struct {
     const char* name;
     int64_t responds_after_notice_ms;  // -1: never
@@ -210,8 +212,7 @@ TEST_F(RecoveryTest, TheRetryingEndsWhenTheAddressOrAnotherLoadsOrTheRendererEnd
        "aurelith/next is no longer tried (1 try)",
        kFailedUrl},
       {"the renderer ends", [](RecoveryTest& t) { t.Killed(); },
-       "quintar: the page's renderer killed (signal 9); the start page loads again now",
-       kStartUrl},
+       "quintar: the page's renderer killed (signal 9); the start page loads again now", kStartUrl},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -476,7 +476,9 @@ void BrowserImpl::OnRendererEnded(const std::string& status, int error_code) {
   commands::Navigate(*session_, "about:blank");
   const RendererEnd end = ReadRendererEnd(status, error_code);
   CefRefPtr<CefRequestHandler> handler = client_ ? client_->GetRequestHandler() : nullptr;
-  if (handler) handler->OnRenderProcessTerminated(this, end.status, end.error_code, end.description);
+  if (handler) {
+    handler->OnRenderProcessTerminated(this, end.status, end.error_code, end.description);
+  }
 }
 
 }  // namespace cefrt

@@ -195,8 +195,8 @@ class BrowserImpl : public CefBrowser {
   bool page_in_front_ = false;  // asked of the engine since the window last lost the focus
   int dialogs_open_ = 0;  // JavaScript dialogs of any frame
   HangWatch hang_watch_;
-  uint64_t notice_ = 0;          // the current unresponsive notice; bumped when it is over
-  uint64_t renderer_ends_ = 0;   // renderer ends seen
+  uint64_t notice_ = 0;         // the current unresponsive notice; bumped when it is over
+  uint64_t renderer_ends_ = 0;  // renderer ends seen
 
   IMPLEMENT_REFCOUNTING(BrowserImpl);
 };

@@ -58,12 +58,12 @@ class HangWatch {
   const std::chrono::milliseconds wait_;
   const int64_t interval_ms_;
   bool running_ = false;
-  uint64_t ticks_ = 0;        // a Stop and Start leave the old tick chain behind
-  uint64_t renderer_ = 0;     // answers of an earlier renderer no longer count
+  uint64_t ticks_ = 0;     // a Stop and Start leave the old tick chain behind
+  uint64_t renderer_ = 0;  // answers of an earlier renderer no longer count
   int unanswered_ = 0;
   Clock::time_point last_heard_;  // the last answer, or when the wait last started over
-  bool told_ = false;         // the owner heard "unresponsive" and no "responsive" since
-  bool quiet_ = false;        // told, and no Rearm since
+  bool told_ = false;             // the owner heard "unresponsive" and no "responsive" since
+  bool quiet_ = false;            // told, and no Rearm since
   // Posted tasks hold it weakly: one that runs after the watch has gone does nothing.
   const std::shared_ptr<HangWatch*> self_ = std::make_shared<HangWatch*>(this);
 };

@@ -20,8 +20,7 @@ constexpr KnownEnd kKnownEnds[] = {
     {"oom", TS_PROCESS_OOM, "renderer out of memory", false},
     {"abnormal", TS_ABNORMAL_TERMINATION, "renderer exited abnormally", false},
     {"launch failed", TS_LAUNCH_FAILED, "renderer failed to start", false},
-    {"integrity failure", TS_INTEGRITY_FAILURE, "renderer failed its code integrity check",
-     false},
+    {"integrity failure", TS_INTEGRITY_FAILURE, "renderer failed its code integrity check", false},
 };
 
 }  // namespace

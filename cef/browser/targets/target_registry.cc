@@ -113,7 +113,8 @@ void TargetRegistry::OnDestroyed(const devtools::Event& event) {
 }
 
 void TargetRegistry::OnCrashed(const devtools::Event& event) {
-  const std::string session_id = sessions_.SessionOfTarget(devtools::StringField(event.params, "targetId"));
+  const std::string session_id =
+      sessions_.SessionOfTarget(devtools::StringField(event.params, "targetId"));
   CefRefPtr<BrowserImpl> owner = session_id.empty() ? nullptr : sessions_.OwnerOf(session_id);
   if (!owner) return;
   const std::string status = devtools::StringField(event.params, "status");
