@@ -1,6 +1,6 @@
 // SimpleHandler: the browser list and the quit rule, titles and the error page, capture
-// blanking, key shielding and focus, and the "Content-Id" relay. The calls into the native
-// window system are in the platform source beside this one.
+// blanking, key shielding and focus, the "Content-Id" relay, and the page's recovery from
+// renderer faults and failed loads. The native window calls are in the platform source.
 
 #include "handler/simple_handler.h"
 
