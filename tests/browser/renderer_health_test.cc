@@ -50,6 +50,8 @@ class RendererHealthTest : public BrowsersFixture {
     services.renderer_end_grace_ms = 300;
     services.end_renderers = [this] { ++renderer_kills_; };
   }
+  // The callback holds its browser, which holds this client: let go of it.
+  ~RendererHealthTest() override { client_->last_callback = nullptr; }
 
   CefRefPtr<BrowserImpl> CreatedBrowser() {
     BrowserCreateParams params;
