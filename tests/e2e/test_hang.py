@@ -16,7 +16,7 @@ HANGING_PAGE = """<!DOCTYPE html><html><head><title>hangs</title></head><body>
 class HangingPageTest(E2ETestCase):
 
     def test_a_hanging_page_is_ended_and_the_start_page_comes_back(self):
-        normal = self.site._routes[site.START_PATH]
+        normal = self.site.handler_of(site.START_PATH)
         served = []
 
         def start_page(req):
