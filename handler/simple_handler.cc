@@ -1,6 +1,6 @@
 // SimpleHandler: the browser list and the quit rule, titles and the error page, capture
-// blanking, key shielding and focus, and the "Content-Id" relay. The calls into the native
-// window system are in the platform source beside this one.
+// blanking, key shielding and focus, the "Content-Id" relay, and the page's recovery from
+// renderer faults and failed loads. The native window calls are in the platform source.
 
 #include "handler/simple_handler.h"
 
@@ -118,6 +118,8 @@ void SimpleHandler::OnBeforeClose(CefRefPtr<CefBrowser> browser) {
   }
 
   if (open_browsers_.empty()) {
+    recovery_.OnBrowserClosed();
+    load_retry_.Stop();
     // The last browser has closed: end the message loop, and with it the process.
     CefQuitMessageLoop();
   }
@@ -154,6 +156,7 @@ void SimpleHandler::OnLoadEnd(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame>
   CEF_REQUIRE_UI_THREAD();
   // Whichever frame finished, the keyboard goes back to the browser.
   browser->GetHost()->SetFocus(true);
+  if (frame->IsMain()) load_retry_.OnMainFrameLoaded(frame->GetURL().ToString());
 }
 
 namespace {
@@ -211,6 +214,32 @@ void SimpleHandler::OnLoadError(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFram
   if (errorCode == ERR_ABORTED) return;
 
   frame->LoadURL(MakeDataUri(ErrorPage(failedUrl, errorText, errorCode), "text/html"));
+  // A sub-frame's error page stays; the page's own address is tried again until it loads.
+  if (frame->IsMain()) {
+    load_retry_.OnMainFrameFailed(browser, failedUrl.ToString(),
+                                  errorText.ToString() + " " + std::to_string(errorCode));
+  }
+}
+
+void SimpleHandler::OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser,
+                                              cef_termination_status_t status, int error_code,
+                                              const CefString& error_string) {
+  CEF_REQUIRE_UI_THREAD();
+  // The start page comes back in place of whatever was being tried.
+  load_retry_.Stop();
+  recovery_.OnRendererEnded(browser, error_string.ToString());
+}
+
+bool SimpleHandler::OnRenderProcessUnresponsive(
+    CefRefPtr<CefBrowser> browser, CefRefPtr<CefUnresponsiveProcessCallback> callback) {
+  CEF_REQUIRE_UI_THREAD();
+  recovery_.OnUnresponsive(callback);
+  return true;
+}
+
+void SimpleHandler::OnRenderProcessResponsive(CefRefPtr<CefBrowser> browser) {
+  CEF_REQUIRE_UI_THREAD();
+  recovery_.OnResponsive();
 }
 
 CefRefPtr<CefResourceRequestHandler> SimpleHandler::GetResourceRequestHandler(

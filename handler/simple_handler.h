@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "handler/load_retry.h"
+#include "handler/page_recovery.h"
 #include "include/cef_client.h"
 
 // The one client of the browser process: receives every browser event. Created once, on the
@@ -62,6 +64,14 @@ class SimpleHandler : public CefClient,
       bool is_navigation, bool is_download, const CefString& request_initiator,
       bool& disable_default_handling) override;
 
+  // CefRequestHandler: UI thread. The page comes back by itself after its renderer ends or
+  // hangs.
+  void OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser, cef_termination_status_t status,
+                                 int error_code, const CefString& error_string) override;
+  bool OnRenderProcessUnresponsive(CefRefPtr<CefBrowser> browser,
+                                   CefRefPtr<CefUnresponsiveProcessCallback> callback) override;
+  void OnRenderProcessResponsive(CefRefPtr<CefBrowser> browser) override;
+
   // CefResourceRequestHandler: IO thread.
   cef_return_value_t OnBeforeResourceLoad(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                           CefRefPtr<CefRequest> request,
@@ -102,6 +112,8 @@ class SimpleHandler : public CefClient,
   BrowserList open_browsers_;                                 // UI thread only
   std::string content_id_;                                    // IO thread only
   NativeCallsPtr native_calls_{nullptr, &DeleteNativeCalls};  // UI thread only
+  PageRecovery recovery_;                                     // UI thread only
+  LoadRetry load_retry_;                                      // UI thread only
 
   IMPLEMENT_REFCOUNTING(SimpleHandler);
   DISALLOW_COPY_AND_ASSIGN(SimpleHandler);

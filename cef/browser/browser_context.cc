@@ -9,6 +9,7 @@
 #include "cef/common/logging_settings.h"
 #include "cef/devtools/commands.h"
 #include "cef/engine/machine_policies.h"
+#include "cef/engine/renderer_processes.h"
 #include "cef/engine/signal_watcher.h"
 #include "cef/engine/switch_values.h"
 
@@ -133,6 +134,7 @@ bool BrowserContext::ConnectEngine(std::string* error) {
   // engine's end is the close that follows, not a failure.
   browsers_->services().on_created = [this] { engine_watch_->FirstWindowShown(); };
   browsers_->services().on_all_gone = [this] { engine_watch_->ShuttingDown(); };
+  browsers_->services().end_renderers = [pid = engine_->pid()] { KillRenderers(pid); };
   x11_->SetKeyFilterHandlers(
       browsers_->keys().FilterHandlers(shutting_down_, [this](const std::string& why) {
         EngineEndedUnexpectedly(why);

@@ -163,6 +163,15 @@ void AfterPendingCommands(const Session& session, std::function<void()> done) {
                });
 }
 
+void PingRenderer(const Session& session, std::function<void()> answered) {
+  session.Send("Runtime.evaluate", {{"expression", "0"}, {"silent", true}},
+               [answered = std::move(answered)](Reply) { answered(); });
+}
+
+void CrashRenderer(const Session& session) {
+  session.Send("Page.crash");
+}
+
 void Navigate(const Session& session, const std::string& url, const std::string& frame_id) {
   nlohmann::json params = {{"url", url}};
   if (!frame_id.empty()) params["frameId"] = frame_id;

@@ -67,6 +67,13 @@ void AddScriptToEvaluateOnNewDocument(const Session& session, const std::string&
 // ahead of those its renderer has still to take (domains, hooks), so set-up waits on this.
 void AfterPendingCommands(const Session& session, std::function<void()> done);
 
+// Runs |answered| on the reader thread once the session's renderer answers a trivial
+// evaluation, whatever the answer: a renderer busy in a script answers only when it ends.
+void PingRenderer(const Session& session, std::function<void()> answered);
+// Ends the session's renderer at once, also while its script spins; the engine then reports
+// the target crashed. No reply comes.
+void CrashRenderer(const Session& session);
+
 // Page operations. |frame_id| empty means the main frame.
 void Navigate(const Session& session, const std::string& url, const std::string& frame_id = "");
 void Reload(const Session& session);

@@ -6,6 +6,7 @@
 #include "include/cef_frame.h"
 #include "include/cef_request.h"
 #include "include/cef_resource_request_handler.h"
+#include "include/cef_unresponsive_process_callback.h"
 
 // Browser requests. Callbacks run on the UI thread unless noted.
 class CefRequestHandler : public virtual CefBaseRefCounted {
@@ -32,7 +33,19 @@ class CefRequestHandler : public virtual CefBaseRefCounted {
       bool& disable_default_handling) {
     return nullptr;
   }
-  // A renderer process of the browser ended unexpectedly.
+  // The browser's renderer has not responded for at least 15 seconds. Return false for the
+  // default, an indefinite wait. Return true to answer through |callback|, now or later:
+  // Wait asks again after another full wait, Terminate ends the renderer; an answer never
+  // given is an indefinite wait. OnRenderProcessResponsive follows if the renderer responds
+  // again after this call.
+  virtual bool OnRenderProcessUnresponsive(CefRefPtr<CefBrowser> browser,
+                                           CefRefPtr<CefUnresponsiveProcessCallback> callback) {
+    return false;
+  }
+  // The renderer that OnRenderProcessUnresponsive named responds again.
+  virtual void OnRenderProcessResponsive(CefRefPtr<CefBrowser> browser) {}
+  // The browser's renderer process ended unexpectedly: |status| says how, |error_code| is its
+  // exit code or the signal that ended it, |error_string| describes it.
   virtual void OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser,
                                          cef_termination_status_t status, int error_code,
                                          const CefString& error_string) {}

@@ -1,5 +1,6 @@
 #include "cef/testing/fake_runtime.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "cef/common/command_line_impl.h"
@@ -64,6 +65,27 @@ bool FakeRuntime::RunNextTask(cef_thread_id_t thread) {
     task->Execute();
   }
   return true;
+}
+
+int FakeRuntime::AdvanceTime(int64_t ms) {
+  const int64_t until = now_ms + ms;
+  int ran = 0;
+  while (true) {
+    auto next = posted_tasks.end();
+    for (auto it = posted_tasks.begin(); it != posted_tasks.end(); ++it) {
+      if (it->thread != TID_UI || it->due_ms > until) continue;
+      if (next == posted_tasks.end() || it->due_ms < next->due_ms) next = it;
+    }
+    if (next == posted_tasks.end()) break;
+    now_ms = std::max(now_ms, next->due_ms);
+    // Taken out first: the task may post more.
+    CefRefPtr<CefTask> task = next->task;
+    posted_tasks.erase(next);
+    task->Execute();
+    ++ran;
+  }
+  now_ms = until;
+  return ran;
 }
 
 void FakeRuntime::RunOnIoThread(const std::function<void()>& work) {
@@ -154,7 +176,9 @@ bool CefPostTask(cef_thread_id_t thread_id, CefRefPtr<CefTask> task) {
 
 bool CefPostDelayedTask(cef_thread_id_t thread_id, CefRefPtr<CefTask> task, int64_t delay_ms) {
   if (!cef_testing::RuntimeHasThread(thread_id) || !task) return false;
-  FakeRuntime::Get().posted_tasks.push_back({thread_id, task, delay_ms});
+  FakeRuntime& runtime = FakeRuntime::Get();
+  runtime.posted_tasks.push_back(
+      {thread_id, task, delay_ms, runtime.now_ms + std::max<int64_t>(0, delay_ms)});
   return true;
 }
 

@@ -57,6 +57,7 @@ struct PostedTask {
   cef_thread_id_t thread;
   CefRefPtr<CefTask> task;
   int64_t delay_ms;
+  int64_t due_ms;  // the double's clock (now_ms) when it was posted, plus its delay
 };
 
 // The scripted answers and the records of the process functions. One per process; a test
@@ -76,6 +77,10 @@ struct FakeRuntime {
   int RunPendingTasks(cef_thread_id_t thread);
   // Runs the first task posted to |thread|; false when there is none.
   bool RunNextTask(cef_thread_id_t thread);
+  // Moves the double's clock on by |ms|, running each UI task as it falls due (in order of
+  // due time, then of posting; those posted meanwhile too, with the clock at their due time).
+  // Returns how many ran. Tests of timers use this instead of RunPendingTasks.
+  int AdvanceTime(int64_t ms);
 
   // Runs |work| on the double's IO thread (a real thread, the same for the whole process) and
   // returns once it has finished; that is where the runtime calls the IO-thread callbacks.
@@ -91,6 +96,8 @@ struct FakeRuntime {
   // The UI thread, for CefCurrentlyOn: the thread that made or last reset the runtime, which
   // is the thread that runs the test and CefRunMessageLoop.
   std::thread::id ui_thread = std::this_thread::get_id();
+  // The double's clock, in ms: it moves only through AdvanceTime.
+  int64_t now_ms = 0;
 
   // --- What was called.
   // Process functions in call order: "cef_sandbox_info_create", "CefExecuteProcess",

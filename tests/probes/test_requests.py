@@ -133,7 +133,7 @@ class RequestHooksTest(E2ETestCase):
             if group and wait_until(reported, 10):
                 break
         time.sleep(1)  # a second report would come by now
-        self.assertEqual(reported(), ["OnRenderProcessTerminated ui=1 browser=1 status=2"])
+        self.assertEqual(reported(), ["OnRenderProcessTerminated ui=1 browser=1 status=1"])
         self.assertIsNone(run.poll(), "the probe ended: " + run.stderr()[-2000:])
 
 

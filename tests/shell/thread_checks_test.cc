@@ -83,6 +83,18 @@ INSTANTIATE_TEST_SUITE_P(
                           h.OnLoadError(b.get(), b->GetMainFrame(), ERR_FAILED, "failed",
                                         "https://a.example/");
                         }},
+        WrongThreadCase{"OnRenderProcessTerminated", TID_UI,
+                        [](SimpleHandler& h, CefRefPtr<FakeBrowser> b) {
+                          h.OnRenderProcessTerminated(b.get(), TS_PROCESS_CRASHED, 11, "crashed");
+                        }},
+        WrongThreadCase{"OnRenderProcessUnresponsive", TID_UI,
+                        [](SimpleHandler& h, CefRefPtr<FakeBrowser> b) {
+                          h.OnRenderProcessUnresponsive(b.get(), nullptr);
+                        }},
+        WrongThreadCase{"OnRenderProcessResponsive", TID_UI,
+                        [](SimpleHandler& h, CefRefPtr<FakeBrowser> b) {
+                          h.OnRenderProcessResponsive(b.get());
+                        }},
         WrongThreadCase{"OnBeforeContextMenu", TID_UI,
                         [](SimpleHandler& h, CefRefPtr<FakeBrowser> b) {
                           h.OnBeforeContextMenu(b.get(), b->GetMainFrame(), nullptr,

@@ -261,6 +261,11 @@ class TestSite:
             else:
                 self._routes[path] = handler
 
+    def handler_of(self, path):
+        """The handler that serves `path` now (not a prefix route), for a test to wrap."""
+        with self._lock:
+            return self._routes[path]
+
     def page(self, path, body, status=200, content_type="text/html; charset=utf-8",
              headers=()):
         """A fixed response; `headers` are extra response headers, e.g. CSP or COOP."""

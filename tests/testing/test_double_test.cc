@@ -105,6 +105,39 @@ TEST_F(TestDoubleTest, MessageLoopRunsItsBodyThenPostedUiTasksUntilQuit) {
   EXPECT_FALSE(post(TID_FILE_BACKGROUND, "no such thread", false));
 }
 
+TEST_F(TestDoubleTest, AdvanceTimeRunsUiTasksAsTheyFallDueWithTheClockAtTheirTime) {
+  struct Task : CefTask {
+    std::function<void()> run;
+    void Execute() override { run(); }
+    IMPLEMENT_REFCOUNTING(Task);
+  };
+  std::vector<std::string> ran;
+  std::function<void(const std::string&, int64_t)> post = [&](const std::string& name,
+                                                              int64_t delay_ms) {
+    CefRefPtr<Task> task = new Task;
+    task->run = [&, name] {
+      ran.push_back(name + "@" + std::to_string(runtime().now_ms));
+      // A task that posts again: the new one falls due from the clock's time now.
+      if (name == "b") post("b's", 50);
+    };
+    CefPostDelayedTask(TID_UI, task.get(), delay_ms);
+  };
+  post("a", 500);
+  post("b", 100);
+  post("c", 100);
+  post("d", 0);
+  post("late", 2000);
+
+  EXPECT_EQ(1, runtime().AdvanceTime(0));  // only what is due now
+  EXPECT_EQ(4, runtime().AdvanceTime(1000));
+
+  EXPECT_THAT(ran, ElementsAre("d@0", "b@100", "c@100", "b's@150", "a@500"));
+  EXPECT_EQ(1000, runtime().now_ms);
+  ASSERT_EQ(1u, runtime().posted_tasks.size());
+  EXPECT_EQ(1, runtime().AdvanceTime(1000));
+  EXPECT_EQ("late@2000", ran.back());
+}
+
 TEST_F(TestDoubleTest, CurrentlyOnAnswersForTheThreadThatAsks) {
   struct Answers {
     bool ui = false;

@@ -10,6 +10,8 @@
 #include "cef/browser/page/browser_host_impl.h"
 #include "cef/browser/page/browser_registry.h"
 #include "cef/browser/page/frame_impl.h"
+#include "cef/browser/page/renderer_end.h"
+#include "cef/browser/page/unresponsive_callback_impl.h"
 #include "cef/browser/page/web_address.h"
 #include "cef/browser/threads/thread_check.h"
 #include "cef/common/complain.h"
@@ -45,7 +47,6 @@ std::vector<EventRoute> BrowserImpl::Routes() {
       ui("Page.javascriptDialogOpening", &BrowserImpl::OnDialogOpening),
       ui("Page.javascriptDialogClosed", &BrowserImpl::OnDialogClosed),
       ui("Runtime.bindingCalled", &BrowserImpl::OnBindingCalled),
-      ui("Inspector.targetCrashed", &BrowserImpl::OnTargetCrashed),
   };
 }
 
@@ -59,7 +60,9 @@ BrowserImpl::BrowserImpl(BrowserServices& services, int identifier, CefRefPtr<Ce
       start_url_(std::move(start_url)),
       owner_(owner),
       frames_(this),
-      frame_events_(this, frames_, services.placeholder_url) {}
+      frame_events_(this, frames_, services.placeholder_url),
+      hang_watch_(services.ui, HangHooks(), services.unresponsive_after_ms,
+                  services.hang_probe_interval_ms) {}
 
 BrowserImpl::~BrowserImpl() {
   DropFrames();
@@ -172,6 +175,7 @@ void BrowserImpl::MaybeFinishCreation() {
     return;
   }
   LoadStartAddressOnceSetUp();
+  hang_watch_.Start();
 }
 
 void BrowserImpl::LoadStartAddressOnceSetUp() {
@@ -294,6 +298,7 @@ void BrowserImpl::OnOwnerClosed() {
 
 void BrowserImpl::FinishClose(bool before_close) {
   CefRefPtr<BrowserImpl> self(this);
+  hang_watch_.Stop();
   life_ = before_close ? BrowserLife::kClosed : BrowserLife::kDiscarded;
   if (CefRefPtr<CefLifeSpanHandler> handler = client_ ? client_->GetLifeSpanHandler() : nullptr) {
     if (before_close) handler->OnBeforeClose(self);
@@ -404,13 +409,76 @@ void BrowserImpl::OnContextMenuReport(const devtools::Event& event) {
   }
 }
 
-void BrowserImpl::OnTargetCrashed(const devtools::Event& event) {
-  if (!FromPage(event) || !created()) return;
+HangWatch::Hooks BrowserImpl::HangHooks() {
+  HangWatch::Hooks hooks;
+  hooks.probe = [this](std::function<void()> answered) {
+    if (session_ && !closing()) commands::PingRenderer(*session_, std::move(answered));
+  };
+  hooks.may_answer = [this] { return dialogs_open_ == 0; };
+  hooks.unresponsive = [this] { TellUnresponsive(); };
+  hooks.responsive = [this] { TellResponsive(); };
+  return hooks;
+}
+
+void BrowserImpl::TellUnresponsive() {
+  if (closing()) return;
+  CefRefPtr<CefRequestHandler> handler = client_ ? client_->GetRequestHandler() : nullptr;
+  CefRefPtr<BrowserImpl> self(this);
+  // No handler, or false: the framework's default, an indefinite wait.
+  if (handler) {
+    handler->OnRenderProcessUnresponsive(self, new UnresponsiveCallbackImpl(self, ++notice_));
+  }
+}
+
+void BrowserImpl::TellResponsive() {
+  ++notice_;  // a late answer to the notice no longer acts
+  if (closing()) return;
+  CefRefPtr<CefRequestHandler> handler = client_ ? client_->GetRequestHandler() : nullptr;
+  if (handler) handler->OnRenderProcessResponsive(this);
+}
+
+void BrowserImpl::OnUnresponsiveAnswer(uint64_t notice, bool terminate) {
+  CEFRT_REQUIRE_UI(services_.ui);
+  if (notice != notice_ || closing()) return;
+  if (terminate) {
+    ++notice_;
+    EndRenderer();
+  } else {
+    hang_watch_.Rearm();
+  }
+}
+
+void BrowserImpl::EndRenderer() {
+  if (!session_) return;
+  // Page.crash: the engine carries it out even while the page's script spins. A renderer
+  // that has not ended after the grace is killed by its processes.
+  commands::CrashRenderer(*session_);
+  CefRefPtr<BrowserImpl> self(this);
+  const uint64_t ends_before = renderer_ends_;
+  services_.ui.PostDelayed(
+      [self, ends_before] {
+        if (self->renderer_ends_ != ends_before || self->closing()) return;
+        if (!self->services_.end_renderers) return;
+        Complain("the page's renderer did not end when asked to; its processes are killed");
+        self->services_.end_renderers();
+      },
+      services_.renderer_end_grace_ms);
+}
+
+void BrowserImpl::OnRendererEnded(const std::string& status, int error_code) {
+  CEFRT_REQUIRE_UI(services_.ui);
+  if (!created() || closing()) return;
+  ++renderer_ends_;
+  ++notice_;
+  hang_watch_.RendererEnded();
   // The engine would draw its own page over the crashed one, with links out: a blank page
   // takes its place.
   commands::Navigate(*session_, "about:blank");
+  const RendererEnd end = ReadRendererEnd(status, error_code);
   CefRefPtr<CefRequestHandler> handler = client_ ? client_->GetRequestHandler() : nullptr;
-  if (handler) handler->OnRenderProcessTerminated(this, TS_PROCESS_CRASHED, 0, "renderer crashed");
+  if (handler) {
+    handler->OnRenderProcessTerminated(this, end.status, end.error_code, end.description);
+  }
 }
 
 }  // namespace cefrt

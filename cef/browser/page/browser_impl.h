@@ -13,6 +13,7 @@
 #include "cef/browser/page/browser_services.h"
 #include "cef/browser/page/frame_events.h"
 #include "cef/browser/page/frame_table.h"
+#include "cef/browser/page/hang_watch.h"
 #include "cef/browser/targets/event_router.h"
 #include "cef/common/complain.h"
 #include "cef/devtools/session.h"
@@ -134,6 +135,13 @@ class BrowserImpl : public CefBrowser {
   // Lets go of the frames.
   void DropFrames();
 
+  // The engine says the page's renderer ended: |status| is its word for how ("killed",
+  // "crashed", ...), |error_code| the exit code or signal. The client's
+  // OnRenderProcessTerminated, once per end.
+  void OnRendererEnded(const std::string& status, int error_code);
+  // The client's answer to the unresponsive notice |notice|: ends the renderer or waits again.
+  void OnUnresponsiveAnswer(uint64_t notice, bool terminate);
+
  private:
   // Engine events, UI thread, while the browser is not closing (the router sees to that).
   void OnFrameNavigated(const devtools::Event& event);
@@ -145,8 +153,12 @@ class BrowserImpl : public CefBrowser {
   void OnContextMenuReport(const devtools::Event& event);
   void OnDialogOpening(const devtools::Event& event);
   void OnDialogClosed(const devtools::Event& event);
-  // A crash of the page's renderer.
-  void OnTargetCrashed(const devtools::Event& event);
+  // The hang watch's findings, to the client.
+  HangWatch::Hooks HangHooks();
+  void TellUnresponsive();
+  void TellResponsive();
+  // Ends the page's renderer, which the engine then reports ended like any crash.
+  void EndRenderer();
 
   static bool Ended(BrowserLife life) {
     return life == BrowserLife::kClosed || life == BrowserLife::kDiscarded;
@@ -182,6 +194,9 @@ class BrowserImpl : public CefBrowser {
   bool window_focused_ = false;
   bool page_in_front_ = false;  // asked of the engine since the window last lost the focus
   int dialogs_open_ = 0;  // JavaScript dialogs of any frame
+  HangWatch hang_watch_;
+  uint64_t notice_ = 0;         // the current unresponsive notice; bumped when it is over
+  uint64_t renderer_ends_ = 0;  // renderer ends seen
 
   IMPLEMENT_REFCOUNTING(BrowserImpl);
 };

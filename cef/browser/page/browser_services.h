@@ -2,6 +2,7 @@
 #ifndef CEF_BROWSER_PAGE_BROWSER_SERVICES_H_
 #define CEF_BROWSER_PAGE_BROWSER_SERVICES_H_
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -26,6 +27,16 @@ struct BrowserServices {
   // Told when a browser has been created, and when the last created browser has gone. UI thread.
   std::function<void()> on_created;
   std::function<void()> on_all_gone;
+  // How long a page's renderer may leave a probe unanswered before the client hears that it
+  // is unresponsive: the framework's 15 s.
+  int64_t unresponsive_after_ms = 15000;
+  // How often the renderer is probed, and how long one asked to end may take before its
+  // processes are killed.
+  int64_t hang_probe_interval_ms = 1000;
+  int64_t renderer_end_grace_ms = 3000;
+  // Kills the engine's renderer processes, for a renderer that did not end when asked. Any
+  // thread; empty where the runtime has no engine process to look into.
+  std::function<void()> end_renderers;
 };
 
 }  // namespace cefrt

@@ -28,6 +28,8 @@ void TargetRegistry::Register() {
                  [this](const devtools::Event& event) { OnDetached(event); });
   connection_.On("Target.targetDestroyed",
                  [this](const devtools::Event& event) { OnDestroyed(event); });
+  connection_.On("Target.targetCrashed",
+                 [this](const devtools::Event& event) { OnCrashed(event); });
   connection_.On("Target.targetInfoChanged",
                  [this](const devtools::Event& event) { OnInfoChanged(event); });
   connection_.On("Page.frameAttached",
@@ -107,6 +109,20 @@ void TargetRegistry::OnDestroyed(const devtools::Event& event) {
   if (!owner) return;
   ui_.Post([session_id, owner] {
     if (owner->IsPageSession(session_id)) owner->OnEngineClosed();
+  });
+}
+
+void TargetRegistry::OnCrashed(const devtools::Event& event) {
+  const std::string session_id =
+      sessions_.SessionOfTarget(devtools::StringField(event.params, "targetId"));
+  CefRefPtr<BrowserImpl> owner = session_id.empty() ? nullptr : sessions_.OwnerOf(session_id);
+  if (!owner) return;
+  const std::string status = devtools::StringField(event.params, "status");
+  const auto code = event.params.is_object() ? event.params.find("errorCode") : event.params.end();
+  const int error_code =
+      code != event.params.end() && code->is_number_integer() ? code->get<int>() : 0;
+  ui_.Post([owner, session_id, status, error_code] {
+    if (owner->IsPageSession(session_id)) owner->OnRendererEnded(status, error_code);
   });
 }
 

@@ -31,6 +31,8 @@ class TargetRegistry {
   void OnAttached(const devtools::Event& event);
   void OnDetached(const devtools::Event& event);
   void OnDestroyed(const devtools::Event& event);
+  // A page target's renderer ended: the browser hears how, once per end.
+  void OnCrashed(const devtools::Event& event);
   // The engine's title of a page target (and its address) changed.
   void OnInfoChanged(const devtools::Event& event);
   // Reader thread: frames are known by their target before their requests are paused.
