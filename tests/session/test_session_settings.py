@@ -72,6 +72,26 @@ class SessionSettingsTest(E2ETestCase):
                 self.assertEqual([int(w) for _, _, w in said[:len(waits)]], waits)
                 self.stop(run)
 
+    def status_line(self):
+        for wid in self.display.viewable_top_levels():
+            if '"quintar-status"' in (self.display.prop(wid, "WM_CLASS") or ""):
+                return self.display.window_title(wid)
+        return None
+
+    def test_the_status_screen_says_why_the_shell_could_not_start(self):
+        # (how the shell ends at once, the start of what the screen then says)
+        cases = (
+            ("exit 2", "The kiosk's settings were refused (see the session log); trying again in "),
+            ("exit 1", "The browser could not start; trying again in "),
+        )
+        for body, line in cases:
+            with self.subTest(shell=body):
+                self.stand_in_shell(body)
+                run = self.session()
+                shown = wait_until(lambda: (self.status_line() or "").startswith(line), 20)
+                self.assertTrue(shown, "the status screen says %r" % (self.status_line(),))
+                self.stop(run)
+
     def write_config(self, text, mode=0o644, owner=0, folder_mode=0o755):
         folder = os.path.join(self.dir, "etc")
         os.makedirs(folder, exist_ok=True)
