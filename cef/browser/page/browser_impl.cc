@@ -59,7 +59,9 @@ BrowserImpl::BrowserImpl(BrowserServices& services, int identifier, CefRefPtr<Ce
       start_url_(std::move(start_url)),
       owner_(owner),
       frames_(this),
-      frame_events_(this, frames_, services.placeholder_url) {}
+      frame_events_(this, frames_, services.placeholder_url),
+      hook_reports_(std::make_shared<HookReports>(
+          services.ui, [this](const devtools::Event& event) { OnHookEvent(event); })) {}
 
 BrowserImpl::~BrowserImpl() {
   DropFrames();
@@ -140,7 +142,12 @@ void BrowserImpl::AttachPage(const devtools::Session& session, std::string targe
   // The page is still on the placeholder, which needs no hooks: running them there would
   // hold the renderer, and with it the start address's request, for some 15 ms.
   // (The keyboard-lock refusal is every frame's, put in when the session started.)
-  InstallClientHooks(session, client_, HookDocuments::kNewOnly);
+  InstallHooks(session, HookDocuments::kNewOnly);
+}
+
+void BrowserImpl::InstallHooks(const devtools::Session& session, HookDocuments documents) {
+  CEFRT_REQUIRE_UI(services_.ui);
+  hook_reports_->Watch(session, InstallClientHooks(session, client_, documents), documents);
 }
 
 void BrowserImpl::SetNativeWindow(x11::WindowId window) {
@@ -326,9 +333,35 @@ void BrowserImpl::OnFrameNavigated(const devtools::Event& event) {
     if (!has_document_.exchange(true)) history_reset_pending_ = true;
   }
   frame_events_.OnFrameNavigated(event);
+  if (url != services_.placeholder_url) {
+    hook_reports_->OnDocument(devtools::Session(services_.connection, event.session_id),
+                              devtools::StringField(frame, "id"));
+  }
 }
 
 void BrowserImpl::OnLifecycleEvent(const devtools::Event& event) {
+  if (lifecycle_held_) {
+    held_lifecycle_.push_back(event);
+    return;
+  }
+  const std::string frame_id = devtools::StringField(event.params, "frameId");
+  if (devtools::StringField(event.params, "name") != "load" || frame_events_.HasStatus(frame_id)) {
+    return TakeLifecycleEvent(event);
+  }
+  lifecycle_held_ = true;
+  hook_reports_->AfterReports(devtools::Session(services_.connection, event.session_id), frame_id,
+                              [this, event] {
+                                if (!closing()) TakeLifecycleEvent(event);
+                                lifecycle_held_ = false;
+                                while (!lifecycle_held_ && !held_lifecycle_.empty() && !closing()) {
+                                  const devtools::Event next = std::move(held_lifecycle_.front());
+                                  held_lifecycle_.pop_front();
+                                  OnLifecycleEvent(next);
+                                }
+                              });
+}
+
+void BrowserImpl::TakeLifecycleEvent(const devtools::Event& event) {
   frame_events_.OnLifecycleEvent(event);
   if (!FromPage(event)) return;
   // The browser's loading state is the main frame's; before its first commit its id is the
@@ -368,6 +401,13 @@ void BrowserImpl::OnDialogClosed(const devtools::Event& event) {
                      result->is_boolean() && result->get<bool>();
   // The user stayed: the next TryCloseBrowser asks the engine again.
   if (!leave && life_ == BrowserLife::kCloseAsked) life_ = BrowserLife::kOpen;
+}
+
+void BrowserImpl::OnHookEvent(const devtools::Event& event) {
+  if (closing()) return;
+  if (event.method == "Runtime.bindingCalled") return OnBindingCalled(event);
+  if (event.method == "Runtime.executionContextCreated") frame_events_.OnContextCreated(event);
+  if (event.method == "Runtime.executionContextDestroyed") frame_events_.OnContextDestroyed(event);
 }
 
 void BrowserImpl::OnBindingCalled(const devtools::Event& event) {
