@@ -43,7 +43,9 @@ void Replace(std::string& text, const std::string& what, const std::string& with
   }
 }
 
-std::string ChannelScript(const std::string& function) {
+}  // namespace
+
+std::string ReportChannelScript(const std::string& function) {
   std::string script = kChannelScript;
   Replace(script, "FUNCTION", nlohmann::json(function).dump());
   Replace(script, "TAKEN_MAX", std::to_string(kTakenReportsMax));
@@ -51,12 +53,10 @@ std::string ChannelScript(const std::string& function) {
   return script;
 }
 
-}  // namespace
-
 ReportChannel OpenReportChannel(const devtools::Session& session, const std::string& function,
                                 const std::string& world, HookDocuments documents) {
-  devtools::commands::AddScriptToEvaluateOnNewDocument(session, ChannelScript(function), world,
-                                                       documents == HookDocuments::kAlsoCurrent);
+  devtools::commands::AddScriptToEvaluateOnNewDocument(
+      session, ReportChannelScript(function), world, documents == HookDocuments::kAlsoCurrent);
   return ReportChannel{world, function};
 }
 

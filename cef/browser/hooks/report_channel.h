@@ -23,6 +23,9 @@ struct ReportChannel {
 ReportChannel OpenReportChannel(const devtools::Session& session, const std::string& function,
                                 const std::string& world, HookDocuments documents);
 
+// The script OpenReportChannel installs.
+std::string ReportChannelScript(const std::string& function);
+
 // Reports kept in a frame's world until the runtime takes them; past this the oldest go.
 constexpr int kQueuedReportsMax = 512;
 // Reports one take hands over at most, so that an answer stays far below the pipe's bound.
