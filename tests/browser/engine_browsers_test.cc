@@ -699,6 +699,25 @@ TEST_F(ReportTest, ALoadWaitsForTheStatusItsDocumentReportedBeforeIt) {
   EXPECT_EQ(engine_.Commands("Page.createIsolatedWorld").size(), asked);
 }
 
+TEST_F(ReportTest, ACommitBehindALoadThatWaitsForItsReportsWaitsToo) {
+  AnswerReports({}, {Batch({nlohmann::json{{"kind", "document"}, {"status", 200}}})});
+  CefRefPtr<BrowserImpl> browser = Started();
+  engine_.HoldReplies("Page.createIsolatedWorld");
+  Loaded();
+  Navigated("https://start.test/next");
+  Barrier();
+  const auto index_of = [&](const std::string& line) {
+    const Log& log = load_client_->log_;
+    return std::find(log.begin(), log.end(), line) - log.begin();
+  };
+  EXPECT_EQ(index_of("start T1 https://start.test/next"), load_client_->log_.size());
+  engine_.ReleaseReplies();
+  ASSERT_TRUE(
+      PumpUntil([&] { return index_of("start T1 https://start.test/next") < load_client_->log_.size(); }));
+  // The first document's end, with its status, then the next document's start.
+  EXPECT_LT(index_of("end 200"), index_of("start T1 https://start.test/next"));
+}
+
 TEST_F(ReportTest, ALaterSessionsFramesThereAlreadyAreAskedForTheirWorlds) {
   engine_.AnswerWith("Page.getFrameTree", [](const testing::SentCommand&) {
     return nlohmann::json{

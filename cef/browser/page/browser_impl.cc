@@ -323,6 +323,10 @@ bool BrowserImpl::FromPage(const devtools::Event& event) const {
 }
 
 void BrowserImpl::OnFrameNavigated(const devtools::Event& event) {
+  if (lifecycle_held_) {
+    held_events_.push_back(event);
+    return;
+  }
   const nlohmann::json& frame = devtools::ObjectField(event.params, "frame");
   const std::string url = devtools::StringField(frame, "url");
   if (FromPage(event) && !frame.contains("parentId") && url != services_.placeholder_url) {
@@ -341,24 +345,35 @@ void BrowserImpl::OnFrameNavigated(const devtools::Event& event) {
 
 void BrowserImpl::OnLifecycleEvent(const devtools::Event& event) {
   if (lifecycle_held_) {
-    held_lifecycle_.push_back(event);
+    held_events_.push_back(event);
     return;
   }
   const std::string frame_id = devtools::StringField(event.params, "frameId");
-  if (devtools::StringField(event.params, "name") != "load" || frame_events_.HasStatus(frame_id)) {
+  if (devtools::StringField(event.params, "name") != "load" ||
+      !frame_events_.AwaitsStatus(frame_id)) {
     return TakeLifecycleEvent(event);
   }
+  // The commits and lifecycle events after it wait too, so that each is taken in the state
+  // the engine sent it in.
   lifecycle_held_ = true;
-  hook_reports_->AfterReports(devtools::Session(services_.connection, event.session_id), frame_id,
-                              [this, event] {
+  hook_reports_->AfterReports(devtools::Session(services_.connection, event.session_id),
+                              frame_id, [this, event] {
                                 if (!closing()) TakeLifecycleEvent(event);
                                 lifecycle_held_ = false;
-                                while (!lifecycle_held_ && !held_lifecycle_.empty() && !closing()) {
-                                  const devtools::Event next = std::move(held_lifecycle_.front());
-                                  held_lifecycle_.pop_front();
-                                  OnLifecycleEvent(next);
-                                }
+                                TakeHeldEvents();
                               });
+}
+
+void BrowserImpl::TakeHeldEvents() {
+  while (!lifecycle_held_ && !held_events_.empty() && !closing()) {
+    const devtools::Event next = std::move(held_events_.front());
+    held_events_.pop_front();
+    if (next.method == "Page.frameNavigated") {
+      OnFrameNavigated(next);
+    } else {
+      OnLifecycleEvent(next);
+    }
+  }
 }
 
 void BrowserImpl::TakeLifecycleEvent(const devtools::Event& event) {

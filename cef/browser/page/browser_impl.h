@@ -147,8 +147,9 @@ class BrowserImpl : public CefBrowser {
   void OnFrameNavigated(const devtools::Event& event);
   void OnLifecycleEvent(const devtools::Event& event);
   // A load waits until the reports its document made before it (its HTTP status among them)
-  // have come; later lifecycle events wait behind it.
+  // have come; later commits and lifecycle events wait behind it.
   void TakeLifecycleEvent(const devtools::Event& event);
+  void TakeHeldEvents();
   // What the hooks' reports bring: reports, and the worlds they come from.
   void OnHookEvent(const devtools::Event& event);
   // A hook's report, to the hook's taker by a table.
@@ -186,7 +187,7 @@ class BrowserImpl : public CefBrowser {
   FrameEvents frame_events_;
   std::shared_ptr<HookReports> hook_reports_;
   bool lifecycle_held_ = false;
-  std::deque<devtools::Event> held_lifecycle_;
+  std::deque<devtools::Event> held_events_;  // commits and lifecycle events
   std::atomic<x11::WindowId> native_window_{0};
   std::atomic<bool> loading_{false};
   std::atomic<bool> has_document_{false};
