@@ -125,7 +125,6 @@ class Floor {
             session);
       Queue("Page.enable", json::object(), session);
       Queue("Page.setLifecycleEventsEnabled", {{"enabled", true}}, session);
-      Queue("Runtime.enable", json::object(), session);
       Queue("Target.setAutoAttach",
             {{"autoAttach", true}, {"waitForDebuggerOnStart", true}, {"flatten", true}}, session);
     }

@@ -166,17 +166,23 @@ TEST_F(EngineBrowsersTest, CreationFollowsTheFrameworksOrderThenTheFirstLoad) {
   ASSERT_TRUE(Sent("Page.navigate", "S1"));
   EXPECT_TRUE(NavigatedOnlyAfterCreation());
   EXPECT_EQ(engine_.Commands("Page.navigate", "S1")[0].params["url"], kStartUrl);
-  // The hook is in place, and the runtime domain on, before the first load.
+  // The hook and its report channel are in place before the first load; the runtime domain
+  // stays off (the engine would send every console call of the page).
   const std::vector<testing::SentCommand> all = engine_.Commands();
-  auto index_of = [&](const std::string& method) {
+  auto index_of = [&](const std::string& method, const char* text = "") {
     for (size_t i = 0; i < all.size(); ++i) {
-      if (all[i].method == method && all[i].session_id == "S1") return static_cast<int>(i);
+      if (all[i].method == method && all[i].session_id == "S1" &&
+          all[i].params.dump().find(text) != std::string::npos) {
+        return static_cast<int>(i);
+      }
     }
     return -1;
   };
-  EXPECT_GE(index_of("Runtime.enable"), 0);
-  EXPECT_LT(index_of("Runtime.enable"), index_of("Page.navigate"));
-  EXPECT_LT(index_of("Runtime.addBinding"), index_of("Page.navigate"));
+  const int channel = index_of("Page.addScriptToEvaluateOnNewDocument", "cefrtWaitForReports");
+  EXPECT_GE(channel, 0);
+  EXPECT_LT(channel, index_of("Page.navigate"));
+  EXPECT_EQ(index_of("Runtime.enable"), -1);
+  EXPECT_EQ(index_of("Runtime.addBinding"), -1);
 }
 
 TEST_F(EngineBrowsersTest, TheStartAddressWaitsUntilThePageHasTakenItsSetUp) {
@@ -252,10 +258,11 @@ TEST_F(EngineBrowsersTest, FramesAndWorkersBelongToTheBrowserOfTheSessionTheyAtt
   EXPECT_EQ(browsers_.sessions().OwnerOf("W1").get(), browser.get());
   EXPECT_EQ(browsers_.sessions().OwnerOf("X1").get(), nullptr);
   EXPECT_EQ(browsers_.sessions().Get("W1")->parent, "F1");
-  // The out-of-process frame gets the context-menu hook and its runtime domain; a worker has
-  // no frames and gets neither.
-  EXPECT_TRUE(Sent("Runtime.enable", "F1"));
-  EXPECT_TRUE(engine_.Commands("Runtime.addBinding", "W1").empty());
+  // The out-of-process frame gets the context-menu hook, and its reports are asked for in the
+  // frames there already; a worker has no frames and gets neither.
+  EXPECT_TRUE(Sent("Page.getFrameTree", "F1"));
+  EXPECT_TRUE(engine_.Commands("Page.addScriptToEvaluateOnNewDocument", "W1").empty());
+  EXPECT_TRUE(engine_.Commands("Runtime.enable").empty());
 
   ContextMenuReport("F1", R"({"x":3,"y":4,"subframe":true})");
   ASSERT_TRUE(PumpUntil([&] { return client_->menus_ == 1; }));
@@ -443,6 +450,9 @@ class LoadClient : public CefClient, public CefLoadHandler, public CefDisplayHan
   void OnTitleChange(CefRefPtr<CefBrowser>, const CefString& title) override {
     log_.push_back("title " + title.ToString());
   }
+  void OnLoadEnd(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, int status) override {
+    log_.push_back("end " + std::to_string(status));
+  }
 
   Log log_;
   std::vector<CefRefPtr<CefFrame>> frames_;
@@ -603,6 +613,127 @@ TEST_F(FrameTest, TheTitleIsThePagesOrItsAddressNeverAFrames) {
   ASSERT_TRUE(PumpUntil([&] { return titles().size() >= 3; }));
   Barrier();
   EXPECT_EQ(titles(), (Log{"start.test/", "Caf\xC3\xA9 \xE2\x80\x94 one", "start.test/"}));
+}
+
+// A frame's worlds as the engine keeps them for the report channel: each world of a name has
+// one context per document, and a take answers with what the world queued.
+class ReportTest : public FrameTest {
+ protected:
+  static nlohmann::json Batch(std::vector<nlohmann::json> reports, int dropped = 0) {
+    nlohmann::json payloads = nlohmann::json::array();
+    for (const nlohmann::json& report : reports) payloads.push_back(report.dump());
+    return {
+        {"result", {{"type", "object"}, {"value", {{"reports", payloads}, {"dropped", dropped}}}}}};
+  }
+  static nlohmann::json Title(const std::string& title) {
+    return {{"kind", "title"}, {"title", title}};
+  }
+  static nlohmann::json ContextGone() {
+    return {{"error", {{"code", -32000}, {"message", "Cannot find context with specified id"}}}};
+  }
+  // Every world of the page observer is context 5; waits and takes are answered in turn from
+  // |waits| and |takes|, then waits stay pending and takes find the context gone.
+  void AnswerReports(std::vector<nlohmann::json> waits, std::vector<nlohmann::json> takes = {}) {
+    engine_.AnswerWith("Page.createIsolatedWorld", [](const testing::SentCommand& command) {
+      return command.params.value("worldName", "") == "cefrt-page"
+                 ? nlohmann::json{{"executionContextId", 5}}
+                 : ContextGone();
+    });
+    engine_.AnswerWith("Runtime.evaluate",
+                       [waits = std::move(waits), takes = std::move(takes), next_wait = size_t{0},
+                        next_take = size_t{0}](const testing::SentCommand& command) mutable {
+                         if (!command.params.contains("contextId")) return nlohmann::json::object();
+                         if (command.params.value("awaitPromise", false)) {
+                           return next_wait < waits.size() ? waits[next_wait++] : nlohmann::json();
+                         }
+                         return next_take < takes.size() ? takes[next_take++] : ContextGone();
+                       });
+  }
+  Log Titles() const {
+    Log out;
+    for (const auto& line : load_client_->log_) {
+      if (line.rfind("title ", 0) == 0) out.push_back(line.substr(6));
+    }
+    return out;
+  }
+};
+
+TEST_F(ReportTest, EachNewDocumentsReportsAreTakenFromItsWorldUntilTheDocumentGoes) {
+  AnswerReports({Batch({Title("one"), Title("two")}), Batch({Title("three")}, 3), ContextGone()});
+  ::testing::internal::CaptureStderr();
+  CefRefPtr<BrowserImpl> browser = Started();
+  ASSERT_TRUE(PumpUntil([&] { return Titles().size() >= 3; }));
+  // The third take finds the document gone: no more are asked for.
+  ASSERT_TRUE(PumpUntil([&] { return engine_.Commands("Runtime.evaluate", "S1").size() >= 4; }));
+  Barrier();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Titles(), (Log{"one", "two", "three"}));
+  const std::vector<testing::SentCommand> worlds = engine_.Commands("Page.createIsolatedWorld");
+  ASSERT_EQ(worlds.size(), 1u);
+  EXPECT_EQ(worlds[0].params["frameId"], "T1");
+  size_t takes = 0;
+  for (const testing::SentCommand& command : engine_.Commands("Runtime.evaluate", "S1")) {
+    if (command.params.value("contextId", 0) == 5) ++takes;
+  }
+  EXPECT_EQ(takes, 3u);
+  EXPECT_TRUE(engine_.Commands("Runtime.enable").empty());
+  // Once, and the page's own words are not in it.
+  EXPECT_NE(said.find("oldest were dropped"), std::string::npos) << said;
+  EXPECT_EQ(said.find("oldest were dropped"), said.rfind("oldest were dropped"));
+}
+
+TEST_F(ReportTest, ALoadWaitsForTheStatusItsDocumentReportedBeforeIt) {
+  // The waiting take gets nothing before the load; the load's own take finds the report.
+  AnswerReports({}, {Batch({nlohmann::json{{"kind", "document"}, {"status", 404}}})});
+  CefRefPtr<BrowserImpl> browser = Started();
+  Loaded();
+  ASSERT_TRUE(PumpUntil([&] { return load_client_->log_.back().rfind("end ", 0) == 0; }));
+  EXPECT_EQ(load_client_->log_.back(), "end 404");
+  // Known now: the next load of the document goes on without asking.
+  const size_t asked = engine_.Commands("Page.createIsolatedWorld").size();
+  Loaded();
+  ASSERT_TRUE(PumpUntil([&] {
+    return load_client_->log_.size() >= 2 &&
+           load_client_->log_[load_client_->log_.size() - 2] == "end 404";
+  }));
+  EXPECT_EQ(engine_.Commands("Page.createIsolatedWorld").size(), asked);
+}
+
+TEST_F(ReportTest, ACommitBehindALoadThatWaitsForItsReportsWaitsToo) {
+  AnswerReports({}, {Batch({nlohmann::json{{"kind", "document"}, {"status", 200}}})});
+  CefRefPtr<BrowserImpl> browser = Started();
+  engine_.HoldReplies("Page.createIsolatedWorld");
+  Loaded();
+  Navigated("https://start.test/next");
+  Barrier();
+  const auto index_of = [&](const std::string& line) {
+    const Log& log = load_client_->log_;
+    return std::find(log.begin(), log.end(), line) - log.begin();
+  };
+  EXPECT_EQ(index_of("start T1 https://start.test/next"), load_client_->log_.size());
+  engine_.ReleaseReplies();
+  ASSERT_TRUE(
+      PumpUntil([&] { return index_of("start T1 https://start.test/next") < load_client_->log_.size(); }));
+  // The first document's end, with its status, then the next document's start.
+  EXPECT_LT(index_of("end 200"), index_of("start T1 https://start.test/next"));
+}
+
+TEST_F(ReportTest, ALaterSessionsFramesThereAlreadyAreAskedForTheirWorlds) {
+  engine_.AnswerWith("Page.getFrameTree", [](const testing::SentCommand&) {
+    return nlohmann::json{
+        {"frameTree",
+         {{"frame", {{"id", "frame-1"}}}, {"childFrames", {{{"frame", {{"id", "inner"}}}}}}}}};
+  });
+  CefRefPtr<BrowserImpl> browser = Started();
+  AttachUntilStarted("F1", "frame-1", "iframe", "S1");
+  ASSERT_TRUE(
+      PumpUntil([&] { return engine_.Commands("Page.createIsolatedWorld", "F1").size() >= 2; }));
+  std::vector<std::string> frames;
+  for (const testing::SentCommand& command : engine_.Commands("Page.createIsolatedWorld", "F1")) {
+    frames.push_back(command.params.value("frameId", ""));
+    EXPECT_EQ(command.params.value("worldName", ""), "cefrt-page");
+  }
+  EXPECT_EQ(frames, (std::vector<std::string>{"frame-1", "inner"}));
 }
 
 // Swallows F12, passes the rest, takes what the page leaves; counts every call.

@@ -1,7 +1,7 @@
-"""A page that makes the engine send messages over the DevTools pipe's bound (a 20 MB console
-message, a 20 MB error, a paused request with a 20 MB upload) does not end the shell: it says
-once per kind that the message was cut, the upload reaches the server whole, and the page goes
-on working."""
+"""A page that makes the engine send messages over the DevTools pipe's bound (a paused request
+with a 20 MB upload) does not end the shell: it says once per kind that the message was cut,
+the upload reaches the server whole, and the page goes on working. Its 20 MB console message
+and 20 MB error never reach the shell at all: no console output is asked of the engine."""
 
 import re
 
@@ -50,9 +50,9 @@ class OversizeTest(E2ETestCase):
         self.assertIsNone(run.poll(), "the shell exited; stderr:\n" + run.stderr()[-3000:])
         own = shell_messages(run.stderr())
         cut = [l for l in own if re.search(r"the body of an oversized \S+ \([\d.]+ MB\) was cut", l)]
-        for method in ("Runtime.consoleAPICalled", "Fetch.requestPaused"):
-            self.assertTrue([l for l in cut if method in l],
-                            "no line says a %s was cut; stderr:\n%s" % (method, "\n".join(own)))
+        self.assertTrue([l for l in cut if "Fetch.requestPaused" in l],
+                        "no line says a Fetch.requestPaused was cut; stderr:\n%s" % "\n".join(own))
+        self.assertFalse([l for l in own if "Runtime." in l], "\n".join(own))
         self.assertEqual(len(cut), len(set(cut)), "a method was said more than once")
         self.assertFalse([l for l in own if "closing the connection" in l], "\n".join(own))
 

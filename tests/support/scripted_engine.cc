@@ -31,6 +31,13 @@ void ScriptedEngine::Answer() {
         if (method == command.method) answer = answerer(command);
       }
     }
+    if (answer.is_null()) {
+      // Left unanswered, as an evaluation waiting for a promise that never settles.
+      std::lock_guard<std::mutex> lock(mu_);
+      commands_.push_back(std::move(command));
+      cv_.notify_all();
+      continue;
+    }
     {
       std::lock_guard<std::mutex> lock(write_mu_);
       nlohmann::json reply = {{"id", message->value("id", 0)}};

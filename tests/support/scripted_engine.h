@@ -36,7 +36,8 @@ class ScriptedEngine {
 
   // Each later command of |method| is answered with what |answer| makes of it: an object with
   // an "error" member is sent as the error, anything else as the result. Call before the
-  // commands come; every other command gets an empty result.
+  // commands come; every other command gets an empty result. A null answer is no answer: the
+  // command stays pending for good.
   using Answerer = std::function<nlohmann::json(const SentCommand&)>;
   void AnswerWith(const std::string& method, Answerer answer);
 

@@ -3,21 +3,19 @@
 #include "cef/browser/hooks/context_menu_hook.h"
 #include "cef/browser/hooks/key_hook.h"
 #include "cef/browser/hooks/page_observer_hook.h"
-#include "cef/devtools/commands.h"
 
 namespace cefrt {
 
-void InstallClientHooks(const devtools::Session& session, CefRefPtr<CefClient> client,
-                        HookDocuments documents) {
-  const bool menus = WantsContextMenus(client);
-  const bool reports = WantsPageReports(client);
-  const bool keys = WantsKeys(client);
-  if (!menus && !reports && !keys) return;
-  // The engine delivers no binding call of the session until its runtime domain is on.
-  devtools::commands::EnableRuntime(session);
-  if (menus) InstallContextMenuHook(session, documents);
-  if (reports) InstallPageObserver(session, documents);
-  if (keys) InstallKeyHook(session, documents);
+std::vector<ReportChannel> InstallClientHooks(const devtools::Session& session,
+                                              CefRefPtr<CefClient> client,
+                                              HookDocuments documents) {
+  // No runtime domain: with it on, the engine would send every console call of the page, and
+  // a page that logs without pause would grow the engine's queue for the pipe without bound.
+  std::vector<ReportChannel> channels;
+  if (WantsContextMenus(client)) channels.push_back(InstallContextMenuHook(session, documents));
+  if (WantsPageReports(client)) channels.push_back(InstallPageObserver(session, documents));
+  if (WantsKeys(client)) channels.push_back(InstallKeyHook(session, documents));
+  return channels;
 }
 
 }  // namespace cefrt

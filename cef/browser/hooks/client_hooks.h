@@ -2,17 +2,19 @@
 #ifndef CEF_BROWSER_HOOKS_CLIENT_HOOKS_H_
 #define CEF_BROWSER_HOOKS_CLIENT_HOOKS_H_
 
+#include <vector>
+
 #include "cef/browser/hooks/hook_documents.h"
+#include "cef/browser/hooks/report_channel.h"
 #include "cef/devtools/session.h"
 #include "include/cef_client.h"
 
 namespace cefrt {
 
 // Installs the context-menu hook, the page observer and the key hook as far as |client| has
-// handlers for them, with the session's runtime domain turned on once for their bindings.
-// UI thread.
-void InstallClientHooks(const devtools::Session& session, CefRefPtr<CefClient> client,
-                        HookDocuments documents);
+// handlers for them; returns their report channels. UI thread.
+std::vector<ReportChannel> InstallClientHooks(const devtools::Session& session,
+                                              CefRefPtr<CefClient> client, HookDocuments documents);
 
 }  // namespace cefrt
 

@@ -65,11 +65,12 @@ void FillDefaultMenu(CefRefPtr<CefContextMenuParams> params, CefRefPtr<CefMenuMo
 
 }  // namespace
 
-void InstallContextMenuHook(const devtools::Session& session, HookDocuments documents) {
-  devtools::commands::AddBinding(session, kBinding, kWorld);
+ReportChannel InstallContextMenuHook(const devtools::Session& session, HookDocuments documents) {
+  ReportChannel channel = OpenReportChannel(session, kBinding, kWorld, documents);
   static const std::string script = WithTextCut(kHookScript);
   devtools::commands::AddScriptToEvaluateOnNewDocument(session, script, kWorld,
                                                         documents == HookDocuments::kAlsoCurrent);
+  return channel;
 }
 
 bool IsContextMenuReport(const devtools::Event& event) {

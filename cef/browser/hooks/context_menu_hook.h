@@ -4,6 +4,7 @@
 #define CEF_BROWSER_HOOKS_CONTEXT_MENU_HOOK_H_
 
 #include "cef/browser/hooks/hook_documents.h"
+#include "cef/browser/hooks/report_channel.h"
 #include "cef/devtools/protocol.h"
 #include "cef/devtools/session.h"
 #include "include/cef_browser.h"
@@ -16,8 +17,8 @@ namespace cefrt {
 // The listener is registered before any page script runs, so pages cannot get ahead of it.
 // |documents| says whether the documents already there get it too: a page still on the
 // runtime's placeholder needs it only from its next document on.
-// Its binding reports only once the session's runtime domain is on (InstallClientHooks).
-void InstallContextMenuHook(const devtools::Session& session, HookDocuments documents);
+// Its reports go through the channel it returns (report_channel.h).
+ReportChannel InstallContextMenuHook(const devtools::Session& session, HookDocuments documents);
 
 // True for the hook's reports (Runtime.bindingCalled).
 bool IsContextMenuReport(const devtools::Event& event);

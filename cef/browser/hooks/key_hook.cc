@@ -64,11 +64,12 @@ bool WantsKeys(CefRefPtr<CefClient> client) {
   return client && client->GetKeyboardHandler();
 }
 
-void InstallKeyHook(const devtools::Session& session, HookDocuments documents) {
-  devtools::commands::AddBinding(session, kBinding, kWorld);
+ReportChannel InstallKeyHook(const devtools::Session& session, HookDocuments documents) {
+  ReportChannel channel = OpenReportChannel(session, kBinding, kWorld, documents);
   static const std::string script = HookScript();
   devtools::commands::AddScriptToEvaluateOnNewDocument(session, script, kWorld,
                                                         documents == HookDocuments::kAlsoCurrent);
+  return channel;
 }
 
 void RefuseKeyboardLock(const devtools::Session& session, HookDocuments documents) {

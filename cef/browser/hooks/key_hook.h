@@ -6,6 +6,7 @@
 #define CEF_BROWSER_HOOKS_KEY_HOOK_H_
 
 #include "cef/browser/hooks/hook_documents.h"
+#include "cef/browser/hooks/report_channel.h"
 #include "cef/devtools/protocol.h"
 #include "cef/devtools/session.h"
 #include "include/cef_client.h"
@@ -18,8 +19,8 @@ bool WantsKeys(CefRefPtr<CefClient> client);
 // Installs the after-the-page listener in an isolated world of every frame of the session's
 // target, now and after each navigation, before any page script runs.
 // |documents|: see HookDocuments.
-// Its binding reports only once the session's runtime domain is on (InstallClientHooks).
-void InstallKeyHook(const devtools::Session& session, HookDocuments documents);
+// Its reports go through the channel it returns (report_channel.h).
+ReportChannel InstallKeyHook(const devtools::Session& session, HookDocuments documents);
 
 // Removes the Keyboard Lock API from every frame of the session's target, before any page
 // script runs: a page holding the lock would get keys past the native filter.

@@ -55,11 +55,12 @@ std::string ObserverScript() {
 
 }  // namespace
 
-void InstallPageObserver(const devtools::Session& session, HookDocuments documents) {
-  devtools::commands::AddBinding(session, kBinding, kWorld);
+ReportChannel InstallPageObserver(const devtools::Session& session, HookDocuments documents) {
+  ReportChannel channel = OpenReportChannel(session, kBinding, kWorld, documents);
   static const std::string script = ObserverScript();
   devtools::commands::AddScriptToEvaluateOnNewDocument(session, script, kWorld,
                                                         documents == HookDocuments::kAlsoCurrent);
+  return channel;
 }
 
 const char* PageObserverWorld() {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cef/browser/hooks/hook_documents.h"
+#include "cef/browser/hooks/report_channel.h"
 #include "cef/devtools/protocol.h"
 #include "cef/devtools/session.h"
 #include "include/cef_client.h"
@@ -28,8 +29,8 @@ struct PageReport {
 // navigation; the title is reported by the main frame only.
 // |documents| says whether the documents already there get it too: a page still on the
 // runtime's placeholder needs it only from its next document on.
-// Its binding reports only once the session's runtime domain is on (InstallClientHooks).
-void InstallPageObserver(const devtools::Session& session, HookDocuments documents);
+// Its reports go through the channel it returns (report_channel.h).
+ReportChannel InstallPageObserver(const devtools::Session& session, HookDocuments documents);
 
 // The observer's world: its execution contexts carry this name.
 const char* PageObserverWorld();

@@ -61,6 +61,8 @@ BrowserImpl::BrowserImpl(BrowserServices& services, int identifier, CefRefPtr<Ce
       owner_(owner),
       frames_(this),
       frame_events_(this, frames_, services.placeholder_url),
+      hook_reports_(std::make_shared<HookReports>(
+          services.ui, [this](const devtools::Event& event) { OnHookEvent(event); })),
       hang_watch_(services.ui, HangHooks(), services.unresponsive_after_ms,
                   services.hang_probe_interval_ms) {}
 
@@ -143,7 +145,12 @@ void BrowserImpl::AttachPage(const devtools::Session& session, std::string targe
   // The page is still on the placeholder, which needs no hooks: running them there would
   // hold the renderer, and with it the start address's request, for some 15 ms.
   // (The keyboard-lock refusal is every frame's, put in when the session started.)
-  InstallClientHooks(session, client_, HookDocuments::kNewOnly);
+  InstallHooks(session, HookDocuments::kNewOnly);
+}
+
+void BrowserImpl::InstallHooks(const devtools::Session& session, HookDocuments documents) {
+  CEFRT_REQUIRE_UI(services_.ui);
+  hook_reports_->Watch(session, InstallClientHooks(session, client_, documents), documents);
 }
 
 void BrowserImpl::SetNativeWindow(x11::WindowId window) {
@@ -321,6 +328,10 @@ bool BrowserImpl::FromPage(const devtools::Event& event) const {
 }
 
 void BrowserImpl::OnFrameNavigated(const devtools::Event& event) {
+  if (lifecycle_held_) {
+    held_events_.push_back(event);
+    return;
+  }
   const nlohmann::json& frame = devtools::ObjectField(event.params, "frame");
   const std::string url = devtools::StringField(frame, "url");
   if (FromPage(event) && !frame.contains("parentId") && url != services_.placeholder_url) {
@@ -331,9 +342,46 @@ void BrowserImpl::OnFrameNavigated(const devtools::Event& event) {
     if (!has_document_.exchange(true)) history_reset_pending_ = true;
   }
   frame_events_.OnFrameNavigated(event);
+  if (url != services_.placeholder_url) {
+    hook_reports_->OnDocument(devtools::Session(services_.connection, event.session_id),
+                              devtools::StringField(frame, "id"));
+  }
 }
 
 void BrowserImpl::OnLifecycleEvent(const devtools::Event& event) {
+  if (lifecycle_held_) {
+    held_events_.push_back(event);
+    return;
+  }
+  const std::string frame_id = devtools::StringField(event.params, "frameId");
+  if (devtools::StringField(event.params, "name") != "load" ||
+      !frame_events_.AwaitsStatus(frame_id)) {
+    return TakeLifecycleEvent(event);
+  }
+  // The commits and lifecycle events after it wait too, so that each is taken in the state
+  // the engine sent it in.
+  lifecycle_held_ = true;
+  hook_reports_->AfterReports(devtools::Session(services_.connection, event.session_id),
+                              frame_id, [this, event] {
+                                if (!closing()) TakeLifecycleEvent(event);
+                                lifecycle_held_ = false;
+                                TakeHeldEvents();
+                              });
+}
+
+void BrowserImpl::TakeHeldEvents() {
+  while (!lifecycle_held_ && !held_events_.empty() && !closing()) {
+    const devtools::Event next = std::move(held_events_.front());
+    held_events_.pop_front();
+    if (next.method == "Page.frameNavigated") {
+      OnFrameNavigated(next);
+    } else {
+      OnLifecycleEvent(next);
+    }
+  }
+}
+
+void BrowserImpl::TakeLifecycleEvent(const devtools::Event& event) {
   frame_events_.OnLifecycleEvent(event);
   if (!FromPage(event)) return;
   // The browser's loading state is the main frame's; before its first commit its id is the
@@ -373,6 +421,13 @@ void BrowserImpl::OnDialogClosed(const devtools::Event& event) {
                      result->is_boolean() && result->get<bool>();
   // The user stayed: the next TryCloseBrowser asks the engine again.
   if (!leave && life_ == BrowserLife::kCloseAsked) life_ = BrowserLife::kOpen;
+}
+
+void BrowserImpl::OnHookEvent(const devtools::Event& event) {
+  if (closing()) return;
+  if (event.method == "Runtime.bindingCalled") return OnBindingCalled(event);
+  if (event.method == "Runtime.executionContextCreated") frame_events_.OnContextCreated(event);
+  if (event.method == "Runtime.executionContextDestroyed") frame_events_.OnContextDestroyed(event);
 }
 
 void BrowserImpl::OnBindingCalled(const devtools::Event& event) {

@@ -3,11 +3,15 @@
 #define CEF_BROWSER_PAGE_BROWSER_IMPL_H_
 
 #include <atomic>
+#include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "cef/browser/hooks/hook_documents.h"
+#include "cef/browser/hooks/hook_reports.h"
 #include "cef/browser/keys/passed_keys.h"
 #include "cef/browser/page/browser_owner.h"
 #include "cef/browser/page/browser_services.h"
@@ -65,6 +69,10 @@ class BrowserImpl : public CefBrowser {
   BrowserServices& services() const { return services_; }
   // UI thread.
   FrameEvents& frame_events() { return frame_events_; }
+  HookReports& hook_reports() { return *hook_reports_; }
+  // Installs the hooks the client's handlers need into |session|'s frames, and takes their
+  // reports. UI thread.
+  void InstallHooks(const devtools::Session& session, HookDocuments documents);
   CefRefPtr<CefClient> client() const { return client_; }
   cef_runtime_style_t runtime_style() const { return runtime_style_; }
   BrowserOwner* owner() const { return owner_; }
@@ -146,6 +154,12 @@ class BrowserImpl : public CefBrowser {
   // Engine events, UI thread, while the browser is not closing (the router sees to that).
   void OnFrameNavigated(const devtools::Event& event);
   void OnLifecycleEvent(const devtools::Event& event);
+  // A load waits until the reports its document made before it (its HTTP status among them)
+  // have come; later commits and lifecycle events wait behind it.
+  void TakeLifecycleEvent(const devtools::Event& event);
+  void TakeHeldEvents();
+  // What the hooks' reports bring: reports, and the worlds they come from.
+  void OnHookEvent(const devtools::Event& event);
   // A hook's report, to the hook's taker by a table.
   void OnBindingCalled(const devtools::Event& event);
   void OnPageReport(const devtools::Event& event);
@@ -183,6 +197,9 @@ class BrowserImpl : public CefBrowser {
   std::string main_frame_id_;
   FrameTable frames_;
   FrameEvents frame_events_;
+  std::shared_ptr<HookReports> hook_reports_;
+  bool lifecycle_held_ = false;
+  std::deque<devtools::Event> held_events_;  // commits and lifecycle events
   std::atomic<x11::WindowId> native_window_{0};
   std::atomic<bool> loading_{false};
   std::atomic<bool> has_document_{false};

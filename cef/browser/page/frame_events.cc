@@ -92,6 +92,11 @@ void FrameEvents::OnLifecycleEvent(const devtools::Event& event) {
   }
 }
 
+bool FrameEvents::AwaitsStatus(const std::string& frame_id) const {
+  CefRefPtr<FrameImpl> frame = frames_.Get(frame_id);
+  return frame && !frame->url().empty() && status_.count(frame_id) == 0;
+}
+
 void FrameEvents::OnContextCreated(const devtools::Event& event) {
   const nlohmann::json& context = devtools::ObjectField(event.params, "context");
   if (devtools::StringField(context, "name") != PageObserverWorld()) return;

@@ -44,6 +44,8 @@ class FrameEvents {
   void OnEngineTitle(const std::string& title, const std::string& url);
   // A session of the browser went; its frames go with it.
   void OnSessionGone(const std::string& session_id);
+  // Whether the frame shows a document this browser reports whose HTTP status has not come.
+  bool AwaitsStatus(const std::string& frame_id) const;
 
  private:
   using ContextKey = std::pair<std::string, int>;  // session, execution context

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "cef/browser/hooks/client_hooks.h"
 #include "cef/browser/hooks/exit_hook.h"
 #include "cef/browser/hooks/key_hook.h"
 #include "cef/browser/hooks/window_api_refusal.h"
@@ -53,7 +52,7 @@ void SessionSetUp::Start(const devtools::Session& session, const SessionEntry& e
     // A frame of a browser that shows context menus gets the hook before it runs; a page
     // gets it when a browser takes it over.
     CefRefPtr<BrowserImpl> owner = sessions_.OwnerOf(session.id());
-    if (owner) InstallClientHooks(session, owner->client(), HookDocuments::kAlsoCurrent);
+    if (owner) owner->InstallHooks(session, HookDocuments::kAlsoCurrent);
     RefuseKeyboardLock(session, documents);
     RefuseWindowApis(session, documents);
   }

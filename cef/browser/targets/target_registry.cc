@@ -81,6 +81,7 @@ void TargetRegistry::OnDetached(const devtools::Event& event) {
     } else {
       // An out-of-process frame's: its frames go with it.
       owner->frame_events().OnSessionGone(session_id);
+      owner->hook_reports().OnSessionGone(session_id);
     }
   });
 }
