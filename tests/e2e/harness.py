@@ -31,6 +31,7 @@ from processes import (CHROMIUM, all_pids, alive, children, cmdline,  # noqa: E4
 from xdisplay import SCREEN_H, SCREEN_W, Display, Image  # noqa: E402,F401
 
 QUINTAR_BIN = os.environ.get("QUINTAR_BIN", "/work/main/build/quintar")
+TITLE_WATCH_BIN = os.environ.get("TITLE_WATCH_BIN", "")
 
 # Generous against a loaded machine (ctest -j), still well inside a test's 30 s.
 WINDOW_TIMEOUT = float(os.environ.get("QUINTAR_E2E_WINDOW_TIMEOUT", "20"))
@@ -93,6 +94,56 @@ def diff_trees(before, after):
         if before[p] != after[p] and before[p][0] == "file":
             lines.append("changed: %s" % p)
     return lines
+
+
+class TitleWatch:
+    """Every title any window on |display| is given from now on, in order, as (ms, window,
+    title): the documents a window showed, however briefly."""
+
+    def __init__(self, display):
+        if not TITLE_WATCH_BIN:
+            raise AssertionError("TITLE_WATCH_BIN is not set")
+        self.events = []
+        self.changed = threading.Condition()
+        env = dict(os.environ, DISPLAY=display.name)
+        self.proc = subprocess.Popen([TITLE_WATCH_BIN], env=env, stdout=subprocess.PIPE,
+                                     stdin=subprocess.DEVNULL, text=True, errors="replace")
+        assert self.proc.stdout.readline().strip() == "ready"
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.proc.stdout:
+            ms, _, window, title = (line.rstrip("\n").split(" ", 3) + [""])[:4]
+            with self.changed:
+                self.events.append((float(ms), window, title))
+                self.changed.notify_all()
+
+    def titles(self, window=None):
+        """The titles in order, repeats of the same title on the same window dropped."""
+        with self.changed:
+            events = list(self.events)
+        seen = []
+        last = {}
+        for _, w, title in events:
+            if (window is None or int(w, 16) == window) and last.get(w) != title:
+                seen.append(title)
+            last[w] = title
+        return seen
+
+    def wait_for(self, predicate, timeout):
+        """The first title for which |predicate| holds, waiting up to |timeout| s."""
+        deadline = time.monotonic() + timeout
+        with self.changed:
+            while True:
+                found = [t for _, _, t in self.events if predicate(t)]
+                left = deadline - time.monotonic()
+                if found or left <= 0:
+                    return found[0] if found else None
+                self.changed.wait(left)
+
+    def stop(self):
+        self.proc.kill()
+        self.proc.wait(5)
 
 
 # -- runs of the binary --------------------------------------------------------------------
