@@ -16,6 +16,9 @@ packages=(
   g++-mingw-w64-x86-64-posix googletest wine64  # the Windows build and its tests under Wine
   clang libclang-rt-14-dev  # the sanitizer builds and the fuzz targets (libFuzzer)
 )
+# The error table's check fetches its list with npm: Debian 12's nodejs brings none, while a
+# nodejs that carries its own (NodeSource's) conflicts with Debian's npm package.
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
