@@ -9,6 +9,7 @@ python3 stdlib only. Every process started here is ended by PID in teardown.
 import hashlib
 import os
 import re
+import shlex
 import shutil
 import signal
 import subprocess
@@ -369,8 +370,20 @@ class E2ETestCase(unittest.TestCase):
         """A stand-in engine binary (for CEF_ENGINE_PATH) that runs |prelude| and then the real
         engine with |switches| added: what the runtime keeps from the engine, put back by a test."""
         path = os.path.join(self._work, name)
+        log = shlex.quote(os.path.join(self._work, name + "-engine.log"))
         with open(path, "w") as f:
-            f.write('#!/bin/sh\n%sexec %s %s "$@"\n' % (prelude, CHROMIUM, switches))
+            f.write('#!/bin/sh\n%sexec %s %s "$@" 2>>%s\n' % (prelude, CHROMIUM, switches, log))
+        os.chmod(path, 0o755)
+        return path
+
+    def logged_engine(self, label):
+        """The engine as the runtime starts it, with its own log (its stderr, which the runtime
+        sends nowhere) kept for the test's artifacts."""
+        path = os.path.join(self._work, label + "-engine")
+        log = shlex.quote(os.path.join(self._work, label + "-engine.log"))
+        with open(path, "w") as f:
+            # The shell's PWD is no variable the runtime hands the engine.
+            f.write('#!/bin/sh\nunset PWD\nexec %s "$@" 2>>%s\n' % (CHROMIUM, log))
         os.chmod(path, 0o755)
         return path
 
@@ -385,8 +398,11 @@ class E2ETestCase(unittest.TestCase):
         if display:
             e["DISPLAY"] = self.display.name
         e.update(env or {})
-        workdir = tempfile.mkdtemp(prefix="run%d-" % len(self.runs), dir=self._work)
-        run = Run(argv, e, workdir, "run%d" % len(self.runs))
+        label = "run%d" % len(self.runs)
+        if "CEF_ENGINE_PATH" not in e and not os.environ.get("CEF_ENGINE_LOG"):
+            e["CEF_ENGINE_PATH"] = self.logged_engine(label)
+        workdir = tempfile.mkdtemp(prefix=label + "-", dir=self._work)
+        run = Run(argv, e, workdir, label)
         self.runs.append(run)
         return run
 
@@ -485,21 +501,42 @@ class E2ETestCase(unittest.TestCase):
         failed = self._failed()
         dest = os.path.join(artifacts_root(), self.id())
         try:
+            # Every test keeps its runs' output and the engine's logs; a failed one its
+            # screenshots, windows and requests too.
             if failed:
                 self._save_artifacts(dest)
-            elif os.path.isdir(dest):
-                shutil.rmtree(dest, ignore_errors=True)
+            else:
+                self._save_logs(dest)
         finally:
             for run in self.runs:
                 run.kill_all()
             wait_until(lambda: not self.top_levels(), 3)
             shutil.rmtree(self._work, ignore_errors=True)
 
-    def _save_artifacts(self, dest):
+    def _save_logs(self, dest):
+        """Each run's stdout and stderr and each engine log of the test into |dest|, made
+        afresh; False when it cannot be made."""
         try:
             shutil.rmtree(dest, ignore_errors=True)
             os.makedirs(dest, exist_ok=True)
         except OSError:
+            return False
+        for run in self.runs:
+            for src, name in ((run.out_path, "stdout.txt"), (run.err_path, "stderr.txt")):
+                try:
+                    shutil.copy(src, os.path.join(dest, run.label + "-" + name))
+                except OSError:
+                    pass
+        for name in os.listdir(self._work):
+            if name.endswith("-engine.log"):
+                try:
+                    shutil.copy(os.path.join(self._work, name), os.path.join(dest, name))
+                except OSError:
+                    pass
+        return True
+
+    def _save_artifacts(self, dest):
+        if not self._save_logs(dest):
             return
         if self.last_screenshot and os.path.exists(self.last_screenshot):
             shutil.copy(self.last_screenshot, os.path.join(dest, "last-screenshot.png"))
@@ -513,11 +550,6 @@ class E2ETestCase(unittest.TestCase):
             f.write(self.site.dump() + "\n")
         for run in self.runs:
             base = os.path.join(dest, run.label)
-            for src, name in ((run.out_path, "stdout.txt"), (run.err_path, "stderr.txt")):
-                try:
-                    shutil.copy(src, base + "-" + name)
-                except OSError:
-                    pass
             with open(base + "-processes.txt", "w") as f:
                 f.write("argv: %r\nexit: %r\nengine: %r window: %r private dir: %r\n"
                         % (run.argv, run.poll(), run.engine_pid,

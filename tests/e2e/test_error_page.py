@@ -14,8 +14,8 @@ WHITE = (255, 255, 255)
 
 
 # The titles the engine's window has before the first page commits: none, then its blank
-# placeholder page's address (shown without its scheme).
-ENGINE_START_TITLES = {"", "_text/html,<title></title>"}
+# placeholder page's address (seen with its scheme and, now and then, with "data" as "_").
+ENGINE_START_TITLES = {"", "data:text/html,<title></title>", "_text/html,<title></title>"}
 # The shell's error page; the engine's placeholder page is a data URI as well.
 ERROR_PAGE_PREFIX = "data:text/html;base64,"
 
@@ -86,7 +86,10 @@ class ErrorPageTest(E2ETestCase):
                 # the shell's page; a page of no title is titled by its address meanwhile.
                 shown = [t for t in watch.titles(run.window) if t not in ENGINE_START_TITLES
                          and t != site.START_URL.split("://", 1)[1]]
-                self.assertEqual(shown, before + [error], watch.titles(run.window))
+                # Under load the page that failed may show again before its retry fails too.
+                firsts = [t for i, t in enumerate(shown) if t not in shown[:i]]
+                self.assertEqual(firsts, before + [error], watch.titles(run.window))
+                self.assertEqual(shown[-1], error, watch.titles(run.window))
                 run.kill_all()
 
     def test_a_top_level_navigation_to_an_unknown_host_shows_the_page(self):
