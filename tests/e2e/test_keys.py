@@ -32,6 +32,10 @@ KEYS_PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>keys</tit
   addEventListener('blur', () => send('/blur', {}));
   addEventListener('resize', () => send('/view', {dpr: devicePixelRatio, w: innerWidth}));
   addEventListener('load', () => send('/loaded', {}));
+  // Once the page has the keyboard: from then on a key typed reaches it.
+  const focusCheck = setInterval(() => {
+    if (document.hasFocus()) { clearInterval(focusCheck); send('/focused', {}); }
+  }, 20);
   // q opens a native dialog of the engine.
   addEventListener('keydown', (e) => {
     if (e.isTrusted && e.key === 'q') setTimeout(() => { alert('hello'); send('/alert', {}); });
@@ -127,14 +131,15 @@ class KeysPageTest(E2ETestCase):
         self.site.page(site.START_PATH + "keys.html", KEYS_PAGE % {
             "frame": "https://%s/aurelith/keys-frame.html" % other})
         self.site.page("/aurelith/keys-frame.html", FRAME_PAGE % {"host": site.HOST_NAME})
-        for path in ("/key", "/value", "/blur", "/view", "/frame-loaded", "/lock", "/alert"):
+        for path in ("/key", "/value", "/blur", "/view", "/frame-loaded", "/lock", "/alert",
+                     "/focused"):
             self.site.page(path, "", status=204, content_type="text/plain")
         run = self.launch(binary=binary, env=env)
         self.wait_for_request("/loaded", run=run, what="the keys page")
         self.wait_for_request("/frame-loaded", run=run)
         self.wait_for_window(run)
         self.display.x("xdotool", "windowactivate", "--sync", str(run.window))
-        time.sleep(0.5)
+        self.wait_for_request("/focused", run=run, what="the keys page with the keyboard")
         return run
 
     def keys(self, source="page"):
@@ -192,7 +197,9 @@ class KeysPageTest(E2ETestCase):
             d.x("xdotool", *argv)
             d.x("xdotool", "key", "--clearmodifiers", MARKER)
             markers += 1
-            wait_until(lambda: self.keys().count(MARKER) >= markers or effects(), 10)
+            # Polled often and cheaply: the window checks come after.
+            wait_until(lambda: self.keys().count(MARKER) >= markers or run.poll() is not None
+                       or loads() != start[0], 10, 0.01)
             got = self.keys()
             ends = [i for i, k in enumerate(got) if k == MARKER]
             after = ends[-2] + 1 if len(ends) > 1 else 0
