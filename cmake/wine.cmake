@@ -42,7 +42,8 @@ set_tests_properties(wine_prefix_remove PROPERTIES
 # emulator is prepended by CTest; an X display must be set (scripts/with-display.sh).
 function(quintar_add_windows_test name target)
   add_test(NAME ${name} COMMAND ${target} ${ARGN})
+  # A GTEST_SKIP inside the executable shows as a skip of the whole entry, never as a pass.
   set_tests_properties(${name} PROPERTIES
     FIXTURES_REQUIRED wine ENVIRONMENT "${QUINTAR_WINE_ENVIRONMENT}" TIMEOUT 120
-    LABELS windows)
+    SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]" LABELS windows)
 endfunction()

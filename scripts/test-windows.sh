@@ -11,4 +11,4 @@ cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_TOOLCHAIN_FILE="$root/cma
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)"
 cd "$build"
-"$root/scripts/with-display.sh" ctest --output-on-failure -j"${CTEST_JOBS:-4}" "$@"
+"$root/scripts/run-ctest.sh" "build-windows/ under Wine" -j"${CTEST_JOBS:-4}" "$@"

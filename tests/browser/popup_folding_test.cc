@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "cef/browser/page/web_address.h"
 #include "cef/engine/engine_preferences.h"
 
@@ -103,11 +105,25 @@ TEST(EnginePreferencesTest, TheBrowsersOwnWaysOutAreOff) {
   EXPECT_EQ(prefs["download_restrictions"], 3);
   EXPECT_EQ(prefs["plugins"]["always_open_pdf_externally"], true);
   EXPECT_EQ(prefs["policy"]["url_blocklist"], nlohmann::json({"*"}));
-  for (const auto& allowed : prefs["policy"]["url_allowlist"]) {
+  // Web pages and the shell's error page (a data URI) load; nothing of another scheme does.
+  const nlohmann::json& allowlist = prefs["policy"]["url_allowlist"];
+  ASSERT_TRUE(allowlist.is_array());
+  for (const char* needed : {"http://*", "https://*", "data:*"}) {
+    EXPECT_NE(std::find(allowlist.begin(), allowlist.end(), needed), allowlist.end()) << needed;
+  }
+  for (const auto& allowed : allowlist) {
     const std::string pattern = allowed.get<std::string>();
     EXPECT_TRUE(IsWebAddress(pattern)) << pattern << " lets another scheme load";
   }
-  for (const auto& [name, value] : prefs["profile"]["default_content_setting_values"].items()) {
+  // Every setting listed is blocked, and the ones that would prompt or take the screen are listed.
+  const nlohmann::json& settings = prefs["profile"]["default_content_setting_values"];
+  ASSERT_TRUE(settings.is_object());
+  for (const char* needed : {"geolocation", "notifications", "media_stream_mic",
+                             "media_stream_camera", "clipboard", "keyboard_lock", "pointer_lock",
+                             "display_capture", "automatic_downloads", "automatic_fullscreen"}) {
+    EXPECT_TRUE(settings.contains(needed)) << needed << " is not listed";
+  }
+  for (const auto& [name, value] : settings.items()) {
     EXPECT_EQ(value, 2) << name << " is not blocked";
   }
 }

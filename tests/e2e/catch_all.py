@@ -64,6 +64,11 @@ class CatchAll:
         with self._lock:
             return list(self._hosts)
 
+    def wait_for_host(self, timeout):
+        """Whether any host was asked for, waiting up to |timeout| s for the first."""
+        with self._lock:
+            return self._lock.wait_for(lambda: self._hosts, timeout)
+
     def _note(self, host):
         with self._lock:
             self._hosts.append(host)

@@ -9,6 +9,7 @@ python3 stdlib only. Every process started here is ended by PID in teardown.
 import hashlib
 import os
 import re
+import shlex
 import shutil
 import signal
 import subprocess
@@ -31,6 +32,7 @@ from processes import (CHROMIUM, all_pids, alive, children, cmdline,  # noqa: E4
 from xdisplay import SCREEN_H, SCREEN_W, Display, Image  # noqa: E402,F401
 
 QUINTAR_BIN = os.environ.get("QUINTAR_BIN", "/work/main/build/quintar")
+TITLE_WATCH_BIN = os.environ.get("TITLE_WATCH_BIN", "")
 
 # Generous against a loaded machine (ctest -j), still well inside a test's 30 s.
 WINDOW_TIMEOUT = float(os.environ.get("QUINTAR_E2E_WINDOW_TIMEOUT", "20"))
@@ -93,6 +95,56 @@ def diff_trees(before, after):
         if before[p] != after[p] and before[p][0] == "file":
             lines.append("changed: %s" % p)
     return lines
+
+
+class TitleWatch:
+    """Every title any window on |display| is given from now on, in order, as (ms, window,
+    title): the documents a window showed, however briefly."""
+
+    def __init__(self, display):
+        if not TITLE_WATCH_BIN:
+            raise AssertionError("TITLE_WATCH_BIN is not set")
+        self.events = []
+        self.changed = threading.Condition()
+        env = dict(os.environ, DISPLAY=display.name)
+        self.proc = subprocess.Popen([TITLE_WATCH_BIN], env=env, stdout=subprocess.PIPE,
+                                     stdin=subprocess.DEVNULL, text=True, errors="replace")
+        assert self.proc.stdout.readline().strip() == "ready"
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.proc.stdout:
+            ms, _, window, title = (line.rstrip("\n").split(" ", 3) + [""])[:4]
+            with self.changed:
+                self.events.append((float(ms), window, title))
+                self.changed.notify_all()
+
+    def titles(self, window=None):
+        """The titles in order, repeats of the same title on the same window dropped."""
+        with self.changed:
+            events = list(self.events)
+        seen = []
+        last = {}
+        for _, w, title in events:
+            if (window is None or int(w, 16) == window) and last.get(w) != title:
+                seen.append(title)
+            last[w] = title
+        return seen
+
+    def wait_for(self, predicate, timeout):
+        """The first title for which |predicate| holds, waiting up to |timeout| s."""
+        deadline = time.monotonic() + timeout
+        with self.changed:
+            while True:
+                found = [t for _, _, t in self.events if predicate(t)]
+                left = deadline - time.monotonic()
+                if found or left <= 0:
+                    return found[0] if found else None
+                self.changed.wait(left)
+
+    def stop(self):
+        self.proc.kill()
+        self.proc.wait(5)
 
 
 # -- runs of the binary --------------------------------------------------------------------
@@ -318,8 +370,20 @@ class E2ETestCase(unittest.TestCase):
         """A stand-in engine binary (for CEF_ENGINE_PATH) that runs |prelude| and then the real
         engine with |switches| added: what the runtime keeps from the engine, put back by a test."""
         path = os.path.join(self._work, name)
+        log = shlex.quote(os.path.join(self._work, name + "-engine.log"))
         with open(path, "w") as f:
-            f.write('#!/bin/sh\n%sexec %s %s "$@"\n' % (prelude, CHROMIUM, switches))
+            f.write('#!/bin/sh\n%sexec %s %s "$@" 2>>%s\n' % (prelude, CHROMIUM, switches, log))
+        os.chmod(path, 0o755)
+        return path
+
+    def logged_engine(self, label):
+        """The engine as the runtime starts it, with its own log (its stderr, which the runtime
+        sends nowhere) kept for the test's artifacts."""
+        path = os.path.join(self._work, label + "-engine")
+        log = shlex.quote(os.path.join(self._work, label + "-engine.log"))
+        with open(path, "w") as f:
+            # The shell's PWD is no variable the runtime hands the engine.
+            f.write('#!/bin/sh\nunset PWD\nexec %s "$@" 2>>%s\n' % (CHROMIUM, log))
         os.chmod(path, 0o755)
         return path
 
@@ -334,8 +398,11 @@ class E2ETestCase(unittest.TestCase):
         if display:
             e["DISPLAY"] = self.display.name
         e.update(env or {})
-        workdir = tempfile.mkdtemp(prefix="run%d-" % len(self.runs), dir=self._work)
-        run = Run(argv, e, workdir, "run%d" % len(self.runs))
+        label = "run%d" % len(self.runs)
+        if "CEF_ENGINE_PATH" not in e and not os.environ.get("CEF_ENGINE_LOG"):
+            e["CEF_ENGINE_PATH"] = self.logged_engine(label)
+        workdir = tempfile.mkdtemp(prefix=label + "-", dir=self._work)
+        run = Run(argv, e, workdir, label)
         self.runs.append(run)
         return run
 
@@ -434,21 +501,42 @@ class E2ETestCase(unittest.TestCase):
         failed = self._failed()
         dest = os.path.join(artifacts_root(), self.id())
         try:
+            # Every test keeps its runs' output and the engine's logs; a failed one its
+            # screenshots, windows and requests too.
             if failed:
                 self._save_artifacts(dest)
-            elif os.path.isdir(dest):
-                shutil.rmtree(dest, ignore_errors=True)
+            else:
+                self._save_logs(dest)
         finally:
             for run in self.runs:
                 run.kill_all()
             wait_until(lambda: not self.top_levels(), 3)
             shutil.rmtree(self._work, ignore_errors=True)
 
-    def _save_artifacts(self, dest):
+    def _save_logs(self, dest):
+        """Each run's stdout and stderr and each engine log of the test into |dest|, made
+        afresh; False when it cannot be made."""
         try:
             shutil.rmtree(dest, ignore_errors=True)
             os.makedirs(dest, exist_ok=True)
         except OSError:
+            return False
+        for run in self.runs:
+            for src, name in ((run.out_path, "stdout.txt"), (run.err_path, "stderr.txt")):
+                try:
+                    shutil.copy(src, os.path.join(dest, run.label + "-" + name))
+                except OSError:
+                    pass
+        for name in os.listdir(self._work):
+            if name.endswith("-engine.log"):
+                try:
+                    shutil.copy(os.path.join(self._work, name), os.path.join(dest, name))
+                except OSError:
+                    pass
+        return True
+
+    def _save_artifacts(self, dest):
+        if not self._save_logs(dest):
             return
         if self.last_screenshot and os.path.exists(self.last_screenshot):
             shutil.copy(self.last_screenshot, os.path.join(dest, "last-screenshot.png"))
@@ -462,11 +550,6 @@ class E2ETestCase(unittest.TestCase):
             f.write(self.site.dump() + "\n")
         for run in self.runs:
             base = os.path.join(dest, run.label)
-            for src, name in ((run.out_path, "stdout.txt"), (run.err_path, "stderr.txt")):
-                try:
-                    shutil.copy(src, base + "-" + name)
-                except OSError:
-                    pass
             with open(base + "-processes.txt", "w") as f:
                 f.write("argv: %r\nexit: %r\nengine: %r window: %r private dir: %r\n"
                         % (run.argv, run.poll(), run.engine_pid,

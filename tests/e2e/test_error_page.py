@@ -5,7 +5,7 @@ import base64
 import time
 import urllib.parse
 
-from harness import E2ETestCase, site, wait_until
+from harness import E2ETestCase, TitleWatch, site, wait_until
 
 UNKNOWN_HOST = "nowhere.invalid"
 PAGE = ('<html><body bgcolor="white"><h2>Failed to load URL %s with error %s (%d).</h2>'
@@ -13,6 +13,9 @@ PAGE = ('<html><body bgcolor="white"><h2>Failed to load URL %s with error %s (%d
 WHITE = (255, 255, 255)
 
 
+# The titles the engine's window has before the first page commits: none, then its blank
+# placeholder page's address (seen with its scheme and, now and then, with "data" as "_").
+ENGINE_START_TITLES = {"", "data:text/html,<title></title>", "_text/html,<title></title>"}
 # The shell's error page; the engine's placeholder page is a data URI as well.
 ERROR_PAGE_PREFIX = "data:text/html;base64,"
 
@@ -55,6 +58,39 @@ class ErrorPageTest(E2ETestCase):
         self.assertEqual(decode_data_uri(title),
                          PAGE % (site.START_URL, "ERR_CONNECTION_REFUSED", -102))
         self.assertPageIsWhite(self.display.geometry(run.window))
+
+    def test_from_launch_the_window_shows_the_pages_then_the_shells_page_never_the_engines(self):
+        # (what fails, the start page, the address that fails, the engine's error name and code,
+        # the titles the window shows before the error).
+        away = "https://%s/away" % UNKNOWN_HOST
+        going = ("<!doctype html><title>going</title><script>addEventListener('load', () => {"
+                 "fetch('/loaded').then(() => { location = '%s'; }); });</script>" % away)
+        cases = [
+            ("the start host refusing", None, site.START_URL, "ERR_CONNECTION_REFUSED", -102, []),
+            ("a navigation to an unknown host", going, away, "ERR_NAME_NOT_RESOLVED", -105,
+             ["going"]),
+        ]
+        for what, start_page, failed, name, code, before in cases:
+            with self.subTest(what):
+                self.site.clear()
+                if start_page:
+                    self.site.page(site.START_PATH, start_page)
+                watch = TitleWatch(self.display)
+                self.addCleanup(watch.stop)
+                run = self.launch_with(self.site.port if start_page else site.closed_port())
+                error = watch.wait_for(lambda t: t.startswith(ERROR_PAGE_PREFIX), 20)
+                self.assertTrue(error, "no error page; titles: %r" % watch.titles())
+                self.assertEqual(decode_data_uri(error), PAGE % (failed, name, code))
+                self.wait_for_window(run)
+                # The engine's error page would title the window with the failed host before
+                # the shell's page; a page of no title is titled by its address meanwhile.
+                shown = [t for t in watch.titles(run.window) if t not in ENGINE_START_TITLES
+                         and t != site.START_URL.split("://", 1)[1]]
+                # Under load the page that failed may show again before its retry fails too.
+                firsts = [t for i, t in enumerate(shown) if t not in shown[:i]]
+                self.assertEqual(firsts, before + [error], watch.titles(run.window))
+                self.assertEqual(shown[-1], error, watch.titles(run.window))
+                run.kill_all()
 
     def test_a_top_level_navigation_to_an_unknown_host_shows_the_page(self):
         self.site.page(site.START_PATH, "<!doctype html><title>going</title><script>"

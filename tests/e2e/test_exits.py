@@ -12,15 +12,23 @@ import threading
 import time
 import urllib.parse
 
-from harness import E2ETestCase, site, wait_until
+from harness import SCREEN_W, E2ETestCase, site, wait_until
 
 MAP_WATCH_BIN = os.environ.get("MAP_WATCH_BIN", "")
 ARRIVED = "/aurelith/arrived"
 # The engine draws its "press Esc" bubble over a fullscreen page in a window of its own
 # (override-redirect, like a menu). Refusing fullscreen altogether (its profile setting) leaves
 # the page's request unanswered for good, which is worse: the bubble is left alone, measured.
-# Pointer Lock shows the same bubble while the pointer is locked, until Escape.
-SHOWS_ENGINE_BUBBLE = {"fullscreen", "pointer-lock"}
+# Pointer Lock shows the same bubble while the pointer is locked, until Escape. The routes and
+# what the page saw when the bubble is to show.
+SHOWS_ENGINE_BUBBLE = {"fullscreen": "granted", "pointer-lock": "locked"}
+# The bubble as measured: an untitled notification popup of the engine's, about 530 x 51,
+# centred at the top of the screen.
+BUBBLE_PROPERTIES = {"WM_WINDOW_ROLE": '"popup"',
+                     "_NET_WM_WINDOW_TYPE": "_NET_WM_WINDOW_TYPE_NOTIFICATION",
+                     "_NET_WM_NAME": ""}
+BUBBLE_MAX_HEIGHT = 100
+BUBBLE_MAX_TOP = 150
 FAKE_PROGRAMS = ("xdg-open", "xdg-email", "gio", "x-www-browser", "sensible-browser")
 
 # The page of one route: its element fills the window, so a click in the middle hits it.
@@ -50,7 +58,9 @@ ROUTE_PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>%(title)
   setInterval(() => fetch('/aurelith/go?route=%(route)s').then(r => r.text()).then(t => {
     if (t === 'go') location.replace('%(start)s');
   }), 200);
-  addEventListener('load', () => fetch('/loaded?route=%(route)s'));
+  // Once painted: a click from then on reaches the element.
+  addEventListener('load', () => requestAnimationFrame(() => requestAnimationFrame(() =>
+    fetch('/loaded?route=%(route)s'))));
   // A data: page may not fetch from the site (its origin is opaque): it goes on by itself.
   const CREATE_KEY = {challenge: new Uint8Array(16), rp: {name: 'site'},
                       user: {id: new Uint8Array(8), name: 'u', displayName: 'u'},
@@ -339,6 +349,24 @@ class PlainServer:
         self.server.server_close()
 
 
+def is_engine_bubble(display, wid, engine_pid):
+    """Whether |wid| is the engine's fullscreen bubble by its properties (read while shown)."""
+    info = display.x("xwininfo", "-id", wid)
+    props = {}
+    for line in display.x("xprop", "-id", wid).splitlines():
+        name, sep, value = line.partition(" = ")
+        if sep:
+            props[name.split("(")[0]] = value
+    number = lambda label: int(info.split(label, 1)[1].split()[0]) if label in info else -1
+    x, y, w, h = (number("Absolute upper-left X:"), number("Absolute upper-left Y:"),
+                  number("Width:"), number("Height:"))
+    return ("Override Redirect State: yes" in info
+            and all(props.get(k) == v for k, v in BUBBLE_PROPERTIES.items())
+            and props.get("_NET_WM_PID") == str(engine_pid)
+            and 0 < h <= BUBBLE_MAX_HEIGHT and 0 <= y <= BUBBLE_MAX_TOP
+            and abs(x + w // 2 - SCREEN_W // 2) <= 2)
+
+
 def error_page_code(title):
     """The error code the shell's error page names, from the window title (its data URI)."""
     prefix = "data:text/html;base64,"
@@ -437,10 +465,8 @@ class ExitsTest(E2ETestCase):
                 if got is None:
                     problems.append("%s: its page did not load" % name)
                     continue
-            time.sleep(0.3)
             start = time.monotonic() * 1000
             d.x("xdotool", "mousemove", str(cx), str(cy))
-            time.sleep(0.2)
             if modifiers:
                 d.x("xdotool", "keydown", modifiers)
             d.x("xdotool", "mousemove", str(cx + 1), str(cy + 1), "click", mouse)
@@ -451,6 +477,9 @@ class ExitsTest(E2ETestCase):
                 # The error page does not go back to the site: the next route starts anew.
                 self.close(run)
                 run = None
+        # A route that stays may still load a page later: whenever it came, it counts.
+        problems += ["%s: a page was loaded" % name for name, _, _, _, expect in ROUTES
+                     if expect == "stays" and self.arrivals(name)]
         self.assertEqual(problems, [], "routes that led out of the page:\n" + "\n".join(problems))
         with open(record) if os.path.exists(record) else open(os.devnull) as f:
             self.assertEqual(f.read(), "", "programs started outside the engine")
@@ -477,7 +506,6 @@ class ExitsTest(E2ETestCase):
             # The engine's own answer; what it may not do is hang the page or open a window.
             if wait_until(lambda: self.outcome(name), 5) is None:
                 problems.append("%s: the page got no answer" % name)
-            self.display.x("xdotool", "key", "Escape")
         elif isinstance(expect, int):
             title = lambda: self.display.window_title(run.window)
             # The error page is a second load after the refusal: more time under load.
@@ -488,9 +516,8 @@ class ExitsTest(E2ETestCase):
                 problems.append("%s: the error page says %s, not %d" % (
                     name, error_page_code(title()), expect))
         elif expect == "stays":
-            time.sleep(1.5)
-            if self.arrivals(name):
-                problems.append("%s: a page was loaded" % name)
+            # Judged at the end, when every later load of any such route is in.
+            pass
         else:
             allowed = {expect} if isinstance(expect, str) else expect
             got = wait_until(lambda: self.outcome(name), 5)
@@ -500,20 +527,32 @@ class ExitsTest(E2ETestCase):
             detail = self.outcome(name, "detail")
             if detail:
                 sys.stderr.write("%s: %s (%s)\n" % (name, got, detail))
-            if "locked" in allowed:
-                self.display.x("xdotool", "key", "Escape")
-        time.sleep(0.3)
+        bubbles = []
+        if name in SHOWS_ENGINE_BUBBLE and SHOWS_ENGINE_BUBBLE[name] == self.outcome(name):
+            # Before Escape takes it away: shown windows are read while they are up.
+            bubbles = self.wait_for_bubble(run, watch, start)
+        if self.outcome(name) == "locked":
+            self.display.x("xdotool", "key", "Escape")
         windows = self.display.client_list()
         if windows != [run.window]:
             problems.append("%s: windows on the display: %s" % (name, self.display.describe_windows()))
-        shown = flashes(watch.since(start))
-        if shown and name in SHOWS_ENGINE_BUBBLE:
-            sys.stderr.write("%s: the engine's bubble was shown (ms): %s\n" % (name, shown))
-        elif shown:
+        shown = {w: ms for w, ms in flashes(watch.since(start)).items() if w not in bubbles}
+        if bubbles:
+            sys.stderr.write("%s: the engine's bubble was shown: %s\n" % (name, bubbles))
+        if shown:
             problems.append("%s: windows shown (ms each, None = still shown): %s" % (name, shown))
+        if expect == "answered":
+            self.display.x("xdotool", "key", "Escape")
         if run.poll() is not None:
             problems.append("%s: the shell ended: %s" % (name, run.stderr()[-1000:]))
         return problems
+
+    def wait_for_bubble(self, run, watch, start):
+        """The windows shown since |start| that are the engine's bubble, once one is up."""
+        def bubbles():
+            mapped = [w for w, ms in flashes(watch.since(start)).items() if ms is None]
+            return [w for w in mapped if is_engine_bubble(self.display, w, run.engine_pid)]
+        return wait_until(bubbles, 5) or []
 
 
 # The smallest PDF the viewer opens.

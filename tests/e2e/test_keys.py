@@ -8,6 +8,7 @@ import sys
 import time
 
 from harness import E2ETestCase, site, wait_until
+from test_exits import MapWatch, flashes
 
 # A page with two fields that logs every trusted key-down it gets, the first field's value,
 # when focus leaves the page, and its zoom. It is reached from a first page, so that there is
@@ -31,6 +32,10 @@ KEYS_PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>keys</tit
   addEventListener('blur', () => send('/blur', {}));
   addEventListener('resize', () => send('/view', {dpr: devicePixelRatio, w: innerWidth}));
   addEventListener('load', () => send('/loaded', {}));
+  // Once the page has the keyboard: from then on a key typed reaches it.
+  const focusCheck = setInterval(() => {
+    if (document.hasFocus()) { clearInterval(focusCheck); send('/focused', {}); }
+  }, 20);
   // q opens a native dialog of the engine.
   addEventListener('keydown', (e) => {
     if (e.isTrusted && e.key === 'q') setTimeout(() => { alert('hello'); send('/alert', {}); });
@@ -77,8 +82,31 @@ SHORTCUTS = [
     "XF86Back", "XF86Forward", "XF86Reload", "XF86HomePage", "XF86Search", "XF86Favorites",
     "XF86Stop",
 ]
+# Typed after each shortcut: it reaches the page and does nothing there or in the engine.
+MARKER = "F9"
+# Long enough for the engine to open a window, load or close after a shortcut it acted on.
+QUIET_AFTER_KEYS = 1.0
 # The keys of the shell's rows: the page never gets their key-down.
 SWALLOWED = {"F1", "F7", "F12", "Print", "Insert", "S"}
+# The same keys by their X names.
+SWALLOWED_NAMES = {"F1", "F7", "F12", "Print", "Insert"}
+
+
+MODIFIER_KEYS = {"alt": "Alt", "shift": "Shift"}
+
+
+def page_gets(shortcut):
+    """The key-downs the page gets of an xdotool shortcut: none at all with Control (its own
+    key-down included), else each modifier and then the key, unless a row of the shell swallows
+    it (None: the one key whatever its name)."""
+    *modifiers, key = shortcut.split("+")
+    if "ctrl" in modifiers:
+        return []
+    return [MODIFIER_KEYS[m] for m in modifiers] + ([] if key in SWALLOWED_NAMES else [None])
+
+
+def page_got(got, expected):
+    return len(got) == len(expected) and all(e in (None, g) for g, e in zip(got, expected))
 
 
 def top_level_windows(display):
@@ -103,14 +131,15 @@ class KeysPageTest(E2ETestCase):
         self.site.page(site.START_PATH + "keys.html", KEYS_PAGE % {
             "frame": "https://%s/aurelith/keys-frame.html" % other})
         self.site.page("/aurelith/keys-frame.html", FRAME_PAGE % {"host": site.HOST_NAME})
-        for path in ("/key", "/value", "/blur", "/view", "/frame-loaded", "/lock", "/alert"):
+        for path in ("/key", "/value", "/blur", "/view", "/frame-loaded", "/lock", "/alert",
+                     "/focused"):
             self.site.page(path, "", status=204, content_type="text/plain")
         run = self.launch(binary=binary, env=env)
         self.wait_for_request("/loaded", run=run, what="the keys page")
         self.wait_for_request("/frame-loaded", run=run)
         self.wait_for_window(run)
         self.display.x("xdotool", "windowactivate", "--sync", str(run.window))
-        time.sleep(0.5)
+        self.wait_for_request("/focused", run=run, what="the keys page with the keyboard")
         return run
 
     def keys(self, source="page"):
@@ -130,7 +159,10 @@ class KeysPageTest(E2ETestCase):
 
     def press_shortcuts(self, run, names, stop_at_first=False):
         """Presses each shortcut, then the mouse history buttons and Ctrl+wheel; returns
-        (name, key-downs the page got, effects seen) for each."""
+        (name, key-downs the page got, effects seen) for each. Each action is followed by the
+        marker key: keys reach the page in order, so once the marker is in, whatever the page
+        was to get of the action is in too. An effect that comes later still is seen at a later
+        marker or at the end, and shows against the action it followed or the next one."""
         d = self.display
         results = []
         loads = lambda: len(self.site.requests(site.START_PATH + "keys.html")) + len(
@@ -139,26 +171,50 @@ class KeysPageTest(E2ETestCase):
         actions = [(name, ["key", "--clearmodifiers", name]) for name in names] + [
             ("button 8", ["click", "8"]), ("button 9", ["click", "9"]),
             ("ctrl+wheel", ["keydown", "ctrl", "click", "4", "click", "4", "keyup", "ctrl"])]
-        for name, argv in actions:
-            windows, before = top_level_windows(d), (loads(), count("/key"), count("/blur"),
-                                                     count("/view"))
-            d.x("xdotool", *argv)
-            time.sleep(0.7)
-            effects = []
+        windows, start = top_level_windows(d), (loads(), count("/blur"), count("/view"))
+        watch = MapWatch(d)
+        self.addCleanup(watch.stop)
+        watch_start = time.monotonic() * 1000
+
+        def effects():
+            seen = []
             if run.poll() is not None:
-                effects.append("the window closed")
-            elif [w for w in top_level_windows(d) - windows if viewable(d, w)]:
-                effects.append("a new window")
-            if loads() != before[0]:
-                effects.append("the page loaded again")
-            if count("/blur") != before[2]:
-                effects.append("focus left the page")
-            if count("/view") != before[3]:
-                effects.append("the view changed (zoom or full screen)")
-            reached = [r.arg("key") for r in self.site.requests("/key")[before[1]:]]
-            results.append((name, reached, effects))
-            if effects and (stop_at_first or run.poll() is not None):
+                seen.append("the window closed")
+            elif [w for w in top_level_windows(d) - windows if viewable(d, w)] or \
+                    flashes(watch.since(watch_start)):
+                seen.append("a new window")
+            if loads() != start[0]:
+                seen.append("the page loaded again")
+            if count("/blur") != start[1]:
+                seen.append("focus left the page")
+            if count("/view") != start[2]:
+                seen.append("the view changed (zoom or full screen)")
+            return seen
+
+        markers = 0
+        reported = []
+        for name, argv in actions:
+            d.x("xdotool", *argv)
+            d.x("xdotool", "key", "--clearmodifiers", MARKER)
+            markers += 1
+            # Polled often and cheaply: the window checks come after.
+            wait_until(lambda: self.keys().count(MARKER) >= markers or run.poll() is not None
+                       or loads() != start[0], 10, 0.01)
+            got = self.keys()
+            ends = [i for i, k in enumerate(got) if k == MARKER]
+            after = ends[-2] + 1 if len(ends) > 1 else 0
+            reached = got[after:ends[-1]] if len(ends) == markers else got[after:] + ["(no marker)"]
+            now = effects()
+            results.append((name, reached, [e for e in now if e not in reported]))
+            reported += now
+            if now and (stop_at_first or run.poll() is not None):
                 break
+        # What comes of the last actions without a key to show it: no window, load or close
+        # within the time the engine takes to act on a shortcut.
+        time.sleep(QUIET_AFTER_KEYS)
+        late = [e for e in effects() if e not in reported]
+        if late:
+            results.append(("(after the last)", [], late))
         table = "\n".join("| `%s` | %s | %s |" % (name, ", ".join(reached) or "-",
                                                     "; ".join(effects) or "nothing")
                            for name, reached, effects in results)
@@ -168,6 +224,7 @@ class KeysPageTest(E2ETestCase):
 
 class ShellKeysTest(KeysPageTest):
     """The shell: its rows never reach the page, and nothing of the engine's acts."""
+    maxDiff = None
 
     def test_the_rows_never_reach_the_page_and_typing_still_works(self):
         run = self.open_shell()
@@ -221,6 +278,9 @@ class ShellKeysTest(KeysPageTest):
         run = self.open_shell()
         results, table = self.press_shortcuts(run, SHORTCUTS)
         self.assertEqual([(n, e) for n, _, e in results if e], [], table)
+        wrong = [(n, got, page_gets(n)) for n, got, _ in results[:len(SHORTCUTS)]
+                 if not page_got(got, page_gets(n))]
+        self.assertEqual(wrong, [], "(shortcut, page got, page should get)\n" + table)
         self.assertEqual(self.value(), "", "an edit command changed the field")
         self.assertEqual(len(self.display.client_list()), 1, self.display.describe_windows())
 

@@ -90,15 +90,16 @@ class LockdownTest(E2ETestCase):
         run = self.start_and_load(args=[s for s, _ in SWITCHES])
         argv = cmdline(run.engine_pid)
         kept = kept_switches(run.stderr())
+        # By exact name: "--v" must not be taken for "--variations-test-seed-path".
+        kept_names = {("--" + k.lstrip("-")).split("=", 1)[0] for k in kept}
         for passed, reaches in SWITCHES:
             with self.subTest(passed):
                 name = passed.split("=", 1)[0]
                 if reaches is None:
                     self.assertFalse([a for a in argv if a.split("=", 1)[0] == name], argv)
-                    self.assertTrue([k for k in kept if ("--" + k.lstrip("-")).startswith(name)],
-                                    "not named on stderr: %s" % kept)
+                    self.assertIn(name, kept_names, "not named on stderr: %s" % kept)
                 else:
-                    self.assertTrue([a for a in argv if reaches in a and a.startswith(name)],
+                    self.assertTrue([a for a in argv if a.split("=", 1)[0] == name and reaches in a],
                                     "%s not in the engine's argv %s" % (reaches, argv))
         self.assertIn("--disable-features=IsolateOrigins", ["--" + k.lstrip("-") for k in kept])
         self.assertNotIn("IsolatedWebApps", " ".join(argv))

@@ -3,10 +3,11 @@ sub-frame's."""
 
 import threading
 
-from harness import E2ETestCase, site, wait_until
+from harness import E2ETestCase, TitleWatch, site, wait_until
 
 TITLE = "Aur\u00e9lith \u2014 \u65e5\u672c \U0001F680"
 LATER = "Zweiter Titel \u00fc \u00c6"
+LAST = "Dritter"
 
 CHANGING_PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>%s</title></head>
 <body><iframe src="/aurelith/titled-frame.html"></iframe>
@@ -15,9 +16,12 @@ CHANGING_PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>%s</t
     fetch('/loaded');
     setTimeout(() => { document.title = %r; fetch('/retitled'); }, 500);
   });
-</script></body></html>""" % (TITLE, LATER)
+  // Once the frame has changed its own title, the page changes its title a last time.
+  addEventListener('message', () => { document.title = %r; });
+</script></body></html>""" % (TITLE, LATER, LAST)
 FRAME = """<!doctype html><html><head><meta charset="utf-8"><title>FRAME TITLE</title></head>
-<body><script>setTimeout(() => { document.title = 'FRAME LATER'; }, 800);</script></body></html>"""
+<body><script>setTimeout(() => { document.title = 'FRAME LATER'; parent.postMessage('', '*'); },
+  800);</script></body></html>"""
 
 
 class TitleTest(E2ETestCase):
@@ -26,6 +30,8 @@ class TitleTest(E2ETestCase):
         self.site.page(site.START_PATH, CHANGING_PAGE)
         self.site.page("/aurelith/titled-frame.html", FRAME)
         self.site.page("/retitled", "", status=204, content_type="text/plain")
+        watch = TitleWatch(self.display)
+        self.addCleanup(watch.stop)
         run = self.start_and_load()
         d = self.display
         seen = set()
@@ -42,9 +48,12 @@ class TitleTest(E2ETestCase):
         self.wait_for_request("/retitled", run=run)
         self.assertTrue(wait_until(title_is(LATER), 10),
                         "window title %r" % d.window_title(run.window))
-        # The frame's own change comes later still; the window keeps the page's title.
-        wait_until(lambda: title_is("FRAME LATER")(), 1.0)
-        self.assertEqual(d.window_title(run.window), LATER)
+        # The frame's own change comes later still, and the page's last one after it: the
+        # window shows the page's titles in order and never a frame's.
+        self.assertTrue(wait_until(title_is(LAST), 10),
+                        "window title %r" % d.window_title(run.window))
+        pages = [t for t in watch.titles(run.window) if t in (TITLE, LATER, LAST) or "FRAME" in t]
+        self.assertEqual(pages, [TITLE, LATER, LAST], watch.titles(run.window))
         self.assertFalse([t for t in seen if t and "FRAME" in t], seen)
 
 

@@ -14,8 +14,8 @@ from harness import E2ETestCase, site
 
 # Left on, the engine's own services ask within a second of its start (the clock, component
 # updates, the sign-in's account list) and again at 1.5, 4, 13, 37 and 60 s: the session lasts
-# long enough to see the first asks and their first retries.
-SESSION_SECONDS = 40
+# long enough to see the first asks and their first three retries.
+SESSION_SECONDS = 15
 
 FORM_PAGE = """<!doctype html><title>%s</title>
 <body style="background:%s">
@@ -102,10 +102,10 @@ class TrafficTest(E2ETestCase):
         self.wait_for_request("/played", what="the sound's play()", run=run)
         self.wait_for_request("/aurelith/arrived", what="the page after the form", run=run)
         # A check that nothing happens over a period: it ends at once on the first host asked.
-        while time.monotonic() - started < SESSION_SECONDS and run.poll() is None:
-            if catch.hosts():
+        while run.poll() is None:
+            left = SESSION_SECONDS - (time.monotonic() - started)
+            if left <= 0 or catch.wait_for_host(min(left, 0.5)):
                 break
-            time.sleep(1)
         self.assertIsNone(run.poll(), "the shell ended during the session")
         self.assertEqual(catch.hosts(), [], "hosts other than the site's were asked for")
         self.assertEqual(catch.datagrams, 0, "datagrams (QUIC) went to hosts other than the site")

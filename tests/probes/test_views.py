@@ -4,10 +4,12 @@ show state, and a close that the client starts itself through the browser's hand
 import os
 import sys
 import time
+import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 
 from harness import E2ETestCase, site, wait_until  # noqa: E402
+from test_exits import MapWatch, flashes  # noqa: E402
 
 PROBE_BIN = os.environ.get("PROBE_BIN", "")
 MAXIMIZED = {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}
@@ -83,13 +85,29 @@ class ViewsTest(E2ETestCase):
         self.assertFalse(MAXIMIZED & d.window_state(run.window))
         self.assertClosedCleanly(run)
 
-    def test_hidden_window_is_never_shown(self):
+    def hidden_run(self):
+        """A hidden window's whole life, with every map on the display from before the start to
+        after the exit: (maps as flashes)."""
+        watch = MapWatch(self.display)
+        self.addCleanup(watch.stop)
+        start = time.monotonic() * 1000
         run = self.launch_probe("hidden", close_ms=2500)
         self.wait_for_request("/loaded", run=run)
-        # The engine maps its window at start; the runtime withdraws it.
-        hidden = wait_until(lambda: not self.display.client_list(), 5)
-        self.assertTrue(hidden, "windows:\n" + self.display.describe_windows())
+        self.assertFalse(self.display.client_list(), "windows:\n" + self.display.describe_windows())
         self.assertClosedCleanly(run)
+        return flashes(watch.since(start))
+
+    def test_hidden_window_is_not_shown_once_loaded_and_closes_cleanly(self):
+        shown = self.hidden_run()
+        # Whatever showed at the start was withdrawn long before the page loaded.
+        self.assertNotIn(None, shown.values(), shown)
+
+    # Measured: the engine maps its first window at start and the runtime withdraws it about
+    # 10 ms later, so the window manager frames it for that long. When that is fixed this test
+    # passes, and its mark must go.
+    @unittest.expectedFailure
+    def test_hidden_window_is_never_shown_even_for_a_moment(self):
+        self.assertEqual(self.hidden_run(), {}, "windows shown (ms each)")
 
     def menu_calls(self, run):
         return [e for e in self.events(run) if e.startswith("OnBeforeContextMenu")]

@@ -19,6 +19,9 @@ import unittest
 import xml.etree.ElementTree as ET
 import zlib
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import unittest_run  # noqa: E402  (a skip exits 77, which CTest shows as skipped)
+
 RES = None  # set from argv in main()
 
 ICON_SIZES = (16, 32, 48)
@@ -349,7 +352,8 @@ def main():
     if len(sys.argv) < 2 or not os.path.isdir(sys.argv[1]):
         sys.exit("usage: check_icons.py RESOURCES_DIR")
     RES = os.path.abspath(sys.argv[1])
-    unittest.main(argv=[sys.argv[0], "-v"] + sys.argv[2:])
+    program = unittest.main(argv=[sys.argv[0], "-v"] + sys.argv[2:], exit=False)
+    sys.exit(unittest_run.exit_code(program.result))
 
 
 if __name__ == "__main__":

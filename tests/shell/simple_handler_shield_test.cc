@@ -28,6 +28,9 @@ constexpr uint32_t kShift = EVENTFLAG_SHIFT_DOWN;
 constexpr uint32_t kControl = EVENTFLAG_CONTROL_DOWN;
 constexpr uint32_t kAlt = EVENTFLAG_ALT_DOWN;
 constexpr uint32_t kCommand = EVENTFLAG_COMMAND_DOWN;
+constexpr uint32_t kCapsLock = EVENTFLAG_CAPS_LOCK_ON;
+constexpr uint32_t kNumLock = EVENTFLAG_NUM_LOCK_ON;
+constexpr uint32_t kAltGr = EVENTFLAG_ALTGR_DOWN;
 
 struct KeyCase {
   const char* name;
@@ -103,8 +106,18 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"VWithAltTypes", kRaw, kAlt, 0x56, 0x76, u'v', false},
         KeyCase{"F11Passes", kRaw, 0, 0x7A, 0, 0, false},
         KeyCase{"F11WithItsKeysymPasses", kRaw, kShift, 0x7A, 0xFFC8, 0, false},
-        // "any key with Control", key-downs only.
+        // "any key with Control", key-downs only, whatever else is held or locked.
         KeyCase{"ControlC", kRaw, kControl, 0x43, 0x63, u'c', true},
+        KeyCase{"ControlShiftN", kRaw, kControl | kShift, 0x4E, 0x4E, u'N', true},
+        KeyCase{"ControlShiftI", kDown, kControl | kShift, 0x49, 0x49, u'I', true},
+        KeyCase{"ControlAltT", kRaw, kControl | kAlt, 0x54, 0x74, u't', true},
+        KeyCase{"ControlAltShiftQ", kRaw, kControl | kAlt | kShift, 0x51, 0x51, u'Q', true},
+        KeyCase{"ControlWithCapsLock", kRaw, kControl | kCapsLock, 0x57, 0x57, u'W', true},
+        KeyCase{"ControlWithNumLock", kRaw, kControl | kNumLock, 0x57, 0x77, u'w', true},
+        KeyCase{"ControlWithAltGr", kRaw, kControl | kAltGr, 0x45, 0x65, u'e', true},
+        KeyCase{"ControlWithCommand", kRaw, kControl | kCommand, 0x57, 0x77, u'w', true},
+        KeyCase{"ControlShiftWithBothLocks", kDown, kControl | kShift | kCapsLock | kNumLock, 0x54,
+                0x54, u'T', true},
         KeyCase{"ControlV", kDown, kControl, 0x56, 0x76, u'v', true},
         KeyCase{"ControlAlone", kRaw, kControl, 0x11, 0xFFE3, 0, true},
         KeyCase{"ControlCChar", kChar, kControl, 0x43, 0x63, u'c', false},

@@ -14,6 +14,22 @@ import time
 from processes import die_with_parent, wait_until
 
 SCREEN_W, SCREEN_H = 1280, 800
+# The displays taken here: from :100 up, never the first ones, which are left to the X servers
+# that cannot be told which to take (XWayland under cage tries :0 to :32 only, and fails when
+# all of them are taken by other servers on the machine).
+FIRST_DISPLAY, LAST_DISPLAY = 100, 999
+START_TRIES = 20
+
+
+def free_display_numbers():
+    """Display numbers no server holds now, from a place of this process's own in the range
+    (so that servers started at once seldom try the same)."""
+    size = LAST_DISPLAY - FIRST_DISPLAY + 1
+    offset = os.getpid() % size
+    for i in range(size):
+        n = FIRST_DISPLAY + (offset + i) % size
+        if not os.path.exists("/tmp/.X%d-lock" % n) and not os.path.exists("/tmp/.X11-unix/X%d" % n):
+            yield n
 
 
 class Image:
@@ -88,24 +104,13 @@ class Display:
                      "convert"):
             if shutil.which(tool) is None:
                 raise RuntimeError("the private X display needs %s on PATH" % tool)
-        r, w = os.pipe()
-        try:
-            with open(os.path.join(self._tmp, "xvfb.log"), "w") as log:
-                self.xvfb = subprocess.Popen(
-                    ["Xvfb", "-displayfd", str(w), "-screen", "0",
-                     "%dx%dx24" % (SCREEN_W, SCREEN_H), "-nolisten", "tcp", "-noreset"],
-                    pass_fds=[w], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                    stderr=log, preexec_fn=die_with_parent)
-        finally:
-            os.close(w)
         number = b""
-        deadline = time.monotonic() + 20
-        while not number.endswith(b"\n") and time.monotonic() < deadline:
-            chunk = os.read(r, 16)
-            if not chunk:
+        for _, display in zip(range(START_TRIES), free_display_numbers()):
+            number = self._start_xvfb(display)
+            if number:
                 break
-            number += chunk
-        os.close(r)
+            # Taken by a server that started meanwhile: the next free one.
+            self.xvfb.wait(5)
         if not number.strip().isdigit():
             raise RuntimeError("Xvfb did not report a display: %r, log: %s"
                                % (number, self._read("xvfb.log")))
@@ -131,6 +136,28 @@ class Display:
             raise RuntimeError("openbox did not come up on %s: %s"
                                % (self.name, self._read("openbox.log")))
         return self
+
+    def _start_xvfb(self, display):
+        """Starts Xvfb on :|display|; the number it reports once it is up, b"" if it ended."""
+        r, w = os.pipe()
+        try:
+            with open(os.path.join(self._tmp, "xvfb.log"), "w") as log:
+                self.xvfb = subprocess.Popen(
+                    ["Xvfb", ":%d" % display, "-displayfd", str(w), "-screen", "0",
+                     "%dx%dx24" % (SCREEN_W, SCREEN_H), "-nolisten", "tcp", "-noreset"],
+                    pass_fds=[w], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                    stderr=log, preexec_fn=die_with_parent)
+        finally:
+            os.close(w)
+        number = b""
+        deadline = time.monotonic() + 20
+        while not number.endswith(b"\n") and time.monotonic() < deadline:
+            chunk = os.read(r, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(r)
+        return number.strip()
 
     def _read(self, name):
         try:
