@@ -123,7 +123,7 @@ void AddToList(std::string* list, const std::string& item) {
 // What the runtime itself gives the engine, before the deployment's switches; the feature
 // lists are filled in later.
 Switches RuntimeSwitches(const EngineConfig& config) {
-  Switches own = {{"remote-debugging-pipe", ""},
+  Switches own = {{"remote-debugging-pipe", "cbor"},
                   {"user-data-dir", config.profile_dir},
                   {"incognito", ""},
                   // No info bar about the switches.
@@ -163,7 +163,8 @@ std::vector<std::string> MakeEngineArgs(const EngineConfig& config,
                                         std::vector<std::string>* dropped) {
   const Switches own = RuntimeSwitches(config);
   std::map<std::string, std::string> features;  // feature list switch to its items
-  for (const char* feature : kQuietDisabledFeatures) AddToList(&features["disable-features"], feature);
+  for (const char* feature : kQuietDisabledFeatures)
+    AddToList(&features["disable-features"], feature);
 
   Switches deployment;
   std::vector<std::string> kept;
