@@ -37,6 +37,30 @@ void AppendUtf8(std::string* out, uint32_t code_point) {
 
 }  // namespace
 
+std::string Base64(std::string_view bytes) {
+  static const char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  size_t i = 0;
+  const auto byte = [&bytes](size_t at) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at]));
+  };
+  for (; i + 3 <= bytes.size(); i += 3) {
+    const uint32_t group = byte(i) << 16 | byte(i + 1) << 8 | byte(i + 2);
+    for (int shift = 18; shift >= 0; shift -= 6) out.push_back(kAlphabet[(group >> shift) & 0x3f]);
+  }
+  const size_t left = bytes.size() - i;
+  if (left > 0) {
+    const uint32_t group = byte(i) << 16 | (left == 2 ? byte(i + 1) << 8 : 0);
+    out.push_back(kAlphabet[(group >> 18) & 0x3f]);
+    out.push_back(kAlphabet[(group >> 12) & 0x3f]);
+    out.push_back(left == 2 ? kAlphabet[(group >> 6) & 0x3f] : '=');
+    out.push_back('=');
+  }
+  return out;
+}
+
 bool Utf16ToUtf8(std::string_view bytes, std::string* out) {
   out->clear();
   if (bytes.size() % 2 != 0) return false;

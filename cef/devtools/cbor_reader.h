@@ -45,14 +45,19 @@ enum class CborResult {
 // (an embedded data item: a byte string holding exactly one item), as the engine wraps every
 // message, map and array; unsigned and negative integers; half, single and double floats;
 // true, false, null (undefined reads as null); text strings, whose bytes are passed on as they
-// are (the engine writes header bytes that are not UTF-8 there); byte strings outside tag 24,
-// which the engine uses for UTF-16 text, given as UTF-8 (a lone surrogate as U+FFFD). Map keys
-// are strings. Anything else (other tags, other simple values, strings of indefinite length) is
-// refused. Nesting deeper than kMaxCborDepth maps and arrays is refused: reading recurses.
+// are (the engine writes header bytes that are not UTF-8 there); byte strings outside a tag,
+// which the engine uses for UTF-16 text, given as UTF-8 (a lone surrogate as U+FFFD); tag 22
+// and a byte string, the engine's binary fields (a request body's bytes), given as base64 text
+// as in the protocol's JSON form. Map keys are strings. Anything else (other tags, other simple
+// values, strings of indefinite length) is refused. Nesting deeper than kMaxCborDepth maps and
+// arrays is refused: reading recurses.
 constexpr int kMaxCborDepth = 256;
 
 template <typename Handler>
 CborResult ReadCbor(const CborBytes& bytes, Handler& handler);
+
+// |bytes| in base64 (RFC 4648, with padding).
+std::string Base64(std::string_view bytes);
 
 // UTF-16LE |bytes| as UTF-8 into |out|; a lone surrogate becomes U+FFFD. False when |bytes| is
 // odd in size.
@@ -138,6 +143,7 @@ class Reader {
       case 5:
         return Container(head, end, depth);
       case 6:
+        if (head.info != 31 && head.value == 22) return Base64Bytes(end, slot);
         return Embedded(head, end, depth, slot);
       default:
         return Simple(head);
@@ -216,6 +222,26 @@ class Reader {
     }
     if (step != Step::kOk) return step;
     return at_ == inner_end ? Step::kOk : Step::kInvalid;
+  }
+
+  // Tag 22 (expected to be base64 encoded) and a byte string: the engine's binary fields, such
+  // as a request body's bytes. Given as base64 text, what the protocol's JSON form holds.
+  Step Base64Bytes(size_t end, Slot slot) {
+    if (slot == Slot::kKey) return Step::kInvalid;
+    Head bytes;
+    const Step step = ReadHead(end, &bytes);
+    if (step != Step::kOk) return step;
+    if (bytes.major != 2 || bytes.info == 31 || bytes.value > end - at_) return Step::kInvalid;
+    const size_t size = static_cast<size_t>(bytes.value);
+    if (!bytes_.Has(at_, size)) {
+      if (slot != Slot::kValue) return Step::kGap;
+      at_ += size;
+      return bytes_.Has(at_, 0) ? Step::kOk : Step::kGap;
+    }
+    std::string text =
+        Base64(std::string_view(reinterpret_cast<const char*>(bytes_.At(at_)), size));
+    at_ += size;
+    return Ok(handler_.string(text));
   }
 
   // Whether a cut message's reading can go on at |at|: it lies in the tail.

@@ -54,6 +54,10 @@ TEST(CborReader, ReadsWhatTheEngineWrites) {
        "a\x01\x61"
        "b\xa0"s,
        {{"a", 1}, {"b", json::object()}}},
+      // A request body's bytes, as the engine writes them: in base64, as the JSON form has them.
+      {"binary fields (tag 22) as base64",
+       "\x84\xd6\x44\x00\x01\xff\xe9\xd6\x42\x00\x01\xd6\x41\xff\xd6\x40"s,
+       json::array({"AAH/6Q==", "AAE=", "/w==", ""})},
       {"an envelope holding a scalar",
        Frame("\x63"
              "abc"),
@@ -72,8 +76,10 @@ TEST(CborReader, RefusesWhatIsNoneOrMoreThanOneWholeItem) {
   const std::string good = EngineCbor(json({{"method", "M"}, {"params", {{"a", "b"}}}}));
   std::vector<std::string> refused = {
       "",
-      good + "\xf6",            // bytes after the item
-      "\xc1\x01"s,              // a tag other than 24
+      good + "\xf6",  // bytes after the item
+      "\xc1\x01"s,    // a tag other than 24 and 22
+      "\xd6\x61"
+      "a"s,                     // tag 22 around no byte string
       "\xd8\x18\x01"s,          // tag 24 around no byte string
       "\xd8\x18\x42\x01\x01"s,  // an envelope holding two items
       "\xd8\x18\x43\x01"s,      // an envelope longer than its bytes
