@@ -101,6 +101,10 @@ TEST(CborReader, RefusesWhatIsNoneOrMoreThanOneWholeItem) {
       std::string(kMaxCborDepth + 1, '\x81') + "\x01",  // nested past the limit
       std::string(100000, '\x9f'),                      // and far past it, without recursing on
   };
+  // Envelopes count as levels too: a chain of them holds no map or array.
+  std::string envelopes = "\x01";
+  for (int i = 0; i <= kMaxCborDepth; ++i) envelopes = Frame(envelopes);
+  refused.push_back(envelopes);
   // Every cut of a good message.
   for (size_t size = 0; size < good.size(); ++size) refused.push_back(good.substr(0, size));
   for (const std::string& bytes : refused) {
