@@ -12,7 +12,11 @@ bool CborBytes::Has(size_t at, size_t size) const {
 
 const unsigned char* CborBytes::At(size_t at) const {
   if (at < head.size()) return reinterpret_cast<const unsigned char*>(head.data()) + at;
-  return reinterpret_cast<const unsigned char*>(tail.data()) + (at - (total - tail.size()));
+  // An empty string where no part has bytes (at the cut, or at the end): none is read there.
+  static const unsigned char kNothing = 0;
+  const size_t tail_start = total - tail.size();
+  if (at < tail_start || at >= total) return &kNothing;
+  return reinterpret_cast<const unsigned char*>(tail.data()) + (at - tail_start);
 }
 
 namespace {

@@ -49,10 +49,9 @@ enum class CborResult {
 // which the engine uses for UTF-16 text, given as UTF-8 (a lone surrogate as U+FFFD); tag 22
 // and a byte string, the engine's binary fields (a request body's bytes), given as base64 text
 // as in the protocol's JSON form. Map keys are strings. Anything else (other tags, other simple
-// values, strings of indefinite length) is refused. Nesting deeper than kMaxCborDepth maps,
-// arrays and envelopes (each counts) is refused: reading recurses. The engine wraps each map
-// and array, so 256 of those nest.
-constexpr int kMaxCborDepth = 512;
+// values, strings of indefinite length, an envelope holding an envelope) is refused. Nesting
+// deeper than kMaxCborDepth maps and arrays is refused: reading recurses.
+constexpr int kMaxCborDepth = 256;
 
 template <typename Handler>
 CborResult ReadCbor(const CborBytes& bytes, Handler& handler);
@@ -208,14 +207,18 @@ class Reader {
   // Tag 24: a byte string holding exactly one data item.
   Step Embedded(const Head& tag, size_t end, int depth, Slot slot) {
     if (tag.info == 31 || tag.value != 24 || slot == Slot::kKey) return Step::kInvalid;
-    if (depth >= kMaxCborDepth) return Step::kInvalid;
     Head bytes;
     Step step = ReadHead(end, &bytes);
     if (step != Step::kOk) return step;
     if (bytes.major != 2 || bytes.info == 31) return Step::kInvalid;
     if (bytes.value > end - at_) return Step::kInvalid;
+    // The engine wraps maps and arrays, never an envelope: a chain of them could recurse as
+    // deep as the bytes go, past the depth limit that counts maps and arrays.
+    if (bytes_.Has(at_, 2) && *bytes_.At(at_) == 0xd8 && *bytes_.At(at_ + 1) == 0x18) {
+      return Step::kInvalid;
+    }
     const size_t inner_end = at_ + static_cast<size_t>(bytes.value);
-    step = Item(inner_end, depth + 1, slot);
+    step = Item(inner_end, depth, slot);
     if (step == Step::kGap && ResumableAt(inner_end)) {
       // The item was cut, but its envelope says where it ends: reading goes on there, in the
       // tail, with what follows it (the members after a request's body).

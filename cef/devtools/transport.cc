@@ -303,7 +303,7 @@ void Transport::ReadLoop() {
         break;
       }
       // Over the bound: its head is kept, the rest read past.
-      if (body > limits_.max_message_bytes - std::min(limits_.max_message_bytes, frame_head)) {
+      if (frame_head > limits_.max_message_bytes || body > limits_.max_message_bytes - frame_head) {
         if (buf.unread() < head_bytes) break;
         cut.emplace();
         cut->head = buf.Take(head_bytes);

@@ -101,9 +101,10 @@ TEST(CborReader, RefusesWhatIsNoneOrMoreThanOneWholeItem) {
       std::string(kMaxCborDepth + 1, '\x81') + "\x01",  // nested past the limit
       std::string(100000, '\x9f'),                      // and far past it, without recursing on
   };
-  // Envelopes count as levels too: a chain of them holds no map or array.
+  // An envelope holding an envelope, and a chain of them, as long as it may be.
   std::string envelopes = "\x01";
-  for (int i = 0; i <= kMaxCborDepth; ++i) envelopes = Frame(envelopes);
+  refused.push_back(Frame(Frame(envelopes)));
+  for (int i = 0; i < 100000; ++i) envelopes = "\xd8\x18\x5b" + std::string(8, '\0') + envelopes;
   refused.push_back(envelopes);
   // Every cut of a good message.
   for (size_t size = 0; size < good.size(); ++size) refused.push_back(good.substr(0, size));
