@@ -168,6 +168,18 @@ class Peer {
       left -= static_cast<size_t>(n);
     }
   }
+  // The id of a command as the runtime writes it: the first member of its map, read in place
+  // (as cheap as finding it in JSON text).
+  static std::string IdOf(std::string_view message) {
+    if (message.size() < 12 || message.substr(7, 4) != "\xbf\x62id") std::abort();
+    const unsigned char head = static_cast<unsigned char>(message[11]);
+    if (head < 0x18) return std::to_string(head);
+    const size_t bytes = size_t{1} << (head - 0x18);
+    uint64_t id = 0;
+    for (size_t i = 0; i < bytes; ++i) id = (id << 8) | static_cast<unsigned char>(message[12 + i]);
+    return std::to_string(id);
+  }
+
   // The next command's id, once it has arrived whole.
   std::string ReadCommand() {
     for (;;) {
@@ -177,10 +189,9 @@ class Peer {
         length = (length << 8) | static_cast<unsigned char>(buffer_[i]);
       }
       if (buffer_.size() >= 7 && buffer_.size() >= 7 + length) {
-        const json message =
-            cefrt::devtools::DecodeCbor(std::string_view(buffer_).substr(0, 7 + length));
+        const std::string id = IdOf(std::string_view(buffer_).substr(0, 7 + length));
         buffer_.erase(0, 7 + length);
-        return message["id"].dump();
+        return id;
       }
       char chunk[65536];
       ssize_t n = read(read_fd_, chunk, sizeof(chunk));
