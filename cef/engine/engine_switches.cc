@@ -163,8 +163,7 @@ std::vector<std::string> MakeEngineArgs(const EngineConfig& config,
                                         std::vector<std::string>* dropped) {
   const Switches own = RuntimeSwitches(config);
   std::map<std::string, std::string> features;  // feature list switch to its items
-  for (const char* feature : kQuietDisabledFeatures)
-    AddToList(&features["disable-features"], feature);
+  for (const char* feature : kQuietDisabledFeatures) AddToList(&features["disable-features"], feature);
 
   Switches deployment;
   std::vector<std::string> kept;

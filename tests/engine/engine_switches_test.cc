@@ -44,7 +44,8 @@ TEST(EngineSwitchesTest, SandboxAndLanguagesFollowTheConfig) {
   config.locale = "de";
   config.accept_languages = "de,en";
   std::vector<std::string> dropped;
-  const auto args = MakeEngineArgs(config, {{"lang", "fr"}, {"accept-lang", "fr"}}, &dropped);
+  const auto args =
+      MakeEngineArgs(config, {{"lang", "fr"}, {"accept-lang", "fr"}}, &dropped);
   EXPECT_THAT(args, Contains("--no-sandbox"));
   EXPECT_EQ(OnlyArg(args, "lang"), "--lang=de");
   EXPECT_EQ(OnlyArg(args, "accept-lang"), "--accept-lang=de,en");
@@ -105,8 +106,8 @@ TEST(EngineSwitchesTest, OnlyListedDeploymentSwitchesReachTheEngine) {
   const auto own = MakeEngineArgs(BaseConfig(), {});
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + ": " + c.what);
-    const std::string arg =
-        *c.value ? std::string("--") + c.name + "=" + c.value : std::string("--") + c.name;
+    const std::string arg = *c.value ? std::string("--") + c.name + "=" + c.value
+                                     : std::string("--") + c.name;
     std::vector<std::string> dropped;
     const auto args = MakeEngineArgs(BaseConfig(), {{c.name, c.value}}, &dropped);
     if (c.passes) {
@@ -129,25 +130,15 @@ TEST(EngineSwitchesTest, FeatureListsPassOnlyListedNames) {
     const char* must_contain;  // in the engine's one switch of that name, or null for none
     std::vector<std::string> dropped;
   } cases[] = {
-      {"enable-features",
-       "VaapiVideoDecoder,IsolatedWebApps",
-       "VaapiVideoDecoder",
+      {"enable-features", "VaapiVideoDecoder,IsolatedWebApps", "VaapiVideoDecoder",
        {"--enable-features=IsolatedWebApps"}},
-      {"enable-features",
-       "VaapiVideoDecoder:mode/x",
-       nullptr,
+      {"enable-features", "VaapiVideoDecoder:mode/x", nullptr,
        {"--enable-features=VaapiVideoDecoder:mode/x"}},
-      {"disable-features",
-       "IsolateOrigins,site-per-process,Vulkan",
-       "Vulkan",
+      {"disable-features", "IsolateOrigins,site-per-process,Vulkan", "Vulkan",
        {"--disable-features=IsolateOrigins", "--disable-features=site-per-process"}},
-      {"enable-blink-features",
-       "ComputePressure",
-       nullptr,
+      {"enable-blink-features", "ComputePressure", nullptr,
        {"--enable-blink-features=ComputePressure"}},
-      {"disable-blink-features",
-       "AutomationControlled",
-       nullptr,
+      {"disable-blink-features", "AutomationControlled", nullptr,
        {"--disable-blink-features=AutomationControlled"}},
   };
   for (const auto& c : cases) {
