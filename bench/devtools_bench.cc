@@ -16,6 +16,8 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include "cef/devtools/cbor_tree.h"
+#include "cef/devtools/cbor_writer.h"
 #include "cef/devtools/connection.h"
 
 namespace {
@@ -27,7 +29,7 @@ using nlohmann::json;
 constexpr char kSession[] = "5A1F9C0E7B3D42A8B6E1C9F0D2A4B7E3";
 
 // About 1.5 KB, shaped like what Chromium sends for a script request.
-std::string RequestPausedEvent(int n) {
+json RequestPausedTree(int n) {
   json headers = {
       {"Accept", "*/*"},
       {"Accept-Encoding", "gzip, deflate, br, zstd"},
@@ -72,7 +74,12 @@ std::string RequestPausedEvent(int n) {
         {"networkId", std::to_string(4000 + n) + ".17"}}},
       {"sessionId", kSession},
   };
-  return event.dump();
+  return event;
+}
+
+// The same as the engine writes it in the pipe's binary mode.
+std::string RequestPausedEvent(int n) {
+  return cefrt::devtools::EncodeCbor(RequestPausedTree(n));
 }
 
 // What a request filter sends back: the request's headers as an array, plus one.
@@ -115,15 +122,24 @@ struct Rig {
     close(peer_read);
   }
 
-  // Reads until `count` NULs have arrived.
+  // Reads until `count` whole messages have arrived (tag 24, a 4-byte length, the map).
   void ReadMessages(int count) {
     char chunk[65536];
     while (count > 0) {
+      while (buffer.size() >= 7) {
+        size_t length = 0;
+        for (size_t i = 3; i < 7; ++i)
+          length = (length << 8) | static_cast<unsigned char>(buffer[i]);
+        if (buffer.size() < 7 + length) break;
+        buffer.erase(0, 7 + length);
+        if (--count == 0) return;
+      }
       ssize_t n = read(peer_read, chunk, sizeof(chunk));
       if (n <= 0) std::abort();
-      for (ssize_t i = 0; i < n; ++i) count -= chunk[i] == '\0';
+      buffer.append(chunk, static_cast<size_t>(n));
     }
   }
+  std::string buffer;
 
   int peer_write;
   int peer_read;
@@ -143,7 +159,7 @@ void BM_RequestPausedDispatch(benchmark::State& state) {
     handled.fetch_add(1, std::memory_order_release);
   });
   rig.connection->Start();
-  const std::string framed = RequestPausedEvent(7) + '\0';
+  const std::string framed = RequestPausedEvent(7);
   int64_t written = 0;
   for (auto _ : state) {
     WriteAll(rig.peer_write, framed);
@@ -160,7 +176,7 @@ BENCHMARK(BM_RequestPausedDispatch)->UseRealTime();
 void BM_ContinueRequestSend(benchmark::State& state) {
   Rig rig;
   rig.connection->Start();
-  const json event_params = json::parse(RequestPausedEvent(7))["params"];
+  const json event_params = RequestPausedTree(7)["params"];
   std::thread drain([&] {
     char chunk[65536];
     while (read(rig.peer_read, chunk, sizeof(chunk)) > 0) {
@@ -186,7 +202,7 @@ void BM_PausedRequestRoundTrip(benchmark::State& state) {
     connection->Send("Fetch.continueRequest", ContinueRequestParams(e.params), e.session_id);
   });
   rig.connection->Start();
-  const std::string framed = RequestPausedEvent(7) + '\0';
+  const std::string framed = RequestPausedEvent(7);
   for (auto _ : state) {
     WriteAll(rig.peer_write, framed);
     rig.ReadMessages(1);
@@ -195,26 +211,26 @@ void BM_PausedRequestRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_PausedRequestRoundTrip)->UseRealTime();
 
-// For scale: the JSON work alone, without pipe or threads.
-void BM_JsonParseEvent(benchmark::State& state) {
-  const std::string text = RequestPausedEvent(7);
+// For scale: the decoding alone, without pipe or threads.
+void BM_CborDecodeEvent(benchmark::State& state) {
+  const std::string bytes = RequestPausedEvent(7);
   for (auto _ : state) {
-    json event = json::parse(text);
+    json event = cefrt::devtools::DecodeCbor(bytes);
     benchmark::DoNotOptimize(event);
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_JsonParseEvent);
+BENCHMARK(BM_CborDecodeEvent);
 
-void BM_JsonBuildAndDumpContinueRequest(benchmark::State& state) {
-  const json params = json::parse(RequestPausedEvent(7))["params"];
+void BM_CborBuildAndWriteContinueRequest(benchmark::State& state) {
+  const json params = RequestPausedTree(7)["params"];
   for (auto _ : state) {
-    std::string out = ContinueRequestParams(params).dump();
+    std::string out = cefrt::devtools::EncodeCbor(ContinueRequestParams(params));
     benchmark::DoNotOptimize(out);
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_JsonBuildAndDumpContinueRequest);
+BENCHMARK(BM_CborBuildAndWriteContinueRequest);
 
 }  // namespace
 

@@ -27,6 +27,8 @@
 #include "cef/browser/requests/request_interceptor.h"
 #include "cef/browser/targets/session_table.h"
 #include "cef/browser/threads/task_loop.h"
+#include "cef/devtools/cbor_tree.h"
+#include "cef/devtools/cbor_writer.h"
 #include "cef/devtools/connection.h"
 #include "cef/devtools/fetch_pause.h"
 #include "include/cef_client.h"
@@ -41,19 +43,21 @@ constexpr char kFrame[] = "8C2E4F6A1B3D5C7E9F0A2B4C6D8E0F1A";
 constexpr char kHeader[] = "Content-Id";
 
 // Shaped like what Chromium sends for a script request: about 1.5 KB, 12 headers.
-std::string RequestEvent(int n) {
+json RequestTree(int n) {
   json headers = {
       {"Accept", "*/*"},
       {"Accept-Language", "en-US,en;q=0.9"},
-      {"Cookie", "qsid=7f3c9a1e0b5d4c2fa8e6b1d3c5f7a9e2; theme=dark; consent=analytics:0,ads:0; "
-                 "viewer_layout=split%3Avertical%3B0.62; last_project=aurelith"},
+      {"Cookie",
+       "qsid=7f3c9a1e0b5d4c2fa8e6b1d3c5f7a9e2; theme=dark; consent=analytics:0,ads:0; "
+       "viewer_layout=split%3Avertical%3B0.62; last_project=aurelith"},
       {"Origin", "https://viewer.quintar.example"},
       {"Referer", "https://viewer.quintar.example/aurelith/"},
       {"Sec-Fetch-Dest", "script"},
       {"Sec-Fetch-Mode", "cors"},
       {"Sec-Fetch-Site", "same-origin"},
-      {"User-Agent", "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) "
-                     "Quintar/1.0 Safari/537.36"},
+      {"User-Agent",
+       "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) "
+       "Quintar/1.0 Safari/537.36"},
       {"sec-ch-ua", "\"Quintar\";v=\"1\", \"Not.A/Brand\";v=\"24\""},
       {"sec-ch-ua-mobile", "?0"},
       {"sec-ch-ua-platform", "\"Linux\""},
@@ -63,8 +67,9 @@ std::string RequestEvent(int n) {
       {"params",
        {{"requestId", "interception-job-" + std::to_string(n) + ".0"},
         {"request",
-         {{"url", "https://viewer.quintar.example/aurelith/assets/viewer-runtime.3f9c2b7a.js"
-                  "?build=20261101&locale=en-US&features=tiles,annotations,measure,export"},
+         {{"url",
+           "https://viewer.quintar.example/aurelith/assets/viewer-runtime.3f9c2b7a.js"
+           "?build=20261101&locale=en-US&features=tiles,annotations,measure,export"},
           {"method", "GET"},
           {"headers", headers},
           {"initialPriority", "High"},
@@ -72,11 +77,16 @@ std::string RequestEvent(int n) {
         {"frameId", kFrame},
         {"resourceType", "Script"}}},
   };
-  return event.dump();
+  return event;
+}
+
+// As the engine writes them in the pipe's binary mode.
+std::string RequestEvent(int n) {
+  return cefrt::devtools::EncodeCbor(RequestTree(n));
 }
 
 std::string ResponseEvent(int n) {
-  json event = json::parse(RequestEvent(n));
+  json event = RequestTree(n);
   json& params = event["params"];
   params["responseStatusCode"] = 200;
   params["responseStatusText"] = "OK";
@@ -86,7 +96,7 @@ std::string ResponseEvent(int n) {
       {"name":"Content-Length","value":"48213"},{"name":"Cache-Control","value":"no-store"},
       {"name":"Content-Id","value":"c-20261221-7f3c9a1e"},{"name":"ETag","value":"\"3f9c2b7a\""},
       {"name":"X-Content-Type-Options","value":"nosniff"}])");
-  return event.dump();
+  return cefrt::devtools::EncodeCbor(event);
 }
 
 // The Content-Id relay as the shell's handler has it (the shell's own needs a runtime context
@@ -94,9 +104,10 @@ std::string ResponseEvent(int n) {
 class RelayClient : public CefClient, public CefRequestHandler, public CefResourceRequestHandler {
  public:
   CefRefPtr<CefRequestHandler> GetRequestHandler() override { return this; }
-  CefRefPtr<CefResourceRequestHandler> GetResourceRequestHandler(
-      CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefRequest>, bool, bool,
-      const CefString&, bool&) override {
+  CefRefPtr<CefResourceRequestHandler> GetResourceRequestHandler(CefRefPtr<CefBrowser>,
+                                                                 CefRefPtr<CefFrame>,
+                                                                 CefRefPtr<CefRequest>, bool, bool,
+                                                                 const CefString&, bool&) override {
     return this;
   }
   cef_return_value_t OnBeforeResourceLoad(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
@@ -148,10 +159,8 @@ class Peer {
  public:
   Peer(int read_fd, int write_fd) : read_fd_(read_fd), write_fd_(write_fd) {}
   void Write(const std::string& message) {
-    std::string framed = message;
-    framed += '\0';
-    const char* p = framed.data();
-    size_t left = framed.size();
+    const char* p = message.data();
+    size_t left = message.size();
     while (left > 0) {
       ssize_t n = write(write_fd_, p, left);
       if (n < 0) std::abort();
@@ -159,15 +168,30 @@ class Peer {
       left -= static_cast<size_t>(n);
     }
   }
+  // The id of a command as the runtime writes it: the first member of its map, read in place
+  // (as cheap as finding it in JSON text).
+  static std::string IdOf(std::string_view message) {
+    if (message.size() < 12 || message.substr(7, 4) != "\xbf\x62id") std::abort();
+    const unsigned char head = static_cast<unsigned char>(message[11]);
+    if (head < 0x18) return std::to_string(head);
+    const size_t bytes = size_t{1} << (head - 0x18);
+    uint64_t id = 0;
+    for (size_t i = 0; i < bytes; ++i) id = (id << 8) | static_cast<unsigned char>(message[12 + i]);
+    return std::to_string(id);
+  }
+
   // The next command's id, once it has arrived whole.
   std::string ReadCommand() {
     for (;;) {
-      const size_t nul = buffer_.find('\0');
-      if (nul != std::string::npos) {
-        std::string message = buffer_.substr(0, nul);
-        buffer_.erase(0, nul + 1);
-        const size_t at = message.find("\"id\":") + 5;
-        return message.substr(at, message.find(',', at) - at);
+      // Tag 24, a 4-byte length, the map.
+      size_t length = 0;
+      for (size_t i = 3; i < 7 && buffer_.size() >= 7; ++i) {
+        length = (length << 8) | static_cast<unsigned char>(buffer_[i]);
+      }
+      if (buffer_.size() >= 7 && buffer_.size() >= 7 + length) {
+        const std::string id = IdOf(std::string_view(buffer_).substr(0, 7 + length));
+        buffer_.erase(0, 7 + length);
+        return id;
       }
       char chunk[65536];
       ssize_t n = read(read_fd_, chunk, sizeof(chunk));
@@ -219,7 +243,8 @@ std::pair<Figures, Figures> Measure(Mode mode, int iterations) {
       std::make_shared<cefrt::RequestInterceptor>(connection, sessions, ui, io->loop());
   if (mode == Mode::kBarePipe) {
     connection.OnRaw("Fetch.requestPaused", [&connection](std::string) {
-      connection.SendSerialized("Fetch.continueRequest", R"({"requestId":"x"})");
+      connection.SendSerialized("Fetch.continueRequest",
+                                cefrt::devtools::ContinueRequestParams("x", nullptr));
     });
   } else {
     interceptor->Register();
@@ -270,12 +295,14 @@ std::pair<Figures, Figures> Measure(Mode mode, int iterations) {
     peer.Write(requests[i % 64]);
     const std::string id1 = peer.ReadCommand();
     const auto t1 = Clock::now();
-    peer.Write("{\"id\":" + id1 + ",\"result\":{}}");
+    peer.Write(
+        cefrt::devtools::EncodeCbor(json{{"id", std::stoi(id1)}, {"result", json::object()}}));
     const auto t2 = Clock::now();
     peer.Write(responses[i % 64]);
     const std::string id2 = peer.ReadCommand();
     const auto t3 = Clock::now();
-    peer.Write("{\"id\":" + id2 + ",\"result\":{}}");
+    peer.Write(
+        cefrt::devtools::EncodeCbor(json{{"id", std::stoi(id2)}, {"result", json::object()}}));
     if (i < warmup) continue;
     request_us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
     response_us.push_back(std::chrono::duration<double, std::micro>(t3 - t2).count());

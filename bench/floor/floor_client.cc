@@ -24,6 +24,8 @@
 #include <nlohmann/json.hpp>
 
 #include "cef/browser/targets/user_agent.h"
+#include "cef/devtools/cbor_tree.h"
+#include "cef/devtools/cbor_writer.h"
 #include "cef/engine/engine_preferences.h"
 #include "cef/engine/engine_process.h"
 #include "cef/engine/engine_switches.h"
@@ -66,8 +68,15 @@ class Floor {
       if (n <= 0) return;
       buffer.append(chunk, static_cast<size_t>(n));
       size_t start = 0;
-      for (size_t end; (end = buffer.find('\0', start)) != std::string::npos; start = end + 1) {
-        OnMessage(std::string_view(buffer).substr(start, end - start));
+      // Each message is framed as the engine frames it: tag 24, a byte string's 4-byte length.
+      while (buffer.size() - start >= 7) {
+        size_t length = 0;
+        for (size_t i = 3; i < 7; ++i) {
+          length = (length << 8) | static_cast<unsigned char>(buffer[start + i]);
+        }
+        if (buffer.size() - start - 7 < length) break;
+        OnMessage(std::string_view(buffer).substr(start, 7 + length));
+        start += 7 + length;
       }
       buffer.erase(0, start);
       Flush();
@@ -78,19 +87,19 @@ class Floor {
  private:
   void OnMessage(std::string_view message) {
     // A pause is answered from its id alone, unparsed.
-    if (message.find("\"method\":\"Fetch.requestPaused\"") != std::string_view::npos) {
-      if (relay_ && message.find("\"responseStatusCode\"") == std::string_view::npos &&
-          message.find("\"responseErrorReason\"") == std::string_view::npos) {
-        ContinueWithHeader(json::parse(message, nullptr, false));
+    if (message.find("Fetch.requestPaused") != std::string_view::npos) {
+      if (relay_ && message.find("responseStatusCode") == std::string_view::npos &&
+          message.find("responseErrorReason") == std::string_view::npos) {
+        ContinueWithHeader(cefrt::devtools::DecodeCbor(message));
         return;
       }
       Queue("Fetch.continueRequest", {{"requestId", Field(message, "requestId")}});
-    } else if (message.find("\"method\":\"Fetch.authRequired\"") != std::string_view::npos) {
+    } else if (message.find("Fetch.authRequired") != std::string_view::npos) {
       Queue("Fetch.continueWithAuth", {{"requestId", Field(message, "requestId")},
                                        {"authChallengeResponse", {{"response", "CancelAuth"}}}});
-    } else if (message.find("\"method\":\"Target.attachedToTarget\"") != std::string_view::npos) {
-      OnAttached(json::parse(message, nullptr, false));
-    } else if (message.find("\"method\":\"Target.detachedFromTarget\"") != std::string_view::npos &&
+    } else if (message.find("Target.attachedToTarget") != std::string_view::npos) {
+      OnAttached(cefrt::devtools::DecodeCbor(message));
+    } else if (message.find("Target.detachedFromTarget") != std::string_view::npos &&
                !page_session_.empty() && Field(message, "sessionId") == page_session_) {
       // The window closed: the engine is asked to end, as the runtime asks it, and waited
       // for (its helpers may hold the pipe open for a while after it has gone).
@@ -137,19 +146,27 @@ class Floor {
     }
   }
 
+  // The short text after the key |name| (under 24 bytes of name and of value).
   static std::string Field(std::string_view message, const std::string& name) {
-    const std::string key = "\"" + name + "\":\"";
+    const std::string key = static_cast<char>(0x60 + name.size()) + name;
     const size_t at = message.find(key);
-    if (at == std::string_view::npos) return std::string();
-    const size_t begin = at + key.size();
-    return std::string(message.substr(begin, message.find('"', begin) - begin));
+    if (at == std::string_view::npos || at + key.size() >= message.size()) return std::string();
+    const unsigned char head = static_cast<unsigned char>(message[at + key.size()]);
+    size_t size = head - 0x60;
+    size_t begin = at + key.size() + 1;
+    if (head == 0x78 && begin < message.size()) {
+      size = static_cast<unsigned char>(message[begin]);
+      ++begin;
+    } else if (head < 0x60 || head >= 0x78) {
+      return std::string();
+    }
+    return std::string(message.substr(begin, size));
   }
 
   void Queue(const char* method, const json& params, const std::string& session = "") {
     json command = {{"id", ++last_id_}, {"method", method}, {"params", params}};
     if (!session.empty()) command["sessionId"] = session;
-    pending_ += command.dump();
-    pending_.push_back('\0');
+    pending_ += cefrt::devtools::EncodeCbor(command);
   }
 
   // What one batch of messages asked for goes out in one write.

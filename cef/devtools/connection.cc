@@ -9,8 +9,9 @@
 #include <utility>
 
 #include "cef/common/complain.h"
+#include "cef/devtools/cbor_tree.h"
+#include "cef/devtools/cbor_writer.h"
 #include "cef/devtools/cut_message.h"
-#include "cef/devtools/json_text.h"
 
 namespace cefrt::devtools {
 namespace {
@@ -51,34 +52,50 @@ bool IsCommandId(const ordered_json& id) {
 }
 
 std::string Serialize(int id, std::string_view method, std::string_view session_id,
-                      std::string_view body) {
-  std::string out;
-  out.reserve(body.size() + method.size() + session_id.size() + 48);
-  out += "{\"id\":";
-  out += std::to_string(id);
-  out += ",\"method\":";
-  AppendJsonString(out, method);
+                      const std::function<void(CborWriter&)>& write_params) {
+  CborWriter writer;
+  writer.OpenMap();
+  writer.Key("id");
+  writer.Unsigned(static_cast<uint64_t>(id));
+  writer.Key("method");
+  writer.Text(method);
   if (!session_id.empty()) {
-    out += ",\"sessionId\":";
-    AppendJsonString(out, session_id);
+    writer.Key("sessionId");
+    writer.Text(session_id);
   }
-  out += ",\"params\":";
-  out += body;
-  out += '}';
-  return out;
+  writer.Key("params");
+  write_params(writer);
+  writer.Close();
+  return writer.Take();
 }
 
-std::string Serialize(int id, std::string_view method, std::string_view session_id,
-                      const json& params) {
-  // Replacing bad UTF-8 (say, in a header value) keeps dump() from throwing.
-  const std::string body = params.is_null()
-                               ? std::string("{}")
-                               : params.dump(-1, ' ', false, json::error_handler_t::replace);
-  return Serialize(id, method, session_id, std::string_view(body));
+// The method of an event as the engine writes it: its map's first member. Empty otherwise.
+std::string_view EventMethodOf(std::string_view message) {
+  static constexpr std::string_view kMethodKey = "\x66method";
+  const auto byte = [&message](size_t at) { return static_cast<unsigned char>(message[at]); };
+  if (message.size() < 3 || byte(0) != 0xd8 || byte(1) != 0x18 || byte(2) < 0x40 ||
+      byte(2) > 0x5b) {
+    return {};
+  }
+  // Past the envelope and the map's start.
+  size_t at = 3 + (byte(2) < 0x58 ? 0 : size_t{1} << (byte(2) - 0x58)) + 1;
+  if (message.size() < at + kMethodKey.size() + 1 ||
+      message.substr(at, kMethodKey.size()) != kMethodKey) {
+    return {};
+  }
+  at += kMethodKey.size();
+  const unsigned char text = byte(at++);
+  size_t size = 0;
+  if (text >= 0x60 && text < 0x78) {
+    size = text - 0x60;
+  } else if (text == 0x78 && at < message.size()) {
+    size = byte(at++);
+  } else {
+    return {};
+  }
+  if (size > message.size() - at) return {};
+  return message.substr(at, size);
 }
-
-// Events as the engine writes them begin with their method.
-constexpr std::string_view kMethodHead = "{\"method\":\"";
 
 // A throwing handler must not take the reader thread down with it.
 template <typename Fn>
@@ -141,14 +158,24 @@ bool Connection::Start() {
 
 int Connection::Send(std::string_view method, json params, std::string_view session_id,
                      ReplyCallback on_reply) {
-  return SendText(method, session_id, std::move(on_reply),
-                  [&](int id) { return Serialize(id, method, session_id, params); });
+  return SendText(method, session_id, std::move(on_reply), [&](int id) {
+    return Serialize(id, method, session_id, [&params](CborWriter& writer) {
+      if (params.is_null()) {
+        writer.OpenMap();
+        writer.Close();
+      } else {
+        writer.Value(params);
+      }
+    });
+  });
 }
 
-int Connection::SendSerialized(std::string_view method, std::string_view params_json,
+int Connection::SendSerialized(std::string_view method, std::string_view params_cbor,
                                std::string_view session_id, ReplyCallback on_reply) {
-  return SendText(method, session_id, std::move(on_reply),
-                  [&](int id) { return Serialize(id, method, session_id, params_json); });
+  return SendText(method, session_id, std::move(on_reply), [&](int id) {
+    return Serialize(id, method, session_id,
+                     [params_cbor](CborWriter& writer) { writer.Raw(params_cbor); });
+  });
 }
 
 int Connection::SendText(std::string_view method, std::string_view session_id,
@@ -225,13 +252,9 @@ ReplyCallback Connection::TakePending(int id) {
 }
 
 const RawEventCallback* Connection::RawHandlerFor(const std::string& text) const {
-  if (raw_handlers_.empty() || text.compare(0, kMethodHead.size(), kMethodHead) != 0) {
-    return nullptr;
-  }
-  const size_t end = text.find('"', kMethodHead.size());
-  if (end == std::string::npos) return nullptr;
-  return RawHandlerForMethod(
-      std::string_view(text.data() + kMethodHead.size(), end - kMethodHead.size()));
+  if (raw_handlers_.empty()) return nullptr;
+  const std::string_view method = EventMethodOf(text);
+  return method.empty() ? nullptr : RawHandlerForMethod(method);
 }
 
 const RawEventCallback* Connection::RawHandlerForMethod(std::string_view method) const {
@@ -246,11 +269,9 @@ void Connection::HandleMessage(std::string text) {
   if (const RawEventCallback* raw = RawHandlerFor(text)) {
     return Guarded("raw handler for", "event", [&] { (*raw)(std::move(text)); });
   }
-  // A lone surrogate of a page's string (a title, a console message) is U+FFFD, not a lost
-  // message.
-  json message = ParseJson(text);
-  if (message.is_discarded()) return LogSkipped("not valid JSON", text);
-  if (!message.is_object()) return LogSkipped("not a JSON object", text);
+  json message = DecodeCbor(text);
+  if (message.is_discarded()) return LogSkipped("not valid CBOR", text);
+  if (!message.is_object()) return LogSkipped("not a map", text);
 
   auto id_it = message.find("id");
   if (id_it != message.end()) {
@@ -287,7 +308,7 @@ void Connection::HandleMessage(std::string text) {
 // "method" first, then an event's params up to the cut); the tail holds what follows the cut.
 void Connection::HandleOversized(OversizedMessage cut) {
   const std::string size = DescribeMegabytes(cut.total_bytes);
-  ordered_json head = ParseHead(cut.head);
+  ordered_json head = ReadCutMessage(cut);
   if (!head.is_object()) {
     return Complain("devtools: skipped an oversized message (" + size + ") that is not an object");
   }
@@ -304,22 +325,17 @@ void Connection::HandleOversized(OversizedMessage cut) {
     return Complain("devtools: skipped an oversized message (" + size +
                     ") that is neither a reply nor an event");
   }
-  cut_bodies_.Say(method, "devtools: the body of an oversized " + method + " (" + size + ") was cut");
-  TailMembers after = ScanTail(cut.tail);
+  cut_bodies_.Say(method,
+                  "devtools: the body of an oversized " + method + " (" + size + ") was cut");
   std::string session_id = StringMember(head, "sessionId");
-  if (session_id.empty()) session_id = after.top["sessionId"];
   auto params_it = head.find("params");
-  ordered_json params = params_it != head.end() && params_it->is_object()
-                            ? std::move(*params_it)
-                            : ordered_json::object();
-  for (auto& [key, value] : after.params) {
-    if (!params.contains(key)) params[key] = std::move(value);
-  }
-  // A raw handler gets the event rebuilt as text, its members in the engine's order.
+  ordered_json params = params_it != head.end() && params_it->is_object() ? std::move(*params_it)
+                                                                          : ordered_json::object();
+  // A raw handler gets the event written again, its members in the engine's order.
   if (const RawEventCallback* raw = RawHandlerForMethod(method)) {
     ordered_json message = {{"method", method}, {"params", std::move(params)}};
     if (!session_id.empty()) message["sessionId"] = session_id;
-    std::string text = message.dump(-1, ' ', false, json::error_handler_t::replace);
+    std::string text = EncodeCbor(message);
     return Guarded("raw handler for", method, [&] { (*raw)(std::move(text)); });
   }
   HandleEvent(Event{method, std::move(session_id), json(std::move(params)), /*oversized=*/true});

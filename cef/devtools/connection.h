@@ -4,8 +4,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -44,7 +44,7 @@ class Connection {
   // (and registers nothing) after Start.
   bool On(std::string method, EventCallback handler);
   bool OnClosed(ClosedCallback handler);
-  // Events of |method| reach |handler| as the whole message text, unparsed, in order with the
+  // Events of |method| reach |handler| as the whole message's bytes, unparsed, in order with the
   // rest: for the hot paths that read only a few fields (see FetchPause). One per method. An
   // event over the transport's bound comes rebuilt from what was kept of it (see
   // Event::oversized), e.g. a paused request without its body.
@@ -59,8 +59,8 @@ class Connection {
   int Send(std::string_view method, nlohmann::json params = nlohmann::json::object(),
            std::string_view session_id = {}, ReplyCallback on_reply = {});
 
-  // As Send, with |params_json| already written as one JSON object.
-  int SendSerialized(std::string_view method, std::string_view params_json,
+  // As Send, with |params_cbor| already written as one map (see CborWriter).
+  int SendSerialized(std::string_view method, std::string_view params_cbor,
                      std::string_view session_id = {}, ReplyCallback on_reply = {});
 
   // Blocks for the reply, for threads other than the reader (e.g. shutdown).

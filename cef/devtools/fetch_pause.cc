@@ -4,7 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cef/devtools/json_text.h"
+#include "cef/devtools/cbor_reader.h"
+#include "cef/devtools/cbor_writer.h"
 
 namespace cefrt::devtools {
 
@@ -19,8 +20,8 @@ enum class Place {
   kParams,
   kRequest,
   kRequestHeaders,
-  kResponseHeaders,       // the array
-  kResponseHeaderEntry,   // one {name, value}
+  kResponseHeaders,      // the array
+  kResponseHeaderEntry,  // one {name, value}
 };
 
 // SAX reader of one event. Depth counts every open object and array; |places_| holds the
@@ -160,27 +161,27 @@ class PauseReader : public json::json_sax_t {
   std::string entry_value_;
 };
 
-void AppendHeaders(std::string& out, const HeaderList& headers) {
-  out += ",\"headers\":[";
-  bool first = true;
+void WriteHeaders(CborWriter& writer, const HeaderList& headers) {
+  writer.Key("headers");
+  writer.OpenArray();
   for (const auto& [name, value] : headers) {
-    if (!first) out += ',';
-    first = false;
-    out += "{\"name\":";
-    AppendJsonString(out, name);
-    out += ",\"value\":";
-    AppendJsonString(out, value);
-    out += '}';
+    writer.OpenMap();
+    writer.Key("name");
+    writer.Text(name);
+    writer.Key("value");
+    writer.Text(value);
+    writer.Close();
   }
-  out += ']';
+  writer.Close();
 }
 
-std::string WithRequestId(std::string_view request_id, size_t reserve) {
-  std::string out;
-  out.reserve(request_id.size() + reserve + 32);
-  out += "{\"requestId\":";
-  AppendJsonString(out, request_id);
-  return out;
+CborWriter WithRequestId(std::string_view request_id, size_t reserve) {
+  CborWriter writer;
+  writer.Reserve(request_id.size() + reserve + 32);
+  writer.OpenMap();
+  writer.Key("requestId");
+  writer.Text(request_id);
+  return writer;
 }
 
 }  // namespace
@@ -190,46 +191,42 @@ namespace {
 bool ReadPause(std::string_view message, FetchPause* pause) {
   *pause = FetchPause();
   PauseReader reader(pause);
-  const bool ok = json::sax_parse(message.begin(), message.end(), &reader,
-                                  json::input_format_t::json, /*strict=*/true);
-  return ok && !pause->request_id.empty();
+  return ReadCbor(CborBytes::Whole(message), reader) == CborResult::kOk &&
+         !pause->request_id.empty();
 }
 
 }  // namespace
 
 bool ParseFetchPause(std::string_view message, FetchPause* pause) {
-  if (ReadPause(message, pause)) return true;
-  // A lone surrogate the engine wrote (in a url's fragment, say) is U+FFFD, not a hung request.
-  return HasLoneSurrogate(message) && ReadPause(MendLoneSurrogates(message), pause);
+  return ReadPause(message, pause);
 }
 
 std::string ContinueRequestParams(std::string_view request_id, const HeaderList* headers,
                                   std::string_view url, std::string_view method) {
   size_t reserve = url.size() + method.size();
   if (headers) {
-    for (const auto& [name, value] : *headers) reserve += name.size() + value.size() + 24;
+    for (const auto& [name, value] : *headers) reserve += name.size() + value.size() + 40;
   }
-  std::string out = WithRequestId(request_id, reserve);
+  CborWriter writer = WithRequestId(request_id, reserve);
   if (!url.empty()) {
-    out += ",\"url\":";
-    AppendJsonString(out, url);
+    writer.Key("url");
+    writer.Text(url);
   }
   if (!method.empty()) {
-    out += ",\"method\":";
-    AppendJsonString(out, method);
+    writer.Key("method");
+    writer.Text(method);
   }
-  if (headers) AppendHeaders(out, *headers);
-  out += '}';
-  return out;
+  if (headers) WriteHeaders(writer, *headers);
+  writer.Close();
+  return writer.Take();
 }
 
 std::string FailRequestParams(std::string_view request_id, std::string_view reason) {
-  std::string out = WithRequestId(request_id, reason.size() + 20);
-  out += ",\"errorReason\":";
-  AppendJsonString(out, reason);
-  out += '}';
-  return out;
+  CborWriter writer = WithRequestId(request_id, reason.size() + 20);
+  writer.Key("errorReason");
+  writer.Text(reason);
+  writer.Close();
+  return writer.Take();
 }
-
 
 }  // namespace cefrt::devtools

@@ -1,5 +1,6 @@
-// A paused request of the Fetch domain, read straight from the message text, and the replies
-// that answer it, written straight as text: the per-request path builds no JSON tree.
+// A paused request of the Fetch domain, read straight from the message's bytes, and the replies
+// that answer it, written straight as bytes: the per-request path builds no tree. Header names
+// and values are bytes, as the engine reports them and as they go back to it.
 #ifndef CEF_DEVTOOLS_FETCH_PAUSE_H_
 #define CEF_DEVTOOLS_FETCH_PAUSE_H_
 
@@ -17,10 +18,10 @@ using HeaderList = std::vector<std::pair<std::string, std::string>>;
 struct FetchPause {
   std::string session_id;  // empty for the browser-wide pause
   std::string request_id;
-  std::string frame_id;    // the frame, or the worker target, that made the request
+  std::string frame_id;  // the frame, or the worker target, that made the request
   std::string resource_type;
   std::string redirected_request_id;
-  std::string url;         // with the fragment, when the engine reports one
+  std::string url;  // with the fragment, when the engine reports one
   std::string method;
   HeaderList request_headers;  // as the engine reports them, in order
   // Response stage: a status, or a network error in |response_error_reason|.
@@ -31,11 +32,12 @@ struct FetchPause {
   HeaderList response_headers;  // in the server's order, duplicates kept
 };
 
-// Reads |message| (the whole event, as it came off the pipe). False when it is not valid JSON
+// Reads |message| (the whole event, as it came off the pipe). False when it is not valid CBOR
 // or has no requestId.
 bool ParseFetchPause(std::string_view message, FetchPause* pause);
 
-// Params text of the replies. |headers| null: the request goes on unchanged.
+// Params of the replies, each one CBOR map (for Connection::SendSerialized). |headers| null: the
+// request goes on unchanged.
 std::string ContinueRequestParams(std::string_view request_id, const HeaderList* headers,
                                   std::string_view url = {}, std::string_view method = {});
 std::string FailRequestParams(std::string_view request_id, std::string_view reason);

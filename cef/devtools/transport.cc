@@ -97,12 +97,11 @@ void KeepLast(std::string& tail, const char* bytes, size_t size, size_t keep) {
   if (tail.size() > keep) tail.erase(0, tail.size() - keep);
 }
 
-// Growable byte buffer: [begin, end) holds unread bytes; bytes before `scan`
-// are known to hold no NUL, so each byte is searched once. It never grows
-// past `max_capacity`, which leaves room for one message at the limit.
+// Growable byte buffer: [begin, end) holds unread bytes. It never grows past `max_capacity`,
+// which leaves room for one message at the limit.
 struct ReadBuffer {
   ReadBuffer(size_t max_message, std::atomic<size_t>& peak)
-      : max_capacity(max_message + 1 + kMinRead), peak(peak) {
+      : max_capacity(max_message + kMinRead), peak(peak) {
     peak.store(capacity, std::memory_order_relaxed);
   }
 
@@ -111,8 +110,12 @@ struct ReadBuffer {
   std::unique_ptr<char[]> data{new char[kInitialBuffer]};
   size_t capacity = kInitialBuffer;
   size_t begin = 0;
-  size_t scan = 0;
   size_t end = 0;
+
+  size_t unread() const { return end - begin; }
+  const unsigned char* bytes() const {
+    return reinterpret_cast<const unsigned char*>(data.get() + begin);
+  }
 
   // Makes room for at least kMinRead bytes after `end`, moving only the
   // unfinished message; doubling keeps a large message linear. The caller
@@ -132,43 +135,54 @@ struct ReadBuffer {
         peak.store(capacity, std::memory_order_relaxed);
       }
     }
-    scan -= begin;
     end = live;
     begin = 0;
   }
 
   void ResetIfEmpty() {
     if (begin != end) return;
-    begin = scan = end = 0;
+    begin = end = 0;
     if (capacity > kShrinkAbove) {
       data.reset(new char[kInitialBuffer]);
       capacity = kInitialBuffer;
     }
   }
 
-  // Starts cutting the unfinished message at `begin`: takes its first `head_bytes` out.
-  OversizedMessage TakeHead(size_t head_bytes) {
-    OversizedMessage cut;
-    cut.head.assign(data.get() + begin, head_bytes);
-    cut.total_bytes = head_bytes;
-    begin = scan = begin + head_bytes;
-    return cut;
+  std::string Take(size_t bytes) {
+    std::string taken(data.get() + begin, bytes);
+    begin += bytes;
+    return taken;
   }
 
-  // Drops the cut message's bytes up to its NUL, keeping its last `tail_bytes`. True once its
-  // NUL is passed; false when every unread byte was taken and the message goes on.
-  bool SkipToNul(OversizedMessage& cut, size_t tail_bytes) {
-    const char* from = data.get() + begin;
-    const size_t unread = end - begin;
-    const void* nul = std::memchr(from, 0, unread);
-    const size_t part = nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - from)
-                                       : unread;
-    KeepLast(cut.tail, from, part, tail_bytes);
-    cut.total_bytes += part;
-    begin = scan = begin + part + (nul != nullptr ? 1 : 0);
-    return nul != nullptr;
+  // Drops the cut message's unread bytes up to its end, keeping its last `tail_bytes`. True once
+  // its end is passed.
+  bool Skip(OversizedMessage& cut, uint64_t& left, size_t tail_bytes) {
+    const size_t part = static_cast<size_t>(std::min<uint64_t>(left, unread()));
+    KeepLast(cut.tail, data.get() + begin, part, tail_bytes);
+    begin += part;
+    left -= part;
+    return left == 0;
   }
 };
+
+// The frame of one message: tag 24 and the head of a byte string of definite length, as the
+// engine wraps each message (an embedded CBOR data item).
+enum class FrameHead { kNeedMore, kBad, kOk };
+
+FrameHead ReadFrameHead(const unsigned char* bytes, size_t size, size_t* head_bytes,
+                        uint64_t* body_bytes) {
+  if (size < 3) return size == 0 || bytes[0] == 0xd8 ? FrameHead::kNeedMore : FrameHead::kBad;
+  if (bytes[0] != 0xd8 || bytes[1] != 0x18 || bytes[2] < 0x40 || bytes[2] > 0x5b) {
+    return FrameHead::kBad;
+  }
+  const size_t length_bytes = bytes[2] < 0x58 ? 0 : size_t{1} << (bytes[2] - 0x58);
+  if (size < 3 + length_bytes) return FrameHead::kNeedMore;
+  uint64_t length = bytes[2] < 0x58 ? bytes[2] - 0x40 : 0;
+  for (size_t i = 0; i < length_bytes; ++i) length = (length << 8) | bytes[3 + i];
+  *head_bytes = 3 + length_bytes;
+  *body_bytes = length;
+  return FrameHead::kOk;
+}
 
 }  // namespace
 
@@ -232,16 +246,17 @@ void Transport::Close() {
 void Transport::DeliverOversized(OversizedMessage message) {
   if (on_oversized_) return on_oversized_(std::move(message));
   Complain("devtools: dropped a message of " + std::to_string(message.total_bytes) +
-           " bytes from the engine, over the bound of " +
-           DescribeBytes(limits_.max_message_bytes));
+           " bytes from the engine, over the bound of " + DescribeBytes(limits_.max_message_bytes));
 }
 
 void Transport::ReadLoop() {
   reader_id_.store(std::this_thread::get_id(), std::memory_order_release);
   ReadBuffer buf(limits_.max_message_bytes, peak_buffer_bytes_);
   const size_t head_bytes = std::min(limits_.oversized_head_bytes, limits_.max_message_bytes);
-  // The message over the bound being read past, once its head is taken.
+  // The message over the bound being read past, once its head is taken, and its bytes still to
+  // come.
   std::optional<OversizedMessage> cut;
+  uint64_t cut_left = 0;
   bool eof = false;
   pollfd fds[2] = {{read_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
   while (read_fd_ >= 0 && !stopping_.load(std::memory_order_acquire)) {
@@ -267,36 +282,47 @@ void Transport::ReadLoop() {
     }
     buf.end += static_cast<size_t>(n);
 
-    char* base = buf.data.get();
     while (!stopping_.load(std::memory_order_acquire)) {
       if (cut) {
-        if (!buf.SkipToNul(*cut, limits_.oversized_tail_bytes)) break;
+        if (!buf.Skip(*cut, cut_left, limits_.oversized_tail_bytes)) break;
         DeliverOversized(std::move(*cut));
         cut.reset();
         continue;
       }
-      void* nul = std::memchr(base + buf.scan, 0, buf.end - buf.scan);
-      size_t at = nul != nullptr ? static_cast<size_t>(static_cast<char*>(nul) - base) : buf.end;
-      size_t begin = buf.begin;
-      // Over the bound, with or without its NUL yet: its head is kept, the rest read past.
-      if (at - begin > limits_.max_message_bytes) {
-        cut = buf.TakeHead(head_bytes);
-        continue;
-      }
-      if (nul == nullptr) {
-        buf.scan = buf.end;
+      size_t frame_head = 0;
+      uint64_t body = 0;
+      const FrameHead read = ReadFrameHead(buf.bytes(), buf.unread(), &frame_head, &body);
+      if (read == FrameHead::kNeedMore) break;
+      if (read == FrameHead::kBad) {
+        // Without a frame there is no telling where the next message starts.
+        Complain("devtools: the engine wrote a message that is not framed as CBOR (" +
+                 PrintableExcerpt(std::string(reinterpret_cast<const char*>(buf.bytes()),
+                                              std::min<size_t>(buf.unread(), 16))) +
+                 "); closing the connection to the engine");
+        RequestStop();
         break;
       }
-      buf.begin = buf.scan = at + 1;
+      // Over the bound: its head is kept, the rest read past.
+      if (frame_head > limits_.max_message_bytes || body > limits_.max_message_bytes - frame_head) {
+        if (buf.unread() < head_bytes) break;
+        cut.emplace();
+        cut->head = buf.Take(head_bytes);
+        cut->total_bytes = frame_head + body;
+        cut_left = cut->total_bytes - head_bytes;
+        continue;
+      }
+      const size_t frame = frame_head + static_cast<size_t>(body);
+      if (buf.unread() < frame) break;
+      std::string message = buf.Take(frame);
       // Empty frames carry nothing; skipping them keeps noise out of the layer above.
-      if (at > begin) on_message_(std::string(base + begin, at - begin));
+      if (body > 0) on_message_(std::move(message));
     }
     buf.ResetIfEmpty();
   }
-  size_t unterminated = (buf.end - buf.begin) + (cut ? cut->total_bytes : 0);
-  if (eof && unterminated > 0) {
-    Complain("devtools: dropped " + std::to_string(unterminated) +
-             " bytes of an unterminated message at end of pipe");
+  const uint64_t unfinished = buf.unread() + (cut ? cut->total_bytes - cut_left : 0);
+  if (eof && unfinished > 0) {
+    Complain("devtools: dropped " + std::to_string(unfinished) +
+             " bytes of an unfinished message at end of pipe");
   }
   if (on_closed_) on_closed_();
   // Thread ids are reused once a thread ends; forget ours first.
@@ -340,11 +366,9 @@ bool Transport::WaitForRoom(std::chrono::steady_clock::time_point deadline) {
 
 // Caller holds send_mu_.
 bool Transport::WriteAll(std::string_view message) {
-  static const char kNul = '\0';
-  iovec iov[2] = {{const_cast<char*>(message.data()), message.size()},
-                  {const_cast<char*>(&kNul), 1}};
+  iovec iov[1] = {{const_cast<char*>(message.data()), message.size()}};
   iovec* cur = iov;
-  int count = 2;
+  int count = 1;
   std::optional<ScopedSigpipeBlock> sigpipe_block;
   if (!write_is_socket_) sigpipe_block.emplace();
   const auto deadline = std::chrono::steady_clock::now() + limits_.write_deadline;

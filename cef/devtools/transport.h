@@ -1,4 +1,5 @@
-// NUL-framed message transport over the two ends of a DevTools pipe.
+// Message transport over the two ends of a DevTools pipe in its binary mode: each message is
+// one CBOR envelope (tag 24 and a byte string with the message's length), with nothing between.
 #ifndef CEF_DEVTOOLS_TRANSPORT_H_
 #define CEF_DEVTOOLS_TRANSPORT_H_
 
@@ -15,7 +16,7 @@ namespace cefrt::devtools {
 
 // How far the transport trusts the engine: what it holds of one message, and how long it waits.
 struct TransportLimits {
-  // The largest message held whole, without its NUL. The runtime asks for no screenshots,
+  // The largest message held whole, its envelope included. The runtime asks for no screenshots,
   // bodies or sources; its largest messages carry a few URLs (Chromium caps one at 2 MiB) and
   // headers (at most 256 KiB), so 16 MiB leaves a wide margin. A page can still exceed it on
   // its own: a POST body appears twice in a paused request, a console message in full once the
@@ -32,9 +33,9 @@ struct TransportLimits {
 
 // What the transport kept of a message over the bound; the bytes between were read and dropped.
 struct OversizedMessage {
-  std::string head;  // Its first bytes.
-  std::string tail;  // Its last bytes, none of them also in `head`.
-  size_t total_bytes = 0;  // Its whole size, without its NUL.
+  std::string head;        // Its first bytes.
+  std::string tail;        // Its last bytes, none of them also in `head`.
+  size_t total_bytes = 0;  // Its whole size, as its envelope gives it.
 };
 
 // Owns two open descriptors: `read_fd` (the peer writes to it) and `write_fd`
@@ -47,9 +48,10 @@ struct OversizedMessage {
 // The destructor must not run on the reader thread.
 //
 // Memory stays bounded whatever the engine sends: a message over the bound is
-// handed over cut (OversizedMessage), and reading goes on after its NUL. It
-// fails closed where it cannot go on: a Send the engine does not take within
-// the deadline is said once on stderr and stops the transport as Close() does
+// handed over cut (OversizedMessage), and reading goes on after its end. It
+// fails closed where it cannot go on: bytes that are no envelope (the next
+// message's start is then unknown), or a Send the engine does not take within
+// the deadline, are said once on stderr and stop the transport as Close() does
 // (the reader then reports the close).
 class Transport {
  public:
@@ -63,7 +65,7 @@ class Transport {
   Transport& operator=(const Transport&) = delete;
 
   // Starts the reader thread. `on_message` gets each complete non-empty
-  // message (without its NUL), in order; `on_oversized` gets, in the same
+  // message (its envelope included), in order; `on_oversized` gets, in the same
   // order, what is kept of each one over the bound (without it, such a message
   // is dropped with a line on stderr). `on_closed` runs once, last, when
   // reading stops: at EOF, on a read error, or after Close(). Returns false if
@@ -71,7 +73,7 @@ class Transport {
   bool Start(MessageCallback on_message, ClosedCallback on_closed,
              OversizedCallback on_oversized = {});
 
-  // Writes `message` and one NUL, whole and never interleaved with another
+  // Writes `message` (one whole envelope), never interleaved with another
   // Send. Waits while the peer is not reading, until Close() or the write
   // deadline, which closes the transport. Returns false once the pipe is
   // broken or closed. SIGPIPE is never raised: sockets use MSG_NOSIGNAL, pipes

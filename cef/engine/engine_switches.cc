@@ -126,7 +126,7 @@ void AddToList(std::string* list, const std::string& item) {
 // What the runtime itself gives the engine, before the deployment's switches; the feature
 // lists are filled in later.
 Switches RuntimeSwitches(const EngineConfig& config) {
-  Switches own = {{"remote-debugging-pipe", ""},
+  Switches own = {{"remote-debugging-pipe", "cbor"},
                   {"user-data-dir", config.profile_dir},
                   {"incognito", ""},
                   // No info bar about the switches.

@@ -252,6 +252,42 @@ TEST_F(RequestInterceptorTest, TheResponseKeepsTheServersOrderAndGoesOnUnchanged
   EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](const Seen& s) { return s.hook == "handler"; }), 1);
 }
 
+// Header bytes are Latin-1 code points to the client, one per byte, as browsers read them:
+// bytes that are no UTF-8 survive the way through the client and back to the engine.
+TEST_F(RequestInterceptorTest, HeaderBytesReachTheClientAsLatin1AndTheEngineWhole) {
+  CefRefPtr<BrowserImpl> browser = CreatedBrowser();
+  CefRequest::HeaderMap handed;
+  client_->on_before_ = [&handed](CefRefPtr<CefRequest> request, CefRefPtr<CefCallback>) {
+    request->GetHeaderMap(handed);
+    CefRequest::HeaderMap map = handed;
+    map.insert({CefString(u"Content-Id"), CefString(u"r\u00e9s")});
+    map.insert({CefString(u"X-Wide"), CefString(u"\u20ac")});  // Beyond Latin-1: as UTF-8.
+    request->SetHeaderMap(map);
+    return RV_CONTINUE;
+  };
+  Pause("r1", "T1", "https://start.test/x", {{"X-Bin", "caf\xe9"}, {"X-Utf8", "caf\xc3\xa9"}});
+  const json sent = Answer("Fetch.continueRequest");
+  const CefRequest::HeaderMap expected_handed = {
+      {CefString(u"X-Bin"), CefString(u"caf\u00e9")},
+      {CefString(u"X-Utf8"), CefString(u"caf\u00c3\u00a9")}};
+  EXPECT_EQ(handed, expected_handed);
+  ASSERT_TRUE(sent.contains("headers"));
+  std::map<std::string, std::string> wire;
+  for (const json& entry : sent["headers"]) wire[entry["name"]] = entry["value"];
+  const std::map<std::string, std::string> expected_wire = {{"Content-Id", "r\xe9s"},
+                                                            {"X-Bin", "caf\xe9"},
+                                                            {"X-Utf8", "caf\xc3\xa9"},
+                                                            {"X-Wide", "\xe2\x82\xac"}};
+  EXPECT_TRUE(wire == expected_wire);
+  Respond("r1", "T1", json::array({{{"name", "Content-Id"}, {"value", "r\xe9s"}}}));
+  Answer("Fetch.continueRequest", 2);
+  const std::vector<Seen> seen = client_->seen();
+  ASSERT_EQ(seen.back().hook, "response");
+  const CefResponse::HeaderMap expected_response = {
+      {CefString(u"Content-Id"), CefString(u"r\u00e9s")}};
+  EXPECT_EQ(seen.back().headers, expected_response);
+}
+
 TEST_F(RequestInterceptorTest, ACancelOrDisabledHandlingFailsTheRequestAsAborted) {
   CefRefPtr<BrowserImpl> browser = CreatedBrowser();
   client_->on_before_ = [](CefRefPtr<CefRequest>, CefRefPtr<CefCallback>) { return RV_CANCEL; };

@@ -1,4 +1,4 @@
-// One round trip against the installed Chromium over --remote-debugging-pipe.
+// One round trip against the installed Chromium over --remote-debugging-pipe=cbor.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -85,7 +85,7 @@ TEST(ChromiumSmoke, GetVersionThenCloseOverThePipe) {
 
   std::vector<std::string> args = {kChromium,
                                    "--headless=new",
-                                   "--remote-debugging-pipe",
+                                   "--remote-debugging-pipe=cbor",
                                    "--user-data-dir=" + (profile / "profile").string(),
                                    "--no-first-run",
                                    "--no-default-browser-check",

@@ -19,17 +19,20 @@ namespace cefrt::devtools {
 namespace {
 
 using namespace std::chrono_literals;
+using cefrt::testing::WaitUntil;
 using nlohmann::json;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using testing::EngineCbor;
 using testing::FakePeer;
+using testing::Frame;
 using ::testing::HasSubstr;
-using ::testing::StartsWith;
 using testing::Inbox;
 using testing::MakePipeEnds;
 using testing::PipeEnds;
 using testing::PipeKind;
-using cefrt::testing::WaitUntil;
+using ::testing::StartsWith;
+using testing::Utf16;
 
 class ConnectionTest : public ::testing::Test {
  protected:
@@ -79,11 +82,25 @@ TEST_F(ConnectionTest, SendsOneObjectPerCommandWithFreshIds) {
   EXPECT_LT(second, third);
 }
 
-TEST_F(ConnectionTest, InvalidUtf8InParamsIsReplacedInsteadOfThrowing) {
+TEST_F(ConnectionTest, StringsGoAndComeAsTheirBytes) {
+  ASSERT_TRUE(connection_->On("Network.event", [this](const Event& e) {
+    for (const char* key : {"raw", "wide", "lone"}) log_.Add(StringField(e.params, key));
+  }));
   ASSERT_TRUE(connection_->Start());
+  // A header value that is not UTF-8 goes out whole.
   EXPECT_GT(connection_->Send("Fetch.continueRequest", {{"value", std::string("caf\xe9")}}), 0);
   json command = NextCommand();
-  EXPECT_EQ(command["params"]["value"], "caf\xef\xbf\xbd");
+  EXPECT_EQ(command["params"]["value"].get<std::string>(), "caf\xe9");
+  // Text strings come in as their bytes; the engine's UTF-16 byte strings as UTF-8.
+  ASSERT_TRUE(peer_.Write({{"method", "Network.event"},
+                           {"params",
+                            {{"raw", "caf\xe9"},
+                             {"wide", Utf16(u"t\u00e9st \U0001F680")},
+                             {"lone", Utf16(u"a\xd800"
+                                            u"b")}}}}));
+  EXPECT_THAT(log_.WaitFor(3), ElementsAre("caf\xe9", "t\xc3\xa9st \xf0\x9f\x9a\x80",
+                                           "a\xef\xbf\xbd"
+                                           "b"));
 }
 
 TEST_F(ConnectionTest, MatchesRepliesToTheirCommandsInArrivalOrder) {
@@ -175,8 +192,8 @@ TEST_F(ConnectionTest, DeliversRepliesAndEventsInArrivalOrderOnOneThread) {
   std::string burst;
   std::vector<std::string> expected;
   for (int n = 0; n < 100; ++n) {
-    burst += json({{"method", "Seq.event"}, {"params", {{"n", n}}}}).dump() + '\0';
-    burst += json({{"id", ids[99 - n]}, {"result", json::object()}}).dump() + '\0';
+    burst += EngineCbor(json({{"method", "Seq.event"}, {"params", {{"n", n}}}}));
+    burst += EngineCbor(json({{"id", ids[99 - n]}, {"result", json::object()}}));
     expected.push_back("event " + std::to_string(n));
     expected.push_back("reply " + std::to_string(99 - n));
   }
@@ -273,7 +290,7 @@ std::string Describe(const Event& e) {
 TEST(ConnectionOversized, ACutReplyFailsItsCommandAndACutEventReachesItsHandlersAndAllGoesOn) {
   using ojson = nlohmann::ordered_json;  // Members in the engine's order.
   const TransportLimits limits{256 * 1024, 10s, 64 * 1024, 4096};
-  const std::string huge(1u << 20, 'x');      // Four times the bound.
+  const std::string huge(1u << 20, 'x');  // Four times the bound.
   const std::string huge_base64(1u << 20, 'Q');
   const ojson paused = {
       {"method", "Fetch.requestPaused"},
@@ -310,10 +327,11 @@ TEST(ConnectionOversized, ACutReplyFailsItsCommandAndACutEventReachesItsHandlers
        "reply: error: the engine's reply was too large (1.0 MB) and was dropped"},
       {"an event, huge string at the end",
        {{"method", "Runtime.consoleAPICalled"},
-        {"params", {{"type", "log"}, {"args", ojson::array({{{"type", "string"}, {"value", huge}}})}}}},
+        {"params",
+         {{"type", "log"}, {"args", ojson::array({{{"type", "string"}, {"value", huge}}})}}}},
        "Runtime.consoleAPICalled [] cut " +
            json({{"type", "log"}, {"args", json::array({{{"type", "string"}}})}}).dump()},
-      {"an event, huge string in the middle with fields after (nested ones are not filled)",
+      {"an event, huge string in the middle with fields after, nested ones too",
        {{"method", "Runtime.exceptionThrown"},
         {"params",
          {{"timestamp", 1.5},
@@ -327,10 +345,13 @@ TEST(ConnectionOversized, ACutReplyFailsItsCommandAndACutEventReachesItsHandlers
        "Runtime.exceptionThrown [S2] cut " +
            json({{"timestamp", 1.5},
                  {"exceptionDetails",
-                  {{"exceptionId", 1}, {"text", "Uncaught"}, {"exception", {{"type", "object"}}}}}})
+                  {{"exceptionId", 1},
+                   {"text", "Uncaught"},
+                   {"exception", {{"type", "object"}, {"objectId", "O1"}}},
+                   {"url", "https://viewer.quintar.example/a.js"},
+                   {"lineNumber", 3}}}})
                .dump()},
-      {"a paused request with a huge upload, shaped like the engine's", paused,
-       paused_seen},
+      {"a paused request with a huge upload, shaped like the engine's", paused, paused_seen},
       {"the same again", paused, paused_seen},
       {"neither a reply nor an event", {{"params", {{"s", huge}}}}, ""},
   };
@@ -339,7 +360,8 @@ TEST(ConnectionOversized, ACutReplyFailsItsCommandAndACutEventReachesItsHandlers
   Connection connection(ends.ours_read, ends.ours_write, limits);
   FakePeer peer(ends.peer_read, ends.peer_write);
   Inbox log;
-  for (const char* method : {"Runtime.consoleAPICalled", "Runtime.exceptionThrown", "After.event"}) {
+  for (const char* method :
+       {"Runtime.consoleAPICalled", "Runtime.exceptionThrown", "After.event"}) {
     ASSERT_TRUE(connection.On(method, [&](const Event& e) { log.Add(Describe(e)); }));
   }
   ASSERT_TRUE(connection.OnRaw("Fetch.requestPaused", [&](std::string text) {
@@ -364,7 +386,7 @@ TEST(ConnectionOversized, ACutReplyFailsItsCommandAndACutEventReachesItsHandlers
       });
       ASSERT_TRUE(peer.ReadJson().has_value());
     }
-    ASSERT_TRUE(peer.WriteMessage(message.dump()));
+    ASSERT_TRUE(peer.WriteRaw(EngineCbor(message)));
     // A later message still arrives.
     ASSERT_TRUE(peer.Write({{"method", "After.event"}, {"params", {{"n", i}}}}));
     std::vector<std::string> expected;
@@ -372,7 +394,8 @@ TEST(ConnectionOversized, ACutReplyFailsItsCommandAndACutEventReachesItsHandlers
     expected.push_back("After.event [] {\"n\":" + std::to_string(i) + "}");
     std::vector<std::string> got = log.WaitFor(seen + expected.size());
     ASSERT_EQ(got.size(), seen + expected.size());
-    for (size_t k = 0; k < expected.size(); ++k) EXPECT_THAT(got[seen + k], StartsWith(expected[k]));
+    for (size_t k = 0; k < expected.size(); ++k)
+      EXPECT_THAT(got[seen + k], StartsWith(expected[k]));
     seen = got.size();
   }
   // Replies to later commands still come back.
@@ -389,8 +412,8 @@ TEST(ConnectionOversized, ACutReplyFailsItsCommandAndACutEventReachesItsHandlers
   connection.Close();
   std::string said = ::testing::internal::GetCapturedStderr();
   // Once per method, with the message's size.
-  for (const char* method : {"Fetch.requestPaused", "Runtime.consoleAPICalled",
-                             "Runtime.exceptionThrown"}) {
+  for (const char* method :
+       {"Fetch.requestPaused", "Runtime.consoleAPICalled", "Runtime.exceptionThrown"}) {
     const std::string line = std::string("devtools: the body of an oversized ") + method + " (";
     size_t count = 0;
     for (size_t at = 0; (at = said.find(line, at)) != std::string::npos; ++at) ++count;
@@ -413,24 +436,29 @@ TEST_F(ConnectionTest, SkipsMalformedMessagesWithOneLineEach) {
   std::atomic<int> good{0};
   ASSERT_TRUE(connection_->On("Good.event", [&](const Event&) { ++good; }));
   ASSERT_TRUE(connection_->Start());
+  using namespace std::string_literals;
+  const std::string good_event = EngineCbor(json({{"method", "Good.event"}}));
+  const std::string good_map = good_event.substr(7);  // Without its frame.
   const std::vector<std::string> malformed = {
-      "not json at all",
-      "{\"method\":\"Good.event\"",  // Cut short.
-      "[1,2,3]",
-      "42",
-      "{\"id\":\"7\",\"result\":{}}",
-      "{\"id\":1.5,\"result\":{}}",
-      "{\"id\":-3,\"result\":{}}",
-      "{\"id\":99999999999,\"result\":{}}",
-      "{\"params\":{}}",
-      "{\"method\":5}",
-      "{\"method\":\"Good.event\",\"sessionId\":7}",
-      "{\"method\":\"Good.event\",\"params\":{\"s\":\"\xff\xfe\"}}",
-      "{\"method\":\"Good.event\"}\n{\"method\":\"Good.event\"}",
+      Frame("not cbor at all"), Frame(good_map.substr(0, good_map.size() - 1)),  // Cut short.
+      EngineCbor(json::array({1, 2, 3})),
+      Frame("\x18\x2a"),  // 42
+      EngineCbor(json({{"id", "7"}, {"result", json::object()}})),
+      EngineCbor(json({{"id", 1.5}, {"result", json::object()}})),
+      EngineCbor(json({{"id", -3}, {"result", json::object()}})),
+      EngineCbor(json({{"id", 99999999999}, {"result", json::object()}})),
+      EngineCbor(json({{"params", json::object()}})), EngineCbor(json({{"method", 5}})),
+      EngineCbor(json({{"method", "Good.event"}, {"sessionId", 7}})),
+      // UTF-16 of an odd number of bytes.
+      EngineCbor(
+          json({{"method", "Good.event"}, {"params", {{"s", json::binary({0x41, 0, 0x42})}}}})),
+      Frame(good_map + good_map),                // Two items in one frame.
+      Frame("\xc1"s + good_event),               // A tag other than 24.
+      Frame(std::string(300, '\x81') + "\x01"),  // Nested deeper than the reader goes.
   };
   ::testing::internal::CaptureStderr();
   for (const std::string& m : malformed) {
-    ASSERT_TRUE(peer_.WriteMessage(m));
+    ASSERT_TRUE(peer_.WriteRaw(m));
     ASSERT_TRUE(peer_.Write({{"method", "Good.event"}}));
   }
   WaitUntil([&] { return good >= static_cast<int>(malformed.size()); });

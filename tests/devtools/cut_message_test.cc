@@ -1,100 +1,100 @@
 #include "cef/devtools/cut_message.h"
 
-#include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/cbor_codec.h"
+
 namespace cefrt::devtools {
 namespace {
 
 using nlohmann::json;
-using Members = std::map<std::string, std::string>;
+using nlohmann::ordered_json;
+using testing::EngineCbor;
 
-TEST(CutMessageHead, KeepsWhatCameBeforeTheCutAndDropsTheValueCutInTheMiddle) {
-  struct Case {
-    const char* head;
-    json expected;
-  };
-  const std::vector<Case> cases = {
-      {R"({"a":"x","b":"yy)", {{"a", "x"}}},
-      {R"({"a":"x","b)", {{"a", "x"}}},
-      {R"({"a":"x",)", {{"a", "x"}}},
-      {R"({"a":"x","b":)", {{"a", "x"}}},
-      // A number at the cut may be the start of a longer one; a literal may be cut too.
-      {R"({"a":1,"b":12)", {{"a", 1}}},
-      {R"({"a":1,"b":1.5e)", {{"a", 1}}},
-      {R"({"a":1,"b":tr)", {{"a", 1}}},
-      {R"({"a":1,"b":true)", {{"a", 1}}},
-      {R"({"a":1,"b":12 )", {{"a", 1}, {"b", 12}}},
-      {"[1,2", json::array({1})},
-      // Digits at the cut inside a string, after an escaped quote or an escaped backslash.
-      {R"({"a":"q\"12)", json::object()},
-      {R"({"a":"\\","n":12)", {{"a", "\\"}}},
-      {"{\"a\":\"ok\",\"s\":\"caf\xc3", {{"a", "ok"}}},  // Cut inside a UTF-8 sequence.
-      // Open containers keep what they hold so far, however deep.
-      {R"({"method":"M","params":{"args":[{"type":"string","value":"xxx)",
-       {{"method", "M"}, {"params", {{"args", json::array({{{"type", "string"}}})}}}}},
-      {R"({"a":[1,{"b":{}},[]],"c":{"d":null,"e":"é)",
-       {{"a", json::array({1, {{"b", json::object()}}, json::array()})}, {"c", {{"d", nullptr}}}}},
-      {"not json", json()},
-      {"", json()},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.head);
-    EXPECT_EQ(json(ParseHead(c.head)), c.expected);
-  }
-  // Members keep the order they came in, as a request's headers must.
-  EXPECT_EQ(ParseHead(R"({"h":{"z":"1","a":"2"},"c":"cut)").dump(), R"({"h":{"z":"1","a":"2"}})");
+// What the transport keeps of |bytes| cut at |head_end|, with its bytes from |tail_start| on.
+OversizedMessage Cut(const std::string& bytes, size_t head_end, size_t tail_start) {
+  return OversizedMessage{bytes.substr(0, head_end), bytes.substr(tail_start), bytes.size()};
 }
 
-TEST(CutMessageTail, FindsTheStringMembersAfterTheCutAtTheTopTwoLevels) {
+// Where |marker| begins in |bytes|, plus |plus|.
+size_t At(const std::string& bytes, const std::string& marker, long plus = 0) {
+  const size_t at = bytes.find(marker);
+  EXPECT_NE(at, std::string::npos) << marker;
+  return at + plus;
+}
+
+TEST(CutMessage, KeepsTheHeadAndGoesOnInTheTailWhereTheEnvelopesSayItCan) {
+  const std::string big(5000, 'B');
+  const std::string body(5000, 'P');
+  const std::string entry(5000, 'E');
+  const ordered_json console = {
+      {"method", "Runtime.consoleAPICalled"},
+      {"params", {{"type", "log"}, {"args", {{{"type", "string"}, {"value", big}}}}, {"n", -2}}},
+      {"sessionId", "S1"}};
+  const ordered_json paused = {{"method", "Fetch.requestPaused"},
+                               {"params",
+                                {{"requestId", "job-1"},
+                                 {"request",
+                                  {{"url", "https://a.test/up"},
+                                   {"headers", {{"Zeta", "1"}, {"Alpha", "caf\xe9"}}},
+                                   {"postData", body},
+                                   {"postDataEntries", {{{"bytes", entry}}}},
+                                   {"initialPriority", "High"}}},
+                                 {"frameId", "F1"},
+                                 {"resourceType", "XHR"}}},
+                               {"sessionId", "S2"}};
+  const std::string c = EngineCbor(console);
+  const std::string p = EngineCbor(paused);
   struct Case {
     const char* name;
-    const char* tail;
-    Members top;
-    Members params;
+    OversizedMessage cut;
+    ordered_json expected;
   };
   const std::vector<Case> cases = {
-      {"a paused request's end, inside a body entry",
-       R"(QUFBQUFB"}],"initialPriority":"High","referrerPolicy":"origin"},"frameId":"F1",)"
-       R"("resourceType":"XHR","networkId":"1.2"},"sessionId":"S1"})",
-       {{"sessionId", "S1"}},
-       {{"frameId", "F1"}, {"resourceType", "XHR"}, {"networkId", "1.2"}}},
-      {"members after the cut that only look like ones, inside an escaped string",
-       R"(x\",\"frameId\":\"fake\"}","frameId":"real"},"sessionId":"S"})",
-       {{"sessionId", "S"}},
-       {{"frameId", "real"}}},
-      {"escaped backslashes before a closing quote, and unicode escapes",
-       R"(,"path":"C:\\","name":"\u00e9\"q\""}})",
-       {},
-       {{"path", "C:\\"}, {"name", "\xc3\xa9\"q\""}}},
-      {"numbers, literals and nested values skipped",
-       R"(,"n":-1.5e3,"t":true,"z":null,"o":{"deep":"no"},"a":["no"],"frameId":"F"},)"
-       R"("id2":7,"sessionId":"S"})",
-       {{"sessionId", "S"}},
-       {{"frameId", "F"}}},
-      {"a params whose key is seen; another object is not params",
-       R"({"method":"M","params":{"a":"b"},"other":{"c":"d"},"sessionId":"S"})",
-       {{"method", "M"}, {"sessionId", "S"}},
-       {{"a", "b"}}},
-      {"a string whose opening quote is the tail's first byte may be escaped",
-       R"("abc","frameId":"F"}})",
-       {},
-       {{"frameId", "F"}}},
-      {"a key cut at the start", R"(d":"v","frameId":"F"}})", {}, {{"frameId", "F"}}},
-      {"a run of backslashes that reaches the start", R"(\\"}})", {}, {}},
-      {"no session at the top", R"(xx"}],"frameId":"F"}})", {}, {{"frameId", "F"}}},
-      {"not the end of an object", R"("a":"b"])", {}, {}},
-      {"mismatched brackets", R"("a":"b"}]})", {}, {}},
-      {"empty", "", {}, {}},
+      {"one string across the gap: what follows it is read",
+       Cut(c, At(c, big, 100), At(c, big, 4990)),
+       {{"method", "Runtime.consoleAPICalled"},
+        {"params", {{"type", "log"}, {"args", {{{"type", "string"}}}}, {"n", -2}}},
+        {"sessionId", "S1"}}},
+      {"two large strings: reading goes on at the end of the map they are in",
+       Cut(p, At(p, body, 10), At(p, entry, 4000)),
+       {{"method", "Fetch.requestPaused"},
+        {"params",
+         {{"requestId", "job-1"},
+          {"request",
+           {{"url", "https://a.test/up"}, {"headers", {{"Zeta", "1"}, {"Alpha", "caf\xe9"}}}}},
+          {"frameId", "F1"},
+          {"resourceType", "XHR"}}},
+        {"sessionId", "S2"}}},
+      {"a tail too short for any known end: the open maps keep what they had",
+       Cut(p, At(p, body, 10), p.size() - 3),
+       {{"method", "Fetch.requestPaused"},
+        {"params",
+         {{"requestId", "job-1"},
+          {"request",
+           {{"url", "https://a.test/up"}, {"headers", {{"Zeta", "1"}, {"Alpha", "caf\xe9"}}}}}}}}},
+      {"a cut inside a string's length: nothing after it",
+       Cut(c, At(c, big, -2), c.size() - 10),
+       {{"method", "Runtime.consoleAPICalled"},
+        {"params", {{"type", "log"}, {"args", {{{"type", "string"}}}}}}}},
+      {"a head with no whole item", Cut(c, 5, c.size() - 10), nullptr},
+      {"no tail at all",
+       Cut(c, At(c, big), c.size()),
+       {{"method", "Runtime.consoleAPICalled"},
+        {"params", {{"type", "log"}, {"args", {{{"type", "string"}}}}}}}},
+      {"bytes that are no CBOR", OversizedMessage{"\xd8\x18\x5a\0\0\0\x09\xbf\xc1", "x", 20},
+       nullptr},
+      {"parts that overlap", OversizedMessage{c, c, c.size()}, nullptr},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TailMembers found = ScanTail(c.tail);
-    EXPECT_EQ(found.top, c.top);
-    EXPECT_EQ(found.params, c.params);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const ordered_json got = ReadCutMessage(k.cut);
+    // dump() shows the order: a request's headers keep the engine's.
+    EXPECT_EQ(got.dump(-1, ' ', false, json::error_handler_t::replace),
+              k.expected.dump(-1, ' ', false, json::error_handler_t::replace));
   }
 }
 

@@ -21,14 +21,15 @@ namespace cefrt::devtools {
 namespace {
 
 using namespace std::chrono_literals;
+using cefrt::testing::WaitUntil;
 using ::testing::ElementsAreArray;
 using testing::FakePeer;
+using testing::Frame;
 using ::testing::HasSubstr;
 using testing::Inbox;
 using testing::MakePipeEnds;
 using testing::PipeEnds;
 using testing::PipeKind;
-using cefrt::testing::WaitUntil;
 
 // Bytes written to |fd|'s pipe that its reader has not taken yet.
 int UnreadBytes(int fd) {
@@ -70,6 +71,18 @@ std::string Pattern(size_t size, char seed) {
   return s;
 }
 
+// |bytes| in parts, cut at the offsets |cuts|: one part per write.
+std::vector<std::string> Split(const std::string& bytes, std::vector<size_t> cuts) {
+  std::vector<std::string> parts;
+  size_t from = 0;
+  for (size_t cut : cuts) {
+    parts.push_back(bytes.substr(from, cut - from));
+    from = cut;
+  }
+  parts.push_back(bytes.substr(from));
+  return parts;
+}
+
 TEST(TransportFraming, SplitsTheByteStreamIntoMessages) {
   struct Case {
     const char* name;
@@ -77,17 +90,36 @@ TEST(TransportFraming, SplitsTheByteStreamIntoMessages) {
     std::vector<std::string> expected;
   };
   using namespace std::string_literals;
+  const std::string two = Frame("one") + Frame("two");
+  // A frame's length in one byte, two and eight: the engine writes four, CBOR allows them all.
+  const std::string short_lengths =
+      "\xd8\x18\x43"
+      "abc"s +
+      "\xd8\x18\x59\x00\x02"
+      "de"s +
+      "\xd8\x18\x5b\x00\x00\x00\x00\x00\x00\x00\x01"
+      "f"s;
   const std::vector<Case> cases = {
       {"several messages in one write",
-       {"{\"a\":1}\0{\"b\":2}\0{\"c\":3}\0"s},
-       {"{\"a\":1}", "{\"b\":2}", "{\"c\":3}"}},
-      {"one message split across writes",
-       {"{\"method\":", "\"X.y\"", "}\0"s},
-       {"{\"method\":\"X.y\"}"}},
-      {"NUL first in a write", {"first", "\0second\0"s}, {"first", "second"}},
-      {"message and part of the next", {"one\0tw"s, "o\0"s}, {"one", "two"}},
-      {"empty frames are skipped", {"\0a\0\0\0b\0"s, "\0"s, "c\0"s}, {"a", "b", "c"}},
-      {"a byte at a time", {"h", "i", "\0"s, "y", "o", "\0"s}, {"hi", "yo"}},
+       {Frame("{a}") + Frame("{b}") + Frame("\0c\0"s)},
+       {Frame("{a}"), Frame("{b}"), Frame("\0c\0"s)}},
+      {"a frame split inside its length", Split(Frame("method"), {2, 5}), {Frame("method")}},
+      {"a frame split inside its body", Split(Frame("method"), {9}), {Frame("method")}},
+      {"message and part of the next", Split(two, {9}), {Frame("one"), Frame("two")}},
+      {"empty frames are skipped",
+       {Frame("") + Frame("a") + Frame("") + Frame(""), Frame(""), Frame("c")},
+       {Frame("a"), Frame("c")}},
+      {"a byte at a time",
+       Split(two, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}),
+       {Frame("one"), Frame("two")}},
+      {"lengths of other sizes",
+       Split(short_lengths, {4}),
+       {"\xd8\x18\x43"
+        "abc"s,
+        "\xd8\x18\x59\x00\x02"
+        "de"s,
+        "\xd8\x18\x5b\x00\x00\x00\x00\x00\x00\x00\x01"
+        "f"s}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -108,10 +140,11 @@ TEST(TransportFraming, CarriesMessagesLargerThanTheReadBufferIntact) {
   w.StartCollecting();
   // Big ones between small ones: the buffer must grow, compact and shrink
   // without losing or reordering a byte.
-  const std::vector<std::string> sent = {"small", Pattern(3 * 1024 * 1024 + 17, 1), "tiny",
-                                         Pattern(1500 * 1024, 2), "last"};
+  const std::vector<std::string> sent = {Frame("small"), Frame(Pattern(3 * 1024 * 1024 + 17, 1)),
+                                         Frame("tiny"), Frame(Pattern(1500 * 1024, 2)),
+                                         Frame("last")};
   std::thread writer([&] {
-    for (const std::string& m : sent) ASSERT_TRUE(w.peer.WriteMessage(m));
+    for (const std::string& m : sent) ASSERT_TRUE(w.peer.WriteRaw(m));
   });
   std::vector<std::string> got = w.inbox.WaitFor(sent.size(), 10s);
   writer.join();
@@ -122,20 +155,38 @@ TEST(TransportFraming, CarriesMessagesLargerThanTheReadBufferIntact) {
   }
 }
 
-TEST(TransportFraming, EndOfPipeDropsAnUnterminatedTailAndReportsCloseOnce) {
+TEST(TransportFraming, EndOfPipeDropsAnUnfinishedTailAndReportsCloseOnce) {
   Wired w;
   w.StartCollecting();
   ::testing::internal::CaptureStderr();
-  using namespace std::string_literals;
-  ASSERT_TRUE(w.peer.WriteRaw("whole\0half"s));
+  ASSERT_TRUE(w.peer.WriteRaw(Frame("whole") + Frame("half").substr(0, 9)));
   w.peer.CloseAll();
   w.WaitForClose();
   std::string log = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(w.closed_calls, 1);
-  EXPECT_THAT(w.inbox.Snapshot(), ElementsAreArray({"whole"}));
-  EXPECT_THAT(log, HasSubstr("4 bytes of an unterminated message"));
+  EXPECT_THAT(w.inbox.Snapshot(), ElementsAreArray({Frame("whole")}));
+  EXPECT_THAT(log, HasSubstr("9 bytes of an unfinished message"));
   w.transport->Close();
   EXPECT_EQ(w.closed_calls, 1);
+}
+
+TEST(TransportFraming, BytesThatAreNoFrameCloseTheConnection) {
+  using namespace std::string_literals;
+  // Where the next message starts is unknown after them: nothing more is read.
+  const std::string cases[] = {"{\"id\":1}\0"s, "\xd8\x19\x5a\0\0\0\0"s, "\xd8\x18\x60\0\0\0\0"s,
+                               "\xbf\xff"s};
+  for (const std::string& bad : cases) {
+    SCOPED_TRACE(::testing::PrintToString(bad));
+    Wired w;
+    w.StartCollecting();
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(w.peer.WriteRaw(Frame("before") + bad + Frame("after")));
+    EXPECT_TRUE(w.WaitForClose());
+    std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_THAT(w.inbox.Snapshot(), ElementsAreArray({Frame("before")}));
+    EXPECT_THAT(log, HasSubstr("devtools: the engine wrote a message that is not framed as CBOR"));
+    EXPECT_FALSE(w.transport->Send(Frame("x")));
+  }
 }
 
 // What the reader got of a message over the bound.
@@ -150,8 +201,9 @@ TEST(TransportLimits, AMessageOverTheLimitIsCutToItsEndsAndReadingGoesOn) {
     const char* name;
     TransportLimits limits;
     std::vector<size_t> sizes;  // Sent back to back in one write, between "before" and "after".
-    bool terminated;            // Whether the last one's NUL (and "after") is sent.
+    bool terminated;            // Whether the last one's end (and "after") is sent.
   };
+  // Sizes count the whole frame, its 7 bytes of envelope included.
   const TransportLimits small{1000, 10s, 600, 100};
   const TransportLimits large{kLarge, 10s, 100 * 1024, 4096};
   const Case cases[] = {
@@ -161,7 +213,9 @@ TEST(TransportLimits, AMessageOverTheLimitIsCutToItsEndsAndReadingGoesOn) {
       {"a head that the limit caps", TransportLimits{1000, 10s, 5000, 100}, {3000}, true},
       {"large, at the limit", large, {kLarge}, true},
       {"large, one byte over", large, {kLarge + 1}, true},
-      {"large, several times the limit, between others", large, {10, 5 * kLarge, 20, kLarge + 9},
+      {"large, several times the limit, between others",
+       large,
+       {10, 5 * kLarge, 20, kLarge + 9},
        true},
       {"large, over and its end never comes", large, {kLarge + 1}, false},
   };
@@ -177,28 +231,28 @@ TEST(TransportLimits, AMessageOverTheLimitIsCutToItsEndsAndReadingGoesOn) {
                                      w.inbox.Add(std::move(note));  // After: it publishes cuts.
                                    }));
     std::vector<std::string> sent;
-    std::vector<std::string> expected = {"before"};
-    std::string bytes = "before\0"s;
+    std::vector<std::string> expected = {Frame("before")};
+    std::string bytes = Frame("before");
     for (size_t i = 0; i < c.sizes.size(); ++i) {
-      sent.push_back(Pattern(c.sizes[i], static_cast<char>(i)));
-      bytes += sent.back();
+      sent.push_back(Frame(Pattern(c.sizes[i] - 7, static_cast<char>(i))));
       if (c.terminated || i + 1 < c.sizes.size()) {
-        bytes += '\0';
+        bytes += sent.back();
         expected.push_back(c.sizes[i] > c.limits.max_message_bytes
                                ? "[cut " + std::to_string(c.sizes[i]) + "]"
                                : sent.back());
+      } else {
+        bytes += sent.back().substr(0, sent.back().size() - 1);
       }
     }
     if (c.terminated) {
-      bytes += "after\0"s;
-      expected.push_back("after");
+      bytes += Frame("after");
+      expected.push_back(Frame("after"));
     }
     ::testing::internal::CaptureStderr();
     std::thread writer([&] { ASSERT_TRUE(w.peer.WriteRaw(bytes)); });
     std::vector<std::string> got = w.inbox.WaitFor(expected.size());
     writer.join();
-    EXPECT_TRUE(got == expected) << "got " << got.size() << " items, expected "
-                                 << expected.size();
+    EXPECT_TRUE(got == expected) << "got " << got.size() << " items, expected " << expected.size();
     // Each cut keeps the message's first bytes, up to the limit, and its last ones after them.
     const size_t head = std::min(c.limits.oversized_head_bytes, c.limits.max_message_bytes);
     size_t next_cut = 0;
@@ -207,12 +261,12 @@ TEST(TransportLimits, AMessageOverTheLimitIsCutToItsEndsAndReadingGoesOn) {
       const OversizedMessage& cut = cuts[next_cut++];
       const size_t tail = std::min(c.limits.oversized_tail_bytes, message.size() - head);
       EXPECT_TRUE(cut.head == message.substr(0, head)) << "head of " << message.size();
-      EXPECT_TRUE(cut.tail == message.substr(message.size() - tail)) << "tail of "
-                                                                     << message.size();
+      EXPECT_TRUE(cut.tail == message.substr(message.size() - tail))
+          << "tail of " << message.size();
     }
     EXPECT_EQ(w.closed_calls, 0);
-    EXPECT_TRUE(w.transport->Send("still open"));
-    EXPECT_EQ(w.peer.ReadMessage(), "still open");
+    EXPECT_TRUE(w.transport->Send(Frame("still open")));
+    EXPECT_EQ(w.peer.ReadMessage(), Frame("still open"));
     // At the end of the pipe, a message that never ended is said, and dropped.
     w.peer.CloseAll();
     EXPECT_TRUE(w.WaitForClose());
@@ -220,8 +274,8 @@ TEST(TransportLimits, AMessageOverTheLimitIsCutToItsEndsAndReadingGoesOn) {
     if (c.terminated) {
       EXPECT_EQ(log, "");
     } else {
-      EXPECT_THAT(log, HasSubstr(": devtools: dropped " + std::to_string(c.sizes.back()) +
-                                 " bytes of an unterminated message at end of pipe"));
+      EXPECT_THAT(log, HasSubstr(": devtools: dropped " + std::to_string(c.sizes.back() - 1) +
+                                 " bytes of an unfinished message at end of pipe"));
     }
     EXPECT_EQ(w.closed_calls, 1);
   }
@@ -238,17 +292,16 @@ TEST(TransportLimits, MemoryStaysBoundedWhateverTheEngineSends) {
                                    w.inbox.Add(std::move(note));
                                  }));
   constexpr size_t kHuge = 100u << 20;
-  std::string huge(kHuge, 'x');
+  std::string huge(kHuge - 7, 'x');
   huge.replace(0, 5, "start");
-  huge.replace(kHuge - 3, 3, "end");
-  using namespace std::string_literals;
-  std::thread writer([&] { ASSERT_TRUE(w.peer.WriteRaw(huge + "\0next\0"s)); });
+  huge.replace(huge.size() - 3, 3, "end");
+  std::thread writer([&] { ASSERT_TRUE(w.peer.WriteRaw(Frame(huge) + Frame("next"))); });
   std::vector<std::string> got = w.inbox.WaitFor(2, 20s);
   writer.join();
-  EXPECT_THAT(got, ElementsAreArray({"[cut " + std::to_string(kHuge) + "]", "next"s}));
+  EXPECT_THAT(got, ElementsAreArray({"[cut " + std::to_string(kHuge) + "]", Frame("next")}));
   ASSERT_EQ(cuts.size(), 1u);
   EXPECT_EQ(cuts[0].head.size(), limits.oversized_head_bytes);
-  EXPECT_EQ(cuts[0].head.substr(0, 5), "start");
+  EXPECT_EQ(cuts[0].head.substr(7, 5), "start");
   EXPECT_EQ(cuts[0].tail.size(), limits.oversized_tail_bytes);
   EXPECT_EQ(cuts[0].tail.substr(cuts[0].tail.size() - 3), "end");
   EXPECT_LE(w.transport->peak_buffer_bytes(), limits.max_message_bytes + 64 * 1024);
@@ -279,7 +332,7 @@ TEST_P(TransportSend, AnEngineThatStopsReadingFailsTheSendAtTheDeadlineAndCloses
     EXPECT_FALSE(w.transport->Send(big));
     auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_TRUE(w.WaitForClose());
-    EXPECT_FALSE(w.transport->Send("after the deadline"));
+    EXPECT_FALSE(w.transport->Send(Frame("after the deadline")));
     std::string log = ::testing::internal::GetCapturedStderr();
     stop = true;
     reader.join();
@@ -292,14 +345,13 @@ TEST_P(TransportSend, AnEngineThatStopsReadingFailsTheSendAtTheDeadlineAndCloses
   }
 }
 
-TEST_P(TransportSend, AppendsExactlyOneNulToEachMessage) {
+TEST_P(TransportSend, WritesEachMessageAsItIsWithNothingBetween) {
   Wired w(GetParam());
-  EXPECT_TRUE(w.transport->Send("{\"id\":1}"));
+  EXPECT_TRUE(w.transport->Send(Frame("{id}")));
   EXPECT_TRUE(w.transport->Send(""));
-  EXPECT_TRUE(w.transport->Send("x"));
+  EXPECT_TRUE(w.transport->Send(Frame("x")));
   w.transport->Close();
-  using namespace std::string_literals;
-  EXPECT_EQ(w.peer.ReadToEof(), "{\"id\":1}\0\0x\0"s);
+  EXPECT_EQ(w.peer.ReadToEof(), Frame("{id}") + Frame("x"));
 }
 
 TEST_P(TransportSend, ConcurrentSendsNeverInterleave) {
@@ -320,7 +372,7 @@ TEST_P(TransportSend, ConcurrentSendsNeverInterleave) {
       for (int i = 0; i < kPerThread; ++i) {
         std::string m = std::to_string(t) + ":" + std::to_string(i) + ":";
         m.append(sizes[(t + i) % 4], static_cast<char>('a' + t));
-        if (!w.transport->Send(m)) ++failures;
+        if (!w.transport->Send(Frame(m))) ++failures;
       }
     });
   }
@@ -331,7 +383,8 @@ TEST_P(TransportSend, ConcurrentSendsNeverInterleave) {
   EXPECT_EQ(failures, 0);
   ASSERT_EQ(received.size(), size_t{kThreads * kPerThread});
   std::vector<int> next(kThreads, 0);
-  for (const std::string& m : received) {
+  for (std::string m : received) {
+    m.erase(0, 7);  // The frame.
     int t = 0, i = 0, body = 0;
     ASSERT_EQ(std::sscanf(m.c_str(), "%d:%d:%n", &t, &i, &body), 2) << m.substr(0, 40);
     ASSERT_TRUE(t >= 0 && t < kThreads);
@@ -351,8 +404,8 @@ TEST_P(TransportSend, FailsOnceThePeerIsGoneWithoutRaisingSigpipe) {
 
   Wired w(GetParam());
   w.peer.CloseAll();
-  EXPECT_FALSE(w.transport->Send("nobody reads this"));
-  EXPECT_FALSE(w.transport->Send("nor this"));
+  EXPECT_FALSE(w.transport->Send(Frame("nobody reads this")));
+  EXPECT_FALSE(w.transport->Send(Frame("nor this")));
   sigset_t pending;
   sigemptyset(&pending);
   sigpending(&pending);
@@ -375,7 +428,7 @@ TEST(TransportClose, ReturnsPromptlyWhileThePeerIsSilent) {
   w.transport->Close();
   EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
   EXPECT_EQ(w.closed_calls, 1);
-  EXPECT_FALSE(w.transport->Send("after close"));
+  EXPECT_FALSE(w.transport->Send(Frame("after close")));
   w.transport.reset();
   EXPECT_EQ(w.closed_calls, 1);
 }
@@ -386,14 +439,13 @@ TEST(TransportClose, WakesASenderBlockedOnAPeerThatDoesNotRead) {
   std::atomic<int> sent{0};
   bool last_result = true;
   std::thread sender([&] {
-    const std::string big(64 * 1024, 'x');
+    const std::string big = Frame(std::string(64 * 1024, 'x'));
     while ((last_result = w.transport->Send(big))) ++sent;
     sender_done = true;
   });
   // Once the pipe is full the sender cannot make progress.
-  ASSERT_TRUE(WaitUntil([&] {
-    return UnreadBytes(w.ends.peer_read) >= fcntl(w.ends.peer_read, F_GETPIPE_SZ);
-  }));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return UnreadBytes(w.ends.peer_read) >= fcntl(w.ends.peer_read, F_GETPIPE_SZ); }));
   ASSERT_FALSE(sender_done);
   auto start = std::chrono::steady_clock::now();
   w.transport->Close();
@@ -438,15 +490,15 @@ TEST(TransportClose, FromTheReaderThreadStopsAfterTheCurrentMessage) {
   ASSERT_TRUE(w.transport->Start(
       [&](std::string m) {
         got.push_back(m);
-        if (m == "stop") w.transport->Close();
+        if (m == Frame("stop")) w.transport->Close();
       },
       [&] { ++closed_calls; }));
   using namespace std::string_literals;
-  ASSERT_TRUE(w.peer.WriteRaw("one\0stop\0never\0"s));
+  ASSERT_TRUE(w.peer.WriteRaw(Frame("one") + Frame("stop") + Frame("never")));
   WaitUntil([&] { return closed_calls > 0; });
   EXPECT_EQ(closed_calls, 1);
   w.transport.reset();  // Joins the reader from this thread.
-  EXPECT_THAT(got, ElementsAreArray({"one", "stop"}));
+  EXPECT_THAT(got, ElementsAreArray({Frame("one"), Frame("stop")}));
 }
 
 TEST(TransportClose, StartAfterCloseIsRefused) {

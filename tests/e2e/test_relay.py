@@ -54,7 +54,8 @@ fetch('/r/from-oopif', {mode: 'no-cors'}).then(() => parent.postMessage('frame',
 </script></body></html>"""
 
 BIN_PAGE = """<!doctype html><html><body><script>
-fetch('/r/bin-on', {headers: {'X-Bin': 'caf\\xe9'}});
+fetch('/r/bin-on', {method: 'POST', body: new Uint8Array([0, 0xff, 0xe9]),
+                    headers: {'X-Bin': 'caf\\xe9', 'X-Utf8': 'caf\\xc3\\xa9'}});
 </script></body></html>"""
 
 WORKER_JS = "fetch('/r/from-worker').then(() => postMessage('worker'));"
@@ -157,21 +158,28 @@ class RelayTest(E2ETestCase):
 
 
 class RelayBytesTest(E2ETestCase):
-    """A header byte above 0x7F with the relay on."""
+    """Header bytes above 0x7F with the relay on, in both directions: a response's value the
+    relay carries, and a page's own headers written back with it, reach the server whole."""
 
-    # The engine reports a header value that is not UTF-8 without its bytes above 0x7F
-    # (caf\xe9 as "caf"), and the pipe's JSON cannot carry such a byte back: a request whose
-    # headers are rewritten loses it.
-    @unittest.expectedFailure
-    def test_a_byte_above_0x7f_reaches_the_server_with_the_relay_on(self):
-        self.site.page(site.START_PATH, BIN_PAGE, headers=[(HEADER, "abc")])
+    def test_header_bytes_above_0x7f_reach_the_server_whole_with_the_relay_on(self):
+        # Response headers go out as Latin-1: one byte per code point.
+        self.site.page(site.START_PATH, BIN_PAGE, headers=[(HEADER, "r\u00e9s")])
         self.site.route("/r/", lambda req: site.Response("", status=200,
                                                          content_type="text/plain"),
                         prefix=True)
         run = self.launch()
         request = self.wait_for_request("/r/bin-on", run=run, timeout=40)
-        self.assertEqual(request.header_all(HEADER), ["abc"])
-        self.assertEqual(request.header("X-Bin").encode("latin-1"), b"caf\xe9")
+        cases = [
+            ("the relayed value, not UTF-8", HEADER, b"r\xe9s"),
+            ("the page's value, not UTF-8", "X-Bin", b"caf\xe9"),
+            ("the page's value, UTF-8", "X-Utf8", b"caf\xc3\xa9"),
+        ]
+        for what, name, expected in cases:
+            with self.subTest(what):
+                self.assertEqual([v.encode("latin-1") for v in request.header_all(name)],
+                                 [expected])
+        # The engine writes a body's bytes apart from text, as bytes; the request still goes on.
+        self.assertEqual(request.body, b"\x00\xff\xe9")
 
 
 if __name__ == "__main__":

@@ -31,7 +31,7 @@ std::string OnlyArg(const std::vector<std::string>& args, const std::string& nam
 
 TEST(EngineSwitchesTest, DrivesTheEngineOverThePipeOnly) {
   const auto args = MakeEngineArgs(BaseConfig(), {});
-  EXPECT_THAT(args, Contains("--remote-debugging-pipe"));
+  EXPECT_THAT(args, Contains("--remote-debugging-pipe=cbor"));
   EXPECT_THAT(args, Contains("--user-data-dir=/tmp/q/profile"));
   EXPECT_THAT(args, Contains("--incognito"));
   EXPECT_EQ(args.back(), "--app=data:text/html,");

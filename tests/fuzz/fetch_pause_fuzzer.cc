@@ -1,13 +1,15 @@
 // The paused request's field reader, which reads a Fetch.requestPaused event without a tree:
-// on any bytes it must not crash; on a valid event it must find what a JSON tree finds, and
-// the replies written from what it found must be JSON that says the same again.
+// on any bytes it must not crash; on a valid event it must find what a tree of the same bytes
+// finds, and the replies written from what it found must read back as the same bytes.
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "cef/devtools/cbor_tree.h"
 #include "cef/devtools/fetch_pause.h"
+#include "tests/fuzz/cbor_checks.h"
 #include "tests/fuzz/fuzz_input.h"
-#include "tests/fuzz/json_checks.h"
+#include "tests/support/cbor_codec.h"
 
 namespace {
 
@@ -39,11 +41,11 @@ void CheckAgainstTree(const FetchPause& pause, const json& event) {
   }
 }
 
-// The reply's params parse back to the same request id and headers.
+// The reply's params read back, by another reader, as the same request id and header bytes.
 void CheckReplies(const FetchPause& pause) {
   const std::string go_on = cefrt::devtools::ContinueRequestParams(
       pause.request_id, &pause.request_headers, pause.url, pause.method);
-  const json reply = json::parse(go_on, nullptr, /*allow_exceptions=*/false);
+  const json reply = cefrt::devtools::testing::DecodeFramed(go_on);
   FUZZ_CHECK(reply.is_object());
   FUZZ_CHECK(reply["requestId"] == pause.request_id);
   FUZZ_CHECK(reply["headers"].size() == pause.request_headers.size());
@@ -54,7 +56,7 @@ void CheckReplies(const FetchPause& pause) {
   if (!pause.url.empty()) FUZZ_CHECK(reply["url"] == pause.url);
   const std::string fail =
       cefrt::devtools::FailRequestParams(pause.request_id, pause.response_error_reason);
-  const json failed = json::parse(fail, nullptr, false);
+  const json failed = cefrt::devtools::testing::DecodeFramed(fail);
   FUZZ_CHECK(failed.is_object() && failed["requestId"] == pause.request_id);
 }
 
@@ -65,10 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FetchPause pause;
   if (!cefrt::devtools::ParseFetchPause(text, &pause)) return 0;
   CheckReplies(pause);
-  const json event = json::parse(text, nullptr, false);
+  const json event = cefrt::devtools::DecodeCbor(text);
   FUZZ_CHECK(event.is_object());
   auto params = event.find("params");
-  if (params != event.end() && params->is_object() && !fuzz::HasRepeatedKey(text)) {
+  if (params != event.end() && params->is_object() && !fuzz::HasRepeatedKeyOrNan(text)) {
     CheckAgainstTree(pause, event);
   }
   return 0;

@@ -1,6 +1,7 @@
-// The pipe transport's framing: whatever bytes the engine writes, each NUL-ended message comes
-// out whole and in order, or cut to its head and tail when it is over the bound, and every
-// byte is accounted for. The first bytes choose the bound and the cut's sizes.
+// The pipe transport's framing: whatever bytes the engine writes, each framed message (tag 24
+// and a byte string's length) comes out whole and in order, or cut to its head and tail when it
+// is over the bound, and every byte is accounted for; bytes that are no frame end the reading.
+// The first bytes choose the bound and the cut's sizes.
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -32,22 +33,40 @@ struct Expected {
   std::vector<bool> order;             // true for one over the bound
 };
 
+// The engine's frame at the start of |bytes|: its size, or 0 when it is incomplete, or
+// npos when the bytes are no frame.
+size_t FrameSize(std::string_view bytes, uint64_t* body) {
+  const auto byte = [&bytes](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  if (bytes.size() < 3) return bytes.empty() || byte(0) == 0xd8 ? 0 : std::string_view::npos;
+  if (byte(0) != 0xd8 || byte(1) != 0x18 || byte(2) < 0x40 || byte(2) > 0x5b) {
+    return std::string_view::npos;
+  }
+  const size_t length_bytes = byte(2) < 0x58 ? 0 : size_t{1} << (byte(2) - 0x58);
+  if (bytes.size() < 3 + length_bytes) return 0;
+  *body = byte(2) < 0x58 ? byte(2) - 0x40 : 0;
+  for (size_t i = 0; i < length_bytes; ++i) *body = (*body << 8) | byte(3 + i);
+  return 3 + length_bytes;
+}
+
 Expected Frame(std::string_view bytes, const TransportLimits& limits) {
   Expected out;
   while (true) {
-    const size_t nul = bytes.find('\0');
-    if (nul == std::string_view::npos) break;  // unterminated at the end: dropped
-    const std::string_view message = bytes.substr(0, nul);
+    uint64_t body = 0;
+    const size_t head = FrameSize(bytes, &body);
+    // Incomplete at the end: dropped. No frame: the transport stops reading.
+    if (head == 0 || head == std::string_view::npos) break;
+    if (body > bytes.size() - head) break;
+    const std::string_view message = bytes.substr(0, head + body);
     if (message.size() > limits.max_message_bytes) {
       out.oversized.emplace_back(message);
       out.order.push_back(true);
-    } else if (!message.empty()) {
+    } else if (body > 0) {
       out.whole.emplace_back(message);
       out.order.push_back(false);
     }
-    bytes.remove_prefix(nul + 1);
+    bytes.remove_prefix(message.size());
   }
-  // The unterminated rest can still be over the bound: its head is then cut, but its tail
+  // The unfinished rest can still be over the bound: its head is then cut, but its tail
   // never comes, so it is not delivered.
   return out;
 }

@@ -50,10 +50,12 @@ bool FakePeer::WriteRaw(std::string_view bytes) {
   return true;
 }
 
-bool FakePeer::WriteMessage(std::string_view message) {
-  std::string framed(message);
-  framed.push_back('\0');
-  return WriteRaw(framed);
+bool FakePeer::WriteMessage(std::string_view content) {
+  return WriteRaw(Frame(content));
+}
+
+bool FakePeer::Write(const nlohmann::json& message) {
+  return WriteRaw(EngineCbor(message));
 }
 
 bool FakePeer::Fill(std::chrono::milliseconds timeout, size_t max_bytes) {
@@ -76,11 +78,17 @@ bool FakePeer::Fill(std::chrono::milliseconds timeout, size_t max_bytes) {
 std::optional<std::string> FakePeer::ReadMessage(std::chrono::milliseconds timeout) {
   auto deadline = std::chrono::steady_clock::now() + timeout;
   while (true) {
-    size_t nul = buffer_.find('\0');
-    if (nul != std::string::npos) {
-      std::string message = buffer_.substr(0, nul);
-      buffer_.erase(0, nul + 1);
-      return message;
+    // The runtime frames each message as the engine does: tag 24, a four-byte length.
+    if (buffer_.size() >= 3 && buffer_.compare(0, 3, "\xd8\x18\x5a") != 0) return std::nullopt;
+    if (buffer_.size() >= 7) {
+      size_t length = 0;
+      for (size_t i = 3; i < 7; ++i)
+        length = (length << 8) | static_cast<unsigned char>(buffer_[i]);
+      if (buffer_.size() >= 7 + length) {
+        std::string message = buffer_.substr(0, 7 + length);
+        buffer_.erase(0, 7 + length);
+        return message;
+      }
     }
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
@@ -91,7 +99,9 @@ std::optional<std::string> FakePeer::ReadMessage(std::chrono::milliseconds timeo
 std::optional<nlohmann::json> FakePeer::ReadJson(std::chrono::milliseconds timeout) {
   std::optional<std::string> message = ReadMessage(timeout);
   if (!message) return std::nullopt;
-  return nlohmann::json::parse(*message);
+  nlohmann::json value = DecodeFramed(*message);
+  if (value.is_discarded()) return std::nullopt;
+  return value;
 }
 
 bool FakePeer::Drain(size_t max_bytes, std::chrono::milliseconds timeout) {

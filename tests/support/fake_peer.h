@@ -1,5 +1,5 @@
-// Test side of a DevTools pipe: plays Chromium by writing NUL-framed bytes and
-// reading back what the code under test sent.
+// Test side of a DevTools pipe: plays Chromium by writing framed CBOR messages and
+// reading back what the code under test sent (see cbor_codec.h).
 #ifndef TESTS_SUPPORT_FAKE_PEER_H_
 #define TESTS_SUPPORT_FAKE_PEER_H_
 
@@ -12,6 +12,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "tests/support/cbor_codec.h"
 
 namespace cefrt::devtools::testing {
 
@@ -36,10 +38,13 @@ class FakePeer {
 
   // Blocking; returns false once the other side is gone.
   bool WriteRaw(std::string_view bytes);
-  bool WriteMessage(std::string_view message);
-  bool Write(const nlohmann::json& message) { return WriteMessage(message.dump()); }
+  // |content| in one frame, whatever it holds.
+  bool WriteMessage(std::string_view content);
+  // |message| as the engine writes it.
+  bool Write(const nlohmann::json& message);
 
-  // Next NUL-terminated message, or nullopt on timeout or EOF.
+  // Next framed message, its frame included, or nullopt on timeout, EOF or bytes that are no
+  // frame.
   std::optional<std::string> ReadMessage(
       std::chrono::milliseconds timeout = std::chrono::seconds(5));
   std::optional<nlohmann::json> ReadJson(

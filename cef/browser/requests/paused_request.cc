@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "cef/browser/requests/header_bytes.h"
+
 namespace cefrt {
 
 namespace {
@@ -16,16 +18,22 @@ struct TypeName {
 
 // Document is the one that depends on the frame; Other and anything new are sub-resources.
 constexpr TypeName kTypes[] = {
-    {"Stylesheet", RT_STYLESHEET}, {"Script", RT_SCRIPT},     {"Image", RT_IMAGE},
-    {"Font", RT_FONT_RESOURCE},    {"Media", RT_MEDIA},       {"XHR", RT_XHR},
-    {"Fetch", RT_XHR},             {"Prefetch", RT_PREFETCH}, {"Ping", RT_PING},
+    {"Stylesheet", RT_STYLESHEET},
+    {"Script", RT_SCRIPT},
+    {"Image", RT_IMAGE},
+    {"Font", RT_FONT_RESOURCE},
+    {"Media", RT_MEDIA},
+    {"XHR", RT_XHR},
+    {"Fetch", RT_XHR},
+    {"Prefetch", RT_PREFETCH},
+    {"Ping", RT_PING},
     {"CSPViolationReport", RT_CSP_REPORT},
 };
 
 void Fill(CefRequest::HeaderMap& map, const devtools::HeaderList& list) {
   map.clear();
   // A multimap inserts after equal keys, so one name keeps the engine's order.
-  for (const auto& [name, value] : list) map.emplace(CefString(name), CefString(value));
+  for (const auto& [name, value] : list) map.emplace(HeaderText(name), HeaderText(value));
 }
 
 // "scheme://host[:port]" of |url|, or empty.
@@ -70,13 +78,14 @@ CefRefPtr<ResponseImpl> MakeResponse(const devtools::FetchPause& pause) {
   response->SetURL(pause.url);
   CefResponse::HeaderMap& headers = response->mutable_headers();
   for (const auto& [name, value] : pause.response_headers) {
-    headers.emplace(CefString(name), CefString(value));
+    headers.emplace(HeaderText(name), HeaderText(value));
   }
   // "text/html; charset=utf-8": the MIME type and the charset, as the framework splits them.
   const std::string type = response->GetHeaderByName("Content-Type").ToString();
   const size_t semicolon = type.find(';');
   response->SetMimeType(type.substr(0, semicolon));
-  const size_t charset = type.find("charset=", semicolon == std::string::npos ? type.size() : semicolon);
+  const size_t charset =
+      type.find("charset=", semicolon == std::string::npos ? type.size() : semicolon);
   if (charset != std::string::npos) response->SetCharset(type.substr(charset + 8));
   response->set_read_only(true);
   return response;
@@ -118,7 +127,7 @@ devtools::HeaderList WireHeadersOf(const CefRequest::HeaderMap& map,
   // Position in |list| of each name, in lower case, and whether its entry is the engine's.
   std::unordered_map<std::string, std::pair<size_t, bool>> by_name;
   for (const auto& [name_text, value_text] : map) {
-    std::pair<std::string, std::string> entry(name_text.ToString(), value_text.ToString());
+    std::pair<std::string, std::string> entry(HeaderBytes(name_text), HeaderBytes(value_text));
     const bool from_engine = engines.count(entry) != 0;
     const auto [it, added] = by_name.try_emplace(LowerAscii(entry.first), list.size(), from_engine);
     if (added) {
