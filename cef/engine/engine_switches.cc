@@ -128,7 +128,10 @@ Switches RuntimeSwitches(const EngineConfig& config) {
                   {"incognito", ""},
                   // No info bar about the switches.
                   {"test-type", ""},
-                  {"password-store", "basic"}};
+                  {"password-store", "basic"},
+                  // Pinch zoom (touch screen, touchpad) refused where the engine does it; the
+                  // native filter drops Ctrl+wheel.
+                  {"disable-pinch", ""}};
   for (const char* name : kQuietSwitches) own.emplace_back(name, "");
   own.emplace_back("gaia-url", kNowhere);
   own.emplace_back("component-updater", std::string("url-source=") + kNowhere);

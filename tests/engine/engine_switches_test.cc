@@ -36,6 +36,8 @@ TEST(EngineSwitchesTest, DrivesTheEngineOverThePipeOnly) {
   EXPECT_THAT(args, Contains("--incognito"));
   EXPECT_EQ(args.back(), "--app=data:text/html,");
   EXPECT_THAT(args, Not(Contains("--no-sandbox")));
+  // Pinch zoom is refused by the engine itself, so no page listener has to hold it.
+  EXPECT_THAT(args, Contains("--disable-pinch"));
 }
 
 TEST(EngineSwitchesTest, SandboxAndLanguagesFollowTheConfig) {

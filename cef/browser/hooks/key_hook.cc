@@ -17,7 +17,9 @@ constexpr char kBinding[] = "cefrtKey";
 // shortcuts only when the page did not consume the key-down, so the listener consumes the
 // engine's shortcuts (capture phase at the window: first, whatever the page does with the
 // event afterwards). Once the event has been through the page, a key-down the page did not
-// consume (and every shortcut) is reported. SHORTCUTS is the engine's shortcut table.
+// consume (and every shortcut) is reported. SHORTCUTS is the engine's shortcut table. No
+// wheel, touch or pointer listener here: a listener that is not passive would make the
+// engine wait for the page before it scrolls.
 constexpr char kHookScript[] = R"JS((() => {
   const shortcuts = new Set(SHORTCUTS);
   const modsOf = (e) => (e.shiftKey ? 'S' : '') + (e.ctrlKey ? 'C' : '') + (e.altKey ? 'A' : '');
@@ -27,17 +29,24 @@ constexpr char kHookScript[] = R"JS((() => {
     send(JSON.stringify({keyCode: e.keyCode, key: e.key, shift: e.shiftKey, ctrl: e.ctrlKey,
                          alt: e.altKey, meta: e.metaKey, repeat: e.repeat}));
   };
+  // The keys this document got the key-down of and not yet the key-up.
+  const down = new Set();
+  const keyOf = (e) => e.code || '#' + e.keyCode;
   addEventListener('keydown', (event) => {
     // A page can dispatch key events of its own: only the user's count.
     if (!event.isTrusted) return;
+    down.add(keyOf(event));
     const shortcut = shortcuts.has(event.keyCode + ':' + modsOf(event));
     if (shortcut) event.preventDefault();
     setTimeout(() => { if (shortcut || !event.defaultPrevented) report(event); }, 0);
   }, true);
-  // Ctrl+wheel (and a touchpad's pinch) zooms unless the page consumes it.
-  addEventListener('wheel', (event) => {
-    if (event.isTrusted && event.ctrlKey) event.preventDefault();
-  }, {capture: true, passive: false});
+  // A key-up whose key-down was swallowed reaches the engine when the key outlives the
+  // native filter's grab (a modifier released first ends it): no page listener gets it.
+  addEventListener('keyup', (event) => {
+    if (!event.isTrusted || down.delete(keyOf(event))) return;
+    event.stopImmediatePropagation();
+    event.preventDefault();
+  }, true);
 })();)JS";
 
 std::string HookScript() {
@@ -68,13 +77,13 @@ void InstallKeyHook(const devtools::Session& session, HookDocuments documents) {
   devtools::commands::AddBinding(session, kBinding, kWorld);
   static const std::string script = HookScript();
   devtools::commands::AddScriptToEvaluateOnNewDocument(session, script, kWorld,
-                                                        documents == HookDocuments::kAlsoCurrent);
+                                                       documents == HookDocuments::kAlsoCurrent);
 }
 
 void RefuseKeyboardLock(const devtools::Session& session, HookDocuments documents) {
   // An empty world name is the page's own.
   devtools::commands::AddScriptToEvaluateOnNewDocument(session, kKeyboardLockRefusal, "",
-                                                        documents == HookDocuments::kAlsoCurrent);
+                                                       documents == HookDocuments::kAlsoCurrent);
 }
 
 bool IsKeyReport(const devtools::Event& event) {

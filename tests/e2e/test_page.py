@@ -1,0 +1,123 @@
+"""What a page sees of the user's input in the shell, as in plain chromium except where the shell
+refuses on purpose: the wheel scrolls a busy page, Ctrl+wheel does not zoom, every key-up has
+its key-down."""
+
+import time
+
+from harness import E2ETestCase, site, wait_until
+
+# Logs every trusted key-down and key-up in the order the page got them.
+KEY_ORDER_PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>%s</title></head>
+<body style="margin:0;height:100vh"><input id="field" autofocus style="font-size:30px">
+<script>
+  let n = 0;
+  const send = (path, args) => fetch(path + '?' + new URLSearchParams(args), {cache: 'no-store'});
+  for (const type of ['keydown', 'keyup']) {
+    addEventListener(type, (e) => {
+      if (e.isTrusted) send('/key', {type, key: e.key, code: e.code, n: ++n});
+    });
+  }
+  addEventListener('load', () => send('/loaded', {}));
+</script></body></html>""" % site.PAGE_TITLE
+
+
+# A tall page, red at the top and blue below: a click runs a busy loop of 4 s on the page's
+# main thread. Scroll positions and the zoom are reported with each scroll event.
+BUSY_PAGE = """<!doctype html><html><head><title>%s</title></head>
+<body style="margin:0"><div style="height:200px;background:#ff0000"></div>
+<div style="height:6000px;background:#0000ff"></div>
+<script>
+  const send = (path, args) => fetch(path + '?' + new URLSearchParams(args), {cache: 'no-store'});
+  const view = () => ({y: Math.round(scrollY), dpr: devicePixelRatio, scale: visualViewport.scale});
+  addEventListener('click', () => {
+    send('/busy', view());
+    const end = Date.now() + 4000;
+    while (Date.now() < end) {}
+    send('/done', view());
+  });
+  addEventListener('scroll', () => send('/scrolled', view()), {passive: true});
+  addEventListener('load', () => send('/loaded', {}));
+</script></body></html>""" % site.PAGE_TITLE
+
+
+class PageTest(E2ETestCase):
+    bare_window_manager = True
+
+    def open(self, page, paths=()):
+        self.site.page(site.START_PATH, page)
+        for path in ("/key", "/loaded") + tuple(paths):
+            self.site.page(path, "", status=204, content_type="text/plain")
+        run = self.start_and_load()
+        self.display.x("xdotool", "windowactivate", "--sync", str(run.window))
+        return run
+
+
+class WheelTest(PageTest):
+
+    def test_the_wheel_scrolls_a_busy_page_and_ctrl_wheel_does_not_zoom(self):
+        run = self.open(BUSY_PAGE, ("/busy", "/done", "/scrolled"))
+        d = self.display
+        x, y, w, h = d.geometry(run.window)
+        d.x("xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "1")
+        self.wait_for_request("/busy", run=run)
+        d.x("xdotool", "click", "--repeat", "5", "--delay", "50", "5")
+        # The page is still in its loop: what the screen shows was scrolled without it.
+        scrolled = wait_until(
+            lambda: self.site.requests("/done") or
+            not self.screenshot("busy").mismatches([(x + 20, y + 20)], (0, 0, 255)), 3, 0.2)
+        self.assertEqual(self.site.requests("/done"), [], "the loop ended before the test looked")
+        self.assertTrue(scrolled, "the wheel did not scroll the busy page")
+        self.wait_for_request("/done", run=run)
+        self.wait_for_request("/scrolled", lambda r: int(r.arg("y")) > 150, run=run)
+        # Ctrl+wheel: no zoom, not even once the page can answer. A plain notch after it
+        # reports the view when the engine has had both.
+        d.x("xdotool", "keydown", "ctrl", "click", "--repeat", "3", "4", "keyup", "ctrl")
+        d.x("xdotool", "click", "4")
+        ys = lambda: [int(r.arg("y")) for r in self.site.requests("/scrolled")]
+        wait_until(lambda: ys()[-1] < max(ys()), 10)
+        for report in self.site.requests("/scrolled") + self.site.requests("/done"):
+            self.assertEqual((report.arg("dpr"), report.arg("scale")), ("1", "1"), report)
+        self.assertLess(ys()[-1], max(ys()), "the wheel no longer scrolls up")
+        self.assertIsNone(run.poll())
+
+
+class KeyUpTest(PageTest):
+    def keys(self):
+        reports = sorted(self.site.requests("/key"), key=lambda r: int(r.arg("n")))
+        return ["%s %s" % (r.arg("type")[3:], r.arg("code")) for r in reports]
+
+    def test_no_key_up_without_its_key_down_whatever_the_release_order(self):
+        run = self.open(KEY_ORDER_PAGE)
+        d = self.display
+        # Each row: the keys pressed, then released in the order given (xdotool key releases
+        # a combination's keys in the order they were pressed).
+        rows = [
+            (["shift", "s"], ["shift", "s"]),        # swallowed letter outlives its modifier
+            (["ctrl", "n"], ["ctrl", "n"]),          # an engine shortcut
+            (["ctrl", "shift", "i"], ["ctrl", "shift", "i"]),
+            (["F12"], ["F12"]),                      # swallowed alone
+            (["shift", "s"], ["s", "shift"]),        # the usual order
+        ]
+        for pressed, released in rows:
+            d.x("xdotool", "keydown", *pressed)
+            d.x("xdotool", "keyup", *released)
+        d.x("xdotool", "key", "a")
+        wait_until(lambda: "up KeyA" in self.keys(), 10)
+        got = self.keys()
+        down = set()
+        for entry in got:
+            kind, code = entry.split()
+            if kind == "down":
+                down.add(code)
+            else:
+                self.assertIn(code, down, "a key-up without its key-down: %s" % got)
+                down.discard(code)
+        self.assertNotIn("down KeyS", got)
+        self.assertNotIn("down KeyN", got)
+        self.assertIn("up ShiftLeft", got)
+        self.assertIsNone(run.poll())
+
+
+if __name__ == "__main__":
+    import unittest
+    unittest.main()
