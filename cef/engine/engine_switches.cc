@@ -70,6 +70,11 @@ constexpr const char* kQuietDisabledFeatures[] = {
     "CertificateTransparencyComponentUpdater",
 };
 
+// Windows of the engine's own over the page that a page or the user could open: the colour
+// popup's eye-dropper and the EyeDropper API (both open the magnifier, which picks a colour
+// from the whole screen), gone with the feature.
+constexpr const char* kRefusedFeatures[] = {"EyeDropper"};
+
 // A feature list's switch and the names a deployment may put in it.
 struct FeatureList {
   const char* name;
@@ -167,6 +172,7 @@ std::vector<std::string> MakeEngineArgs(const EngineConfig& config,
   const Switches own = RuntimeSwitches(config);
   std::map<std::string, std::string> features;  // feature list switch to its items
   for (const char* feature : kQuietDisabledFeatures) AddToList(&features["disable-features"], feature);
+  for (const char* feature : kRefusedFeatures) AddToList(&features["disable-features"], feature);
 
   Switches deployment;
   std::vector<std::string> kept;

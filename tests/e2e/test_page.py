@@ -1,10 +1,11 @@
 """What a page sees of the user's input in the shell, as in plain chromium except where the shell
 refuses on purpose: the wheel scrolls a busy page, Ctrl+wheel does not zoom, every key-up has
-its key-down."""
+its key-down, the colour popup has no eye-dropper."""
 
 import time
 
 from harness import E2ETestCase, site, wait_until
+from test_exits import MapWatch
 
 # Logs every trusted key-down and key-up in the order the page got them.
 KEY_ORDER_PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>%s</title></head>
@@ -78,6 +79,41 @@ class WheelTest(PageTest):
         for report in self.site.requests("/scrolled") + self.site.requests("/done"):
             self.assertEqual((report.arg("dpr"), report.arg("scale")), ("1", "1"), report)
         self.assertLess(ys()[-1], max(ys()), "the wheel no longer scrolls up")
+        self.assertIsNone(run.poll())
+
+
+# A colour input at the window's top left; its popup opens below it.
+COLOUR_PAGE = """<!doctype html><html><head><title>%s</title></head><body style="margin:0">
+<input type="color" id="colour" style="width:200px;height:60px;margin:0">
+<script>
+  colour.addEventListener('input', () => fetch('/picked?v=' + encodeURIComponent(colour.value)));
+  addEventListener('load', () => fetch('/loaded?api=' + ('EyeDropper' in window)));
+</script></body></html>""" % site.PAGE_TITLE
+# Where the popup draws its eye-dropper button, from the popup's top left (plain chromium).
+DROPPER_IN_POPUP = (21, 161)
+
+
+class ColourPopupTest(PageTest):
+
+    def test_the_colour_popup_opens_but_its_eye_dropper_does_not(self):
+        run = self.open(COLOUR_PAGE, ("/picked",))
+        d = self.display
+        x, y, _, _ = d.geometry(run.window)
+        watch = MapWatch(d)
+        self.addCleanup(watch.stop)
+        d.x("xdotool", "mousemove", str(x + 100), str(y + 30), "click", "1")
+        popup = wait_until(lambda: [e for e in watch.since(0) if e[1] == "map" and e[3]], 10)
+        self.assertTrue(popup, "the colour popup did not open")
+        px, py, _, _ = d.geometry(int(popup[0][2], 16))
+        opened = time.monotonic() * 1000
+        d.x("xdotool", "mousemove", str(px + DROPPER_IN_POPUP[0]), str(py + DROPPER_IN_POPUP[1]),
+            "click", "1")
+        # The magnifier is a window of its own, mapped at once where it opens.
+        magnifier = wait_until(lambda: [e for e in watch.since(opened) if e[1] == "map"], 2)
+        self.assertFalse(magnifier, "a window opened from the popup: %s" % magnifier)
+        self.assertEqual(self.site.requests("/picked"), [], "a colour was picked")
+        # The EyeDropper API went with the same feature.
+        self.assertEqual(self.site.requests("/loaded")[-1].arg("api"), "false")
         self.assertIsNone(run.poll())
 
 

@@ -160,6 +160,8 @@ TEST(EngineSwitchesTest, FeatureListsPassOnlyListedNames) {
 TEST(EngineSwitchesTest, TheEnginesOwnServicesStayOffWhateverTheDeploymentDisables) {
   const auto own = OnlyArg(MakeEngineArgs(BaseConfig(), {}), "disable-features");
   ASSERT_NE(own.find("NetworkTimeServiceQuerying"), std::string::npos) << own;
+  // The magnifier's feature (colour popup's eye-dropper, EyeDropper API) goes with them.
+  ASSERT_NE(own.find("EyeDropper"), std::string::npos) << own;
   const auto args = MakeEngineArgs(BaseConfig(), {{"disable-features", "Vulkan"}});
   EXPECT_EQ(OnlyArg(args, "disable-features"), own + ",Vulkan");
 }

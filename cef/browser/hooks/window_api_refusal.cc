@@ -18,8 +18,6 @@ constexpr char kApiRefusal[] = R"JS((() => {
     if (!proto || !(name in proto)) return;
     Object.defineProperty(proto, name, {get: () => false, configurable: false});
   };
-  refuse(globalThis.EyeDropper && EyeDropper.prototype, 'open', 'NotAllowedError',
-         'The eye dropper is not available.');
   refuse(globalThis.HTMLVideoElement && HTMLVideoElement.prototype, 'requestPictureInPicture',
          'NotSupportedError', 'Picture-in-Picture is not available.');
   disabled(globalThis.Document && Document.prototype, 'pictureInPictureEnabled');
