@@ -1,10 +1,13 @@
 """What a page sees of the user's input in the shell, as in plain chromium except where the shell
 refuses on purpose: the wheel scrolls a busy page, Ctrl+wheel does not zoom, every key-up has
-its key-down, the colour popup has no eye-dropper."""
+its key-down, menu events look as if no menu were refused, the colour popup has no
+eye-dropper."""
 
+import os
+import subprocess
 import time
 
-from harness import E2ETestCase, site, wait_until
+from harness import QUINTAR_BIN, E2ETestCase, site, wait_until
 from test_exits import MapWatch
 
 # Logs every trusted key-down and key-up in the order the page got them.
@@ -114,6 +117,89 @@ class ColourPopupTest(PageTest):
         self.assertEqual(self.site.requests("/picked"), [], "a colour was picked")
         # The EyeDropper API went with the same feature.
         self.assertEqual(self.site.requests("/loaded")[-1].arg("api"), "false")
+        self.assertIsNone(run.poll())
+
+
+# CodeMirror 5 from the npm registry, installed once next to the binary under test.
+NPM_DIR = os.path.join(os.path.dirname(os.path.abspath(QUINTAR_BIN)), "e2e-npm")
+
+
+def codemirror():
+    """(script, style sheet) of CodeMirror 5."""
+    lib = os.path.join(NPM_DIR, "node_modules", "codemirror", "lib")
+    if not os.path.exists(os.path.join(lib, "codemirror.js")):
+        subprocess.run(["npm", "install", "--no-audit", "--no-fund", "--prefix", NPM_DIR,
+                        "codemirror@5"], check=True, timeout=240, stdout=subprocess.DEVNULL)
+    def read(name):
+        with open(os.path.join(lib, name), encoding="utf-8") as f:
+            return f.read()
+    return read("codemirror.js"), read("codemirror.css")
+
+
+# An editor at the top, a box that cancels its own menu events below it, a frame from another
+# site at the right. Every trusted menu event is reported as the page's last listener sees it.
+MENU_PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>%(title)s</title>
+<link rel="stylesheet" href="/cm/codemirror.css"><script src="/cm/codemirror.js"></script>
+</head><body style="margin:0">
+<div id="editor" style="width:600px;font-size:30px"></div>  <!-- 300 px high -->
+<div id="own" style="width:600px;height:150px;background:#1e8c3c"></div>
+<iframe src="%(frame)s" style="position:absolute;left:700px;top:0;width:400px;height:300px;
+  border:0"></iframe>
+<script>
+  const send = (path, args) => fetch(path + '?' + new URLSearchParams(args), {cache: 'no-store'});
+  const cm = CodeMirror(editor, {value: 'hello world', lineNumbers: false});
+  cm.on('change', () => send('/value', {v: cm.getValue()}));
+  own.addEventListener('contextmenu', (e) => e.preventDefault());
+  addEventListener('contextmenu', (e) => {
+    if (e.isTrusted) send('/menu', {from: 'page', prevented: e.defaultPrevented,
+                                    value: e.returnValue, where: e.target.id || e.target.tagName});
+  });
+  addEventListener('load', () => send('/loaded', {}));
+</script></body></html>"""
+MENU_FRAME = """<!doctype html><html><body style="margin:0;height:100vh;background:#888">
+<script>
+  addEventListener('contextmenu', (e) => {
+    if (e.isTrusted) fetch('https://%(host)s/menu?from=frame&prevented=' + e.defaultPrevented);
+  });
+  addEventListener('load', () => fetch('https://%(host)s/frame-loaded'));
+</script></body></html>"""
+
+
+class MenuEventTest(PageTest):
+
+    def test_menu_events_look_unrefused_and_codemirror_keeps_the_keyboard(self):
+        script, style = codemirror()
+        self.site.page("/cm/codemirror.js", script, content_type="application/javascript")
+        self.site.page("/cm/codemirror.css", style, content_type="text/css")
+        other = "127.0.0.1:%d" % self.site.port
+        self.site.page("/aurelith/menu-frame.html", MENU_FRAME % {"host": site.HOST_NAME})
+        run = self.open(MENU_PAGE % {"title": site.PAGE_TITLE,
+                                     "frame": "https://%s/aurelith/menu-frame.html" % other},
+                        ("/menu", "/value", "/frame-loaded"))
+        self.wait_for_request("/frame-loaded", run=run)
+        d = self.display
+        x, y, _, _ = d.geometry(run.window)
+        watch = MapWatch(d)
+        self.addCleanup(watch.stop)
+        started = time.monotonic() * 1000
+        menus = lambda: ["%s %s" % (r.arg("from"), r.arg("prevented"))
+                         for r in self.site.requests("/menu")]
+        # A word of the editor: right-click, Escape, then type.
+        d.x("xdotool", "mousemove", str(x + 30), str(y + 20), "click", "3")
+        wait_until(lambda: menus(), 5)
+        d.x("xdotool", "key", "Escape")
+        d.x("xdotool", "type", "--delay", "50", "abc")
+        typed = self.wait_for_request("/value", lambda r: "abc" in r.arg("v"), run=run,
+                                      what="the letters typed after the right-click")
+        # The box that cancels its own menu events, then the frame.
+        d.x("xdotool", "mousemove", str(x + 300), str(y + 380), "click", "3")
+        wait_until(lambda: len(menus()) >= 2, 5)
+        d.x("xdotool", "mousemove", str(x + 900), str(y + 150), "click", "3")
+        wait_until(lambda: len(menus()) >= 3, 5)
+        self.assertEqual(menus(), ["page false", "page true", "frame false"], typed.arg("v"))
+        self.assertEqual(self.site.requests("/menu")[0].arg("value"), "true")
+        shown = [e for e in watch.since(started) if e[1] == "map"]
+        self.assertEqual(shown, [], "a menu window was mapped")
         self.assertIsNone(run.poll())
 
 
