@@ -40,21 +40,21 @@ constexpr char kHookScript[] = R"JS((() => {
 // frame's realm, inside a closed shadow root), can bring the engine's menu back. Page scripts
 // are then shown the event as plain chromium shows it: cancelled only when the page itself
 // cancelled it (libraries such as CodeMirror take a cancelled menu event as handled elsewhere
-// and leave the focus where it is). Other events are untouched; the replacements cannot be
-// reconfigured.
+// and leave the focus where it is). Other events are untouched. The replacements stay as
+// configurable as the engine's own: they guard nothing, the cancel above does.
 constexpr char kPageView[] = R"JS((() => {
   const proto = Event.prototype;
   const own = (name) => Object.getOwnPropertyDescriptor(proto, name);
   const typeOf = own('type').get, trusted = (e) => e.isTrusted === true;
   const prevented = own('defaultPrevented').get, returnValue = own('returnValue');
-  const preventDefault = proto.preventDefault, cancelable = own('cancelable').get;
+  const cancel = proto.preventDefault, cancelable = own('cancelable').get;
   const ours = (e) => trusted(e) && typeOf.call(e) === 'contextmenu';
   const cancelledByPage = new WeakSet();
   const define = (name, descriptor) =>
-      Object.defineProperty(proto, name, Object.assign({configurable: false}, descriptor));
-  define('preventDefault', {writable: false, value: function preventDefault() {
+      Object.defineProperty(proto, name, Object.assign({configurable: true}, descriptor));
+  define('preventDefault', {writable: true, value: function preventDefault() {
     if (ours(this) && cancelable.call(this)) cancelledByPage.add(this);
-    return preventDefault.call(this);
+    return cancel.call(this);
   }});
   define('defaultPrevented', {get: function() {
     return ours(this) ? cancelledByPage.has(this) : prevented.call(this);
