@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cef/browser/hooks/page_observer_hook.h"
 #include "cef/browser/page/browser_host_impl.h"
 #include "include/cef_client.h"
 #include "tests/browser/browsers_fixture.h"
@@ -471,7 +472,7 @@ class FrameTest : public EngineBrowsersTest {
   }
   void ObserverContext(const std::string& session, int context, const std::string& frame) {
     engine_.Event("Runtime.executionContextCreated",
-                  {{"context", {{"id", context}, {"name", "cefrt-page"},
+                  {{"context", {{"id", context}, {"name", PageObserverWorld()},
                                 {"auxData", {{"frameId", frame}}}}}},
                   session);
   }

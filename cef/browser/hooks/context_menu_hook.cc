@@ -1,6 +1,7 @@
 #include "cef/browser/hooks/context_menu_hook.h"
 
 #include "cef/browser/hooks/context_menu_params_impl.h"
+#include "cef/browser/hooks/hook_world.h"
 #include "cef/browser/hooks/text_cut.h"
 #include "cef/common/menu_model_impl.h"
 #include "cef/devtools/commands.h"
@@ -11,7 +12,6 @@ namespace cefrt {
 
 namespace {
 
-constexpr char kWorld[] = "cefrt-context-menu";
 constexpr char kBinding[] = "cefrtContextMenu";
 
 // Runs in the isolated world, the first listener of all; the page's own scripts cannot see or
@@ -102,10 +102,10 @@ void FillDefaultMenu(CefRefPtr<CefContextMenuParams> params, CefRefPtr<CefMenuMo
 }  // namespace
 
 void InstallContextMenuHook(const devtools::Session& session, HookDocuments documents) {
-  devtools::commands::AddBinding(session, kBinding, kWorld);
+  devtools::commands::AddBinding(session, kBinding, kHookWorld);
   static const std::string script = WithTextCut(kHookScript);
   const bool also_now = documents == HookDocuments::kAlsoCurrent;
-  devtools::commands::AddScriptToEvaluateOnNewDocument(session, script, kWorld, also_now);
+  devtools::commands::AddScriptToEvaluateOnNewDocument(session, script, kHookWorld, also_now);
   // An empty world name is the page's own.
   devtools::commands::AddScriptToEvaluateOnNewDocument(session, kPageView, "", also_now);
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "cef/browser/hooks/hook_world.h"
 #include "cef/browser/keys/engine_shortcuts.h"
 #include "cef/devtools/commands.h"
 
@@ -10,7 +11,6 @@ namespace cefrt {
 
 namespace {
 
-constexpr char kWorld[] = "cefrt-keys";
 constexpr char kBinding[] = "cefrtKey";
 
 // Runs in the isolated world, registered before any page script. The engine acts on its
@@ -74,9 +74,9 @@ bool WantsKeys(CefRefPtr<CefClient> client) {
 }
 
 void InstallKeyHook(const devtools::Session& session, HookDocuments documents) {
-  devtools::commands::AddBinding(session, kBinding, kWorld);
+  devtools::commands::AddBinding(session, kBinding, kHookWorld);
   static const std::string script = HookScript();
-  devtools::commands::AddScriptToEvaluateOnNewDocument(session, script, kWorld,
+  devtools::commands::AddScriptToEvaluateOnNewDocument(session, script, kHookWorld,
                                                        documents == HookDocuments::kAlsoCurrent);
 }
 
