@@ -73,10 +73,14 @@ bool WantsKeys(CefRefPtr<CefClient> client) {
   return client && client->GetKeyboardHandler();
 }
 
+const std::string& KeyHookScript() {
+  static const std::string script = HookScript();
+  return script;
+}
+
 void InstallKeyHook(const devtools::Session& session, HookDocuments documents) {
   devtools::commands::AddBinding(session, kBinding, kHookWorld);
-  static const std::string script = HookScript();
-  devtools::commands::AddScriptToEvaluateOnNewDocument(session, script, kHookWorld,
+  devtools::commands::AddScriptToEvaluateOnNewDocument(session, KeyHookScript(), kHookWorld,
                                                        documents == HookDocuments::kAlsoCurrent);
 }
 
