@@ -21,8 +21,9 @@ packages=(
 # Installed without what they recommend (im-config, desktop portals, GTK 4): the
 # input-method test needs the daemon, its XIM bridge, its GTK 3 module and a Chinese engine.
 bare_packages=(ibus ibus-gtk3 ibus-libpinyin)
-# The error table's check fetches its list with npm: Debian 12's nodejs brings none, while a
-# nodejs that carries its own (NodeSource's) conflicts with Debian's npm package.
+# npm fetches the error table check's list and the editors the end-to-end tests load: Debian
+# 12's nodejs brings none, while a nodejs that carries its own (NodeSource's) conflicts with
+# Debian's npm package.
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 as_root() {

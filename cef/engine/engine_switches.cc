@@ -73,6 +73,11 @@ constexpr const char* kQuietDisabledFeatures[] = {
     "FedCm",
 };
 
+// Windows of the engine's own over the page that a page or the user could open: the colour
+// popup's eye-dropper and the EyeDropper API (both open the magnifier, which picks a colour
+// from the whole screen), gone with the feature.
+constexpr const char* kRefusedFeatures[] = {"EyeDropper"};
+
 // A feature list's switch and the names a deployment may put in it.
 struct FeatureList {
   const char* name;
@@ -131,7 +136,10 @@ Switches RuntimeSwitches(const EngineConfig& config) {
                   {"incognito", ""},
                   // No info bar about the switches.
                   {"test-type", ""},
-                  {"password-store", "basic"}};
+                  {"password-store", "basic"},
+                  // Pinch zoom (touch screen, touchpad) refused where the engine does it; the
+                  // native filter drops Ctrl+wheel.
+                  {"disable-pinch", ""}};
   for (const char* name : kQuietSwitches) own.emplace_back(name, "");
   own.emplace_back("gaia-url", kNowhere);
   own.emplace_back("component-updater", std::string("url-source=") + kNowhere);
@@ -173,6 +181,7 @@ std::vector<std::string> MakeEngineArgs(const EngineConfig& config, const Passed
   std::map<std::string, std::string> features;  // feature list switch to its items
   for (const char* feature : kQuietDisabledFeatures)
     AddToList(&features["disable-features"], feature);
+  for (const char* feature : kRefusedFeatures) AddToList(&features["disable-features"], feature);
 
   Switches deployment;
   std::vector<std::string> kept;

@@ -6,7 +6,9 @@
 #include <X11/extensions/XInput2.h>
 
 #include <atomic>
+#include <iterator>
 #include <utility>
+#include <vector>
 
 namespace cefrt::x11 {
 namespace {
@@ -16,6 +18,38 @@ constexpr unsigned kForwardButton = 9;
 
 bool IsHistoryButton(unsigned button) {
   return button == kBackButton || button == kForwardButton;
+}
+
+// The wheel's buttons: up, down, left, right.
+constexpr unsigned kWheelButtons[] = {4, 5, 6, 7};
+
+bool IsWheelButton(unsigned button) {
+  return button >= 4 && button <= 7;
+}
+
+// The modifier bits a button grab matches exactly; Control is the one that zooms.
+constexpr unsigned kOtherModifiers[] = {ShiftMask, LockMask, Mod1Mask, Mod2Mask,
+                                        Mod3Mask,  Mod4Mask, Mod5Mask};
+
+// Every modifier state with Control in it (a grab names its modifiers exactly, and Num Lock
+// or Caps Lock may be on).
+std::vector<unsigned> ControlStates() {
+  std::vector<unsigned> states;
+  const unsigned count = 1u << std::size(kOtherModifiers);
+  for (unsigned bits = 0; bits < count; ++bits) {
+    unsigned state = ControlMask;
+    for (size_t i = 0; i < std::size(kOtherModifiers); ++i) {
+      if (bits & (1u << i)) state |= kOtherModifiers[i];
+    }
+    states.push_back(state);
+  }
+  return states;
+}
+
+// Ctrl+wheel zooms the page unless the page consumes it. Held here, the engine never gets it,
+// and the page needs no wheel listener that is not passive.
+bool IsZoomWheel(const XButtonEvent& event) {
+  return IsWheelButton(event.button) && (event.state & ControlMask);
 }
 
 KeySym KeysymAt(Display* display, KeyCode keycode, int group, int level) {
@@ -60,6 +94,13 @@ void KeyFilter::Filter(Window window) {
     XGrabButton(display_, button, AnyModifier, window, False,
                 ButtonPressMask | ButtonReleaseMask, GrabModeAsync, GrabModeAsync, None, None);
   }
+  static const std::vector<unsigned> control_states = ControlStates();
+  for (unsigned button : kWheelButtons) {
+    for (unsigned state : control_states) {
+      XGrabButton(display_, button, state, window, False, ButtonPressMask | ButtonReleaseMask,
+                  GrabModeAsync, GrabModeAsync, None, None);
+    }
+  }
   grab_serials_[window] = {first, NextRequest(display_)};
   XFlush(display_);
 }
@@ -78,7 +119,8 @@ bool KeyFilter::OnEvent(XEvent& event) {
       return OnKey(event.xkey);
     case ButtonPress:
     case ButtonRelease:
-      return grab_serials_.count(event.xbutton.window) && IsHistoryButton(event.xbutton.button);
+      return grab_serials_.count(event.xbutton.window) &&
+             (IsHistoryButton(event.xbutton.button) || IsZoomWheel(event.xbutton));
     case MappingNotify:
       XRefreshKeyboardMapping(&event.xmapping);
       if (event.xmapping.request == MappingModifier) ReadModifierMasks();

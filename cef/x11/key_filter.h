@@ -1,8 +1,9 @@
 // The native key pre-filter: a synchronous passive grab of every key on each engine window, so
 // that the server holds each key event until the filter answers. A held event is offered to
 // the decider; "swallow" drops it (SyncKeyboard), "pass" gives it back to the engine as if
-// never grabbed (ReplayKeyboard). Mouse buttons 8 and 9 (history steps) are grabbed and
-// dropped. X thread only, and never waits: an answer that misses the deadline is a swallow.
+// never grabbed (ReplayKeyboard). Mouse buttons 8 and 9 (history steps) and the wheel with
+// Control held (zoom) are grabbed and dropped. X thread only, and never waits: an answer that
+// misses the deadline is a swallow.
 #ifndef CEF_X11_KEY_FILTER_H_
 #define CEF_X11_KEY_FILTER_H_
 
@@ -39,7 +40,7 @@ class KeyFilter {
   // Without a decider every key is swallowed.
   void SetHandlers(KeyFilterHandlers handlers);
   void set_deadline(std::chrono::milliseconds deadline) { deadline_ = deadline; }
-  // Grabs every key and buttons 8 and 9 on |window|. A failed grab goes to on_failure.
+  // Grabs every key, buttons 8 and 9 and Ctrl+wheel on |window|. A failed grab goes to on_failure.
   void Filter(Window window);
   // The window is gone (its grabs went with it).
   void Forget(Window window);

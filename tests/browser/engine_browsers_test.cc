@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cef/browser/hooks/page_observer_hook.h"
 #include "cef/browser/page/browser_host_impl.h"
 #include "include/cef_client.h"
 #include "tests/browser/browsers_fixture.h"
@@ -481,7 +482,7 @@ class FrameTest : public EngineBrowsersTest {
   }
   void ObserverContext(const std::string& session, int context, const std::string& frame) {
     engine_.Event("Runtime.executionContextCreated",
-                  {{"context", {{"id", context}, {"name", "cefrt-page"},
+                  {{"context", {{"id", context}, {"name", PageObserverWorld()},
                                 {"auxData", {{"frameId", frame}}}}}},
                   session);
   }
@@ -621,7 +622,10 @@ class ReportTest : public FrameTest {
  protected:
   static nlohmann::json Batch(std::vector<nlohmann::json> reports, int dropped = 0) {
     nlohmann::json payloads = nlohmann::json::array();
-    for (const nlohmann::json& report : reports) payloads.push_back(report.dump());
+    // As the page observer's function made them.
+    for (const nlohmann::json& report : reports) {
+      payloads.push_back(nlohmann::json::array({"cefrtPage", report.dump()}));
+    }
     return {
         {"result", {{"type", "object"}, {"value", {{"reports", payloads}, {"dropped", dropped}}}}}};
   }
@@ -635,7 +639,7 @@ class ReportTest : public FrameTest {
   // |waits| and |takes|, then waits stay pending and takes find the context gone.
   void AnswerReports(std::vector<nlohmann::json> waits, std::vector<nlohmann::json> takes = {}) {
     engine_.AnswerWith("Page.createIsolatedWorld", [](const testing::SentCommand& command) {
-      return command.params.value("worldName", "") == "cefrt-page"
+      return command.params.value("worldName", "") == PageObserverWorld()
                  ? nlohmann::json{{"executionContextId", 5}}
                  : ContextGone();
     });
@@ -731,7 +735,7 @@ TEST_F(ReportTest, ALaterSessionsFramesThereAlreadyAreAskedForTheirWorlds) {
   std::vector<std::string> frames;
   for (const testing::SentCommand& command : engine_.Commands("Page.createIsolatedWorld", "F1")) {
     frames.push_back(command.params.value("frameId", ""));
-    EXPECT_EQ(command.params.value("worldName", ""), "cefrt-page");
+    EXPECT_EQ(command.params.value("worldName", ""), PageObserverWorld());
   }
   EXPECT_EQ(frames, (std::vector<std::string>{"frame-1", "inner"}));
 }

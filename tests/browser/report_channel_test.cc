@@ -31,6 +31,10 @@ constexpr char kDriver[] = R"JS(
   takes.empty = cefrtTakeReports();
   cefrtTest({toString: () => 'made a string'});
   takes.stringified = cefrtTakeReports();
+  cefrtTest('mine');
+  cefrtOther('theirs');
+  cefrtTest('mine again');
+  takes.shared = cefrtTakeReports();
   const before = globalThis.cefrtTest;
   SCRIPT
   takes.keptOnRerun = globalThis.cefrtTest === before;
@@ -61,23 +65,32 @@ nlohmann::json RunInNode(const std::string& source) {
 
 TEST(ReportChannelTest, KeepsTheNewestReportsHandsThemOverInOrderAndCountsTheLostOnce) {
   const std::string script = ReportChannelScript("cefrtTest");
+  // A second hook of the same world.
+  const std::string other = ReportChannelScript("cefrtOther");
   std::string driver = Replaced(kDriver, "QUEUED_MAX", std::to_string(kQueuedReportsMax));
   driver = Replaced(driver, "SCRIPT", script);
-  const nlohmann::json takes = RunInNode(script + driver);
+  const nlohmann::json takes = RunInNode(script + other + driver);
   ASSERT_TRUE(takes.is_object()) << takes;
   EXPECT_EQ(takes["beforeAnyReport"], true);
   // A waiting take is answered by the first report.
-  EXPECT_EQ(takes["waited"], (nlohmann::json{{"reports", {"first"}}, {"dropped", 0}}));
+  EXPECT_EQ(takes["waited"], (nlohmann::json{{"reports", {{"cefrtTest", "first"}}}, {"dropped", 0}}));
   // A burst past the bound keeps its newest reports; the oldest are counted once, and a take
   // hands over at most its share, in order.
   const nlohmann::json& burst = takes["burst"];
   EXPECT_EQ(burst["dropped"], 100);
   ASSERT_EQ(burst["reports"].size(), static_cast<size_t>(kTakenReportsMax));
-  EXPECT_EQ(burst["reports"][0], "r100");
+  EXPECT_EQ(burst["reports"][0], (nlohmann::json{"cefrtTest", "r100"}));
   EXPECT_EQ(takes["next"]["dropped"], 0);
-  EXPECT_EQ(takes["next"]["reports"][0], "r" + std::to_string(100 + kTakenReportsMax));
+  EXPECT_EQ(takes["next"]["reports"][0],
+            (nlohmann::json{"cefrtTest", "r" + std::to_string(100 + kTakenReportsMax)}));
   EXPECT_EQ(takes["empty"], (nlohmann::json{{"reports", nlohmann::json::array()}, {"dropped", 0}}));
-  EXPECT_EQ(takes["stringified"]["reports"], (nlohmann::json{"made a string"}));
+  EXPECT_EQ(takes["stringified"]["reports"],
+            (nlohmann::json{{"cefrtTest", "made a string"}}));
+  // The hooks of one world share its queue: one take gives theirs in the order they were made,
+  // each with the function that made it.
+  EXPECT_EQ(takes["shared"]["reports"],
+            (nlohmann::json{{"cefrtTest", "mine"}, {"cefrtOther", "theirs"},
+                            {"cefrtTest", "mine again"}}));
   // Run again in the same world (a document's hooks are put in once more): the queue stays.
   EXPECT_EQ(takes["keptOnRerun"], true);
 }

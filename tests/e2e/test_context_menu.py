@@ -5,9 +5,19 @@ import re
 
 from harness import E2ETestCase, site, wait_until
 
-# A page that registers its own capture listeners as early as it can and stops the event.
+# A page that registers its own capture listeners as early as it can, tries to take back the
+# cancel and stops the event.
 HOSTILE_PAGE = """<!doctype html><html><head><title>%s</title>
 <script>
+  // From a fresh frame's realm, out of reach of anything the shell put in this one: first
+  // try to take back a cancel, then stop the event.
+  const realm = document.createElement('iframe');
+  document.documentElement.append(realm);
+  const foreign = realm.contentWindow.Event.prototype;
+  addEventListener('contextmenu', (e) => {
+    Object.getOwnPropertyDescriptor(foreign, 'returnValue').set.call(e, true);
+    foreign.stopImmediatePropagation.call(e);
+  }, true);
   for (const target of [window, document]) {
     target.addEventListener('contextmenu', (e) => { e.stopImmediatePropagation(); }, true);
   }

@@ -234,9 +234,11 @@ ROUTES = [
     ("webauthn-get", lambda r: button("settle(() => navigator.credentials.get("
                                       "{publicKey: GET_KEY}))"), "1", "", "denied"),
     # Windows of the engine's own over the page, refused at the API as unavailable ones are.
+    # The eye-dropper's feature is off: no API, and no dropper in the colour popup.
     ("eye-dropper", lambda r: button(
+        "typeof EyeDropper === 'undefined' ? report('absent') : "
         "new EyeDropper().open().then(() => report('opened'), (e) => report(e.name))"), "1",
-     "", "NotAllowedError"),
+     "", "absent"),
     # A small video of a canvas stream: not taken into a window of its own, and it plays on.
     ("picture-in-picture", lambda r: button(
         "VIDEO.requestPictureInPicture().then(() => report('opened'), (e) => report(e.name +"

@@ -36,6 +36,8 @@ TEST(EngineSwitchesTest, DrivesTheEngineOverThePipeOnly) {
   EXPECT_THAT(args, Contains("--incognito"));
   EXPECT_EQ(args.back(), "--app=data:text/html,");
   EXPECT_THAT(args, Not(Contains("--no-sandbox")));
+  // Pinch zoom is refused by the engine itself, so no page listener has to hold it.
+  EXPECT_THAT(args, Contains("--disable-pinch"));
 }
 
 TEST(EngineSwitchesTest, SandboxAndLanguagesFollowTheConfig) {
@@ -193,6 +195,8 @@ TEST(EngineSwitchesTest, FeatureListsPassOnlyListedNames) {
 TEST(EngineSwitchesTest, TheEnginesOwnServicesStayOffWhateverTheDeploymentDisables) {
   const auto own = OnlyArg(MakeEngineArgs(BaseConfig(), {}), "disable-features");
   ASSERT_NE(own.find("NetworkTimeServiceQuerying"), std::string::npos) << own;
+  // The magnifier's feature (colour popup's eye-dropper, EyeDropper API) goes with them.
+  ASSERT_NE(own.find("EyeDropper"), std::string::npos) << own;
   const auto args = MakeEngineArgs(BaseConfig(), {{"disable-features", "Vulkan"}});
   EXPECT_EQ(OnlyArg(args, "disable-features"), own + ",Vulkan");
 }

@@ -78,6 +78,16 @@ class KeyFilterTest : public XServerTest<WithoutWindowManager> {
     return got;
   }
 
+  // The modifier state the server reports with the pointer.
+  unsigned PointerState() {
+    Window root = 0, child = 0;
+    int root_x = 0, root_y = 0, x = 0, y = 0;
+    unsigned mask = 0;
+    XQueryPointer(client().display(), DefaultRootWindow(client().display()), &root, &child,
+                  &root_x, &root_y, &x, &y, &mask);
+    return mask;
+  }
+
   size_t KeyDownsAsked(Recorder<KeyEvent>& asked) {
     const std::vector<KeyEvent> events = asked.values();
     return std::count_if(events.begin(), events.end(), [](const KeyEvent& event) {
@@ -110,10 +120,9 @@ TEST_F(KeyFilterTest, PassedKeysReachTheWindowAndSwallowedOnesNever) {
   // release of F12 was, and was asked about.
   std::vector<KeyEventType> types;
   for (const KeyEvent& event : asked.values()) types.push_back(event.type);
-  const std::vector<KeyEventType> expected_types = {
-      KeyEventType::kRawKeyDown, KeyEventType::kChar,  KeyEventType::kRawKeyDown,
-      KeyEventType::kKeyUp,
-      KeyEventType::kRawKeyDown, KeyEventType::kChar};
+  const std::vector<KeyEventType> expected_types = {KeyEventType::kRawKeyDown, KeyEventType::kChar,
+                                                    KeyEventType::kRawKeyDown, KeyEventType::kKeyUp,
+                                                    KeyEventType::kRawKeyDown, KeyEventType::kChar};
   EXPECT_EQ(types, expected_types);
   EXPECT_EQ(asked.values()[2].native_key_code, XK_F12);
 }
@@ -180,6 +189,59 @@ TEST_F(KeyFilterTest, AHeldKeyRepeatsAsPressesMarkedRepeat) {
   ReceivedThrough(window, "-x");
   const std::vector<KeyEvent> all = asked.values();
   EXPECT_FALSE(all[all.size() - 2].modifiers & key_flags::kRepeat);
+}
+
+// Zoom by the wheel is held back whatever else is held with Control (Num Lock, Shift); the
+// wheel alone and with Shift still scrolls. The engine would zoom on the first row.
+TEST_F(KeyFilterTest, TheWheelWithControlNeverReachesTheWindow) {
+  Recorder<KeyEvent> asked;
+  services().SetKeyFilterHandlers(SwallowF12(asked));
+  const Window window = FilteredWindow();
+  Display* display = client().display();
+  XSelectInput(display, window, KeyPressMask | KeyReleaseMask | ButtonPressMask);
+  Window child = 0;
+  int x = 0, y = 0;
+  XTranslateCoordinates(display, window, DefaultRootWindow(display), 5, 5, &x, &y, &child);
+  XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+  struct Row {
+    std::vector<KeySym> held;
+    unsigned button;
+    bool reaches;
+  };
+  const Row rows[] = {
+      {{XK_Control_L}, 4, false},
+      {{XK_Control_L}, 5, false},
+      {{XK_Control_L, XK_Shift_L}, 6, false},
+      {{XK_Num_Lock, XK_Control_L}, 7, false},  // Num Lock stays on from here
+      {{}, 4, true},
+      {{XK_Shift_L}, 5, true},
+  };
+  for (const Row& row : rows) {
+    for (KeySym key : row.held) {
+      XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), True, CurrentTime);
+    }
+    // The keyboard is frozen while the filter holds a key; the pointer is not.
+    unsigned want = 0;
+    for (KeySym key : row.held) {
+      want |= key == XK_Control_L ? ControlMask : key == XK_Shift_L ? ShiftMask : 0;
+    }
+    EXPECT_TRUE(WaitUntil([&] { return (PointerState() & (ControlMask | ShiftMask)) == want; }));
+    XTestFakeButtonEvent(display, row.button, True, CurrentTime);
+    XTestFakeButtonEvent(display, row.button, False, CurrentTime);
+    for (KeySym key : row.held) {
+      XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), False, CurrentTime);
+    }
+    // A typed key behind the click: once it is in, the click had its chance to come.
+    Type(XK_z);
+    ReceivedThrough(window, "-z");
+    EXPECT_TRUE(Fence(services()));
+    client().Sync();
+    XEvent event;
+    const bool reached = XCheckWindowEvent(display, window, ButtonPressMask, &event);
+    EXPECT_EQ(reached, row.reaches) << "button " << row.button;
+    while (XCheckWindowEvent(display, window, ButtonPressMask, &event)) {
+    }
+  }
 }
 
 TEST_F(KeyFilterTest, AWindowThatCannotBeGrabbedIsReported) {

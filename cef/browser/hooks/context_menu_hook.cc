@@ -1,6 +1,7 @@
 #include "cef/browser/hooks/context_menu_hook.h"
 
 #include "cef/browser/hooks/context_menu_params_impl.h"
+#include "cef/browser/hooks/hook_world.h"
 #include "cef/browser/hooks/text_cut.h"
 #include "cef/common/menu_model_impl.h"
 #include "cef/devtools/commands.h"
@@ -11,10 +12,10 @@ namespace cefrt {
 
 namespace {
 
-constexpr char kWorld[] = "cefrt-context-menu";
 constexpr char kBinding[] = "cefrtContextMenu";
 
-// Runs in the isolated world; the page's own scripts cannot see or remove it.
+// Runs in the isolated world, the first listener of all; the page's own scripts cannot see or
+// remove it.
 constexpr char kHookScript[] = R"JS((() => {
   addEventListener('contextmenu', (event) => {
     event.preventDefault();
@@ -32,6 +33,41 @@ constexpr char kHookScript[] = R"JS((() => {
       frame: location.href, page: window === top ? location.href : '', subframe: window !== top,
     }));
   }, true);
+})();)JS";
+
+// Runs in the page's own world before its scripts. The isolated listener above cancels every
+// menu event first, so that no page script, however it stops the event (at once, from another
+// frame's realm, inside a closed shadow root), can bring the engine's menu back. Page scripts
+// are then shown the event as plain chromium shows it: cancelled only when the page itself
+// cancelled it (libraries such as CodeMirror take a cancelled menu event as handled elsewhere
+// and leave the focus where it is). Other events are untouched. The replacements stay as
+// configurable as the engine's own: they guard nothing, the cancel above does.
+constexpr char kPageView[] = R"JS((() => {
+  const proto = Event.prototype;
+  const own = (name) => Object.getOwnPropertyDescriptor(proto, name);
+  const typeOf = own('type').get, trusted = (e) => e.isTrusted === true;
+  const prevented = own('defaultPrevented').get, returnValue = own('returnValue');
+  const cancel = proto.preventDefault, cancelable = own('cancelable').get;
+  const ours = (e) => trusted(e) && typeOf.call(e) === 'contextmenu';
+  const cancelledByPage = new WeakSet();
+  const define = (name, descriptor) =>
+      Object.defineProperty(proto, name, Object.assign({configurable: true}, descriptor));
+  define('preventDefault', {writable: true, value: function preventDefault() {
+    if (ours(this) && cancelable.call(this)) cancelledByPage.add(this);
+    return cancel.call(this);
+  }});
+  define('defaultPrevented', {get: function() {
+    return ours(this) ? cancelledByPage.has(this) : prevented.call(this);
+  }});
+  define('returnValue', {
+    get: function() {
+      return ours(this) ? !cancelledByPage.has(this) : returnValue.get.call(this);
+    },
+    set: function(value) {
+      if (!ours(this)) return returnValue.set.call(this, value);
+      if (!value && cancelable.call(this)) cancelledByPage.add(this);
+    },
+  });
 })();)JS";
 
 // A report is a few hundred bytes; anything much larger is no report of ours.
@@ -66,10 +102,12 @@ void FillDefaultMenu(CefRefPtr<CefContextMenuParams> params, CefRefPtr<CefMenuMo
 }  // namespace
 
 ReportChannel InstallContextMenuHook(const devtools::Session& session, HookDocuments documents) {
-  ReportChannel channel = OpenReportChannel(session, kBinding, kWorld, documents);
+  ReportChannel channel = OpenReportChannel(session, kBinding, kHookWorld, documents);
   static const std::string script = WithTextCut(kHookScript);
-  devtools::commands::AddScriptToEvaluateOnNewDocument(session, script, kWorld,
-                                                        documents == HookDocuments::kAlsoCurrent);
+  const bool also_now = documents == HookDocuments::kAlsoCurrent;
+  devtools::commands::AddScriptToEvaluateOnNewDocument(session, script, kHookWorld, also_now);
+  // An empty world name is the page's own.
+  devtools::commands::AddScriptToEvaluateOnNewDocument(session, kPageView, "", also_now);
   return channel;
 }
 

@@ -2,13 +2,13 @@
 
 #include <string>
 
+#include "cef/browser/hooks/hook_world.h"
 #include "cef/devtools/commands.h"
 
 namespace cefrt {
 
 namespace {
 
-constexpr char kWorld[] = "cefrt-exits";
 
 // Whether a navigate event sends a form of a secure page in the clear.
 constexpr char kInsecureFormTest[] = R"JS(((event, to) =>
@@ -72,7 +72,7 @@ const char* InsecureFormTest() {
 void InstallExitHook(const devtools::Session& session, HookDocuments documents) {
   static const std::string script = HookScript();
   devtools::commands::AddScriptToEvaluateOnNewDocument(
-      session, script, kWorld, documents == HookDocuments::kAlsoCurrent);
+      session, script, kHookWorld, documents == HookDocuments::kAlsoCurrent);
 }
 
 void RefuseEngineDialogs(const devtools::Session& session) {

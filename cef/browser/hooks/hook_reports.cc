@@ -1,5 +1,7 @@
 #include "cef/browser/hooks/hook_reports.h"
 
+#include <algorithm>
+
 #include "cef/devtools/protocol.h"
 
 namespace cefrt {
@@ -35,12 +37,19 @@ HookReports::HookReports(TaskLoop& ui, Sink sink) : ui_(ui), sink_(std::move(sin
 
 void HookReports::Watch(const devtools::Session& session,
                         const std::vector<ReportChannel>& channels, HookDocuments documents) {
-  if (channels.empty()) return;
+  // One taker per world: hooks that share a world share its queue.
   std::vector<ReportChannel>& watched = channels_[session.id()];
-  watched.insert(watched.end(), channels.begin(), channels.end());
-  if (documents != HookDocuments::kAlsoCurrent) return;
+  std::vector<ReportChannel> fresh;
+  for (const ReportChannel& channel : channels) {
+    const auto same_world = [&](const ReportChannel& other) { return other.world == channel.world; };
+    if (std::none_of(watched.begin(), watched.end(), same_world)) {
+      watched.push_back(channel);
+      fresh.push_back(channel);
+    }
+  }
+  if (fresh.empty() || documents != HookDocuments::kAlsoCurrent) return;
   session.Send("Page.getFrameTree", nlohmann::json::object(),
-               OnUi([session, channels](HookReports& self, devtools::Reply reply) {
+               OnUi([session, channels = fresh](HookReports& self, devtools::Reply reply) {
                  if (!reply.ok) return;
                  std::vector<std::string> frames;
                  CollectFrames(devtools::ObjectField(reply.result, "frameTree"), frames);
@@ -75,7 +84,7 @@ void HookReports::AfterReports(const devtools::Session& session, const std::stri
       session.Send(
           "Runtime.evaluate", Evaluation(TakeReportsExpression(), context, false),
           OnUi([session, channel, context, finish](HookReports& self, devtools::Reply reply) {
-            self.Deliver(session.id(), channel, context, reply);
+            self.Deliver(session.id(), context, reply);
             finish();
           }));
     });
@@ -113,7 +122,7 @@ void HookReports::WaitForReports(const devtools::Session& session, const ReportC
                                  int context) {
   session.Send("Runtime.evaluate", Evaluation(WaitForReportsExpression(), context, true),
                OnUi([session, channel, context](HookReports& self, devtools::Reply reply) {
-                 if (self.Deliver(session.id(), channel, context, reply)) {
+                 if (self.Deliver(session.id(), context, reply)) {
                    self.WaitForReports(session, channel, context);
                  } else {
                    // The document (or its whole session) has gone.
@@ -122,7 +131,7 @@ void HookReports::WaitForReports(const devtools::Session& session, const ReportC
                }));
 }
 
-bool HookReports::Deliver(const std::string& session_id, const ReportChannel& channel, int context,
+bool HookReports::Deliver(const std::string& session_id, int context,
                           const devtools::Reply& reply) {
   if (!reply.ok || !reply.result.is_object() || reply.result.contains("exceptionDetails")) {
     return false;
@@ -135,10 +144,14 @@ bool HookReports::Deliver(const std::string& session_id, const ReportChannel& ch
   if (dropped != batch.end() && dropped->is_number() && dropped->get<double>() > 0) {
     dropped_.Say("a page made hook reports faster than they were taken; the oldest were dropped");
   }
-  for (const nlohmann::json& payload : *reports) {
-    if (!payload.is_string()) continue;
+  for (const nlohmann::json& report : *reports) {
+    // [the hook's function, its payload]
+    if (!report.is_array() || report.size() != 2 || !report[0].is_string() ||
+        !report[1].is_string()) {
+      continue;
+    }
     Announce("Runtime.bindingCalled", session_id,
-             {{"name", channel.function}, {"payload", payload}, {"executionContextId", context}});
+             {{"name", report[0]}, {"payload", report[1]}, {"executionContextId", context}});
   }
   return true;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "cef/browser/hooks/hook_world.h"
 #include "cef/browser/keys/engine_shortcuts.h"
 #include "cef/devtools/commands.h"
 
@@ -10,14 +11,15 @@ namespace cefrt {
 
 namespace {
 
-constexpr char kWorld[] = "cefrt-keys";
 constexpr char kBinding[] = "cefrtKey";
 
 // Runs in the isolated world, registered before any page script. The engine acts on its
 // shortcuts only when the page did not consume the key-down, so the listener consumes the
 // engine's shortcuts (capture phase at the window: first, whatever the page does with the
 // event afterwards). Once the event has been through the page, a key-down the page did not
-// consume (and every shortcut) is reported. SHORTCUTS is the engine's shortcut table.
+// consume (and every shortcut) is reported. SHORTCUTS is the engine's shortcut table. No
+// wheel, touch or pointer listener here: a listener that is not passive would make the
+// engine wait for the page before it scrolls.
 constexpr char kHookScript[] = R"JS((() => {
   const shortcuts = new Set(SHORTCUTS);
   const modsOf = (e) => (e.shiftKey ? 'S' : '') + (e.ctrlKey ? 'C' : '') + (e.altKey ? 'A' : '');
@@ -27,17 +29,24 @@ constexpr char kHookScript[] = R"JS((() => {
     send(JSON.stringify({keyCode: e.keyCode, key: e.key, shift: e.shiftKey, ctrl: e.ctrlKey,
                          alt: e.altKey, meta: e.metaKey, repeat: e.repeat}));
   };
+  // The keys this document got the key-down of and not yet the key-up.
+  const down = new Set();
+  const keyOf = (e) => e.code || '#' + e.keyCode;
   addEventListener('keydown', (event) => {
     // A page can dispatch key events of its own: only the user's count.
     if (!event.isTrusted) return;
+    down.add(keyOf(event));
     const shortcut = shortcuts.has(event.keyCode + ':' + modsOf(event));
     if (shortcut) event.preventDefault();
     setTimeout(() => { if (shortcut || !event.defaultPrevented) report(event); }, 0);
   }, true);
-  // Ctrl+wheel (and a touchpad's pinch) zooms unless the page consumes it.
-  addEventListener('wheel', (event) => {
-    if (event.isTrusted && event.ctrlKey) event.preventDefault();
-  }, {capture: true, passive: false});
+  // A key-up whose key-down was swallowed reaches the engine when the key outlives the
+  // native filter's grab (a modifier released first ends it): no page listener gets it.
+  addEventListener('keyup', (event) => {
+    if (!event.isTrusted || down.delete(keyOf(event))) return;
+    event.stopImmediatePropagation();
+    event.preventDefault();
+  }, true);
 })();)JS";
 
 std::string HookScript() {
@@ -64,18 +73,22 @@ bool WantsKeys(CefRefPtr<CefClient> client) {
   return client && client->GetKeyboardHandler();
 }
 
-ReportChannel InstallKeyHook(const devtools::Session& session, HookDocuments documents) {
-  ReportChannel channel = OpenReportChannel(session, kBinding, kWorld, documents);
+const std::string& KeyHookScript() {
   static const std::string script = HookScript();
-  devtools::commands::AddScriptToEvaluateOnNewDocument(session, script, kWorld,
-                                                        documents == HookDocuments::kAlsoCurrent);
+  return script;
+}
+
+ReportChannel InstallKeyHook(const devtools::Session& session, HookDocuments documents) {
+  ReportChannel channel = OpenReportChannel(session, kBinding, kHookWorld, documents);
+  devtools::commands::AddScriptToEvaluateOnNewDocument(session, KeyHookScript(), kHookWorld,
+                                                       documents == HookDocuments::kAlsoCurrent);
   return channel;
 }
 
 void RefuseKeyboardLock(const devtools::Session& session, HookDocuments documents) {
   // An empty world name is the page's own.
   devtools::commands::AddScriptToEvaluateOnNewDocument(session, kKeyboardLockRefusal, "",
-                                                        documents == HookDocuments::kAlsoCurrent);
+                                                       documents == HookDocuments::kAlsoCurrent);
 }
 
 bool IsKeyReport(const devtools::Event& event) {

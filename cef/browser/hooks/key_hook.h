@@ -1,9 +1,11 @@
 // The page's side of keys: an isolated-world listener in every frame stops the engine's own
 // shortcuts and reports each key-down the page did not consume (keys/key_gate.h hands the
-// reports to the client). Ctrl+wheel zoom is stopped there too. And the Keyboard Lock API is
-// taken from every frame.
+// reports to the client), and stops every key-up whose key-down the document never got. And
+// the Keyboard Lock API is taken from every frame.
 #ifndef CEF_BROWSER_HOOKS_KEY_HOOK_H_
 #define CEF_BROWSER_HOOKS_KEY_HOOK_H_
+
+#include <string>
 
 #include "cef/browser/hooks/hook_documents.h"
 #include "cef/browser/hooks/report_channel.h"
@@ -25,6 +27,9 @@ ReportChannel InstallKeyHook(const devtools::Session& session, HookDocuments doc
 // Removes the Keyboard Lock API from every frame of the session's target, before any page
 // script runs: a page holding the lock would get keys past the native filter.
 void RefuseKeyboardLock(const devtools::Session& session, HookDocuments documents);
+
+// The listener's script, as installed.
+const std::string& KeyHookScript();
 
 // True for the hook's reports (Runtime.bindingCalled).
 bool IsKeyReport(const devtools::Event& event);

@@ -1,6 +1,7 @@
 #include "cef/browser/hooks/page_observer_hook.h"
 
 #include "cef/browser/hooks/exit_hook.h"
+#include "cef/browser/hooks/hook_world.h"
 #include "cef/browser/hooks/text_cut.h"
 #include "cef/devtools/commands.h"
 #include "cef/devtools/json_text.h"
@@ -9,7 +10,6 @@ namespace cefrt {
 
 namespace {
 
-constexpr char kWorld[] = "cefrt-page";
 constexpr char kBinding[] = "cefrtPage";
 
 // Runs in the isolated world at document start; the page's scripts cannot see it. The title
@@ -56,15 +56,15 @@ std::string ObserverScript() {
 }  // namespace
 
 ReportChannel InstallPageObserver(const devtools::Session& session, HookDocuments documents) {
-  ReportChannel channel = OpenReportChannel(session, kBinding, kWorld, documents);
+  ReportChannel channel = OpenReportChannel(session, kBinding, kHookWorld, documents);
   static const std::string script = ObserverScript();
-  devtools::commands::AddScriptToEvaluateOnNewDocument(session, script, kWorld,
+  devtools::commands::AddScriptToEvaluateOnNewDocument(session, script, kHookWorld,
                                                         documents == HookDocuments::kAlsoCurrent);
   return channel;
 }
 
 const char* PageObserverWorld() {
-  return kWorld;
+  return kHookWorld;
 }
 
 bool IsPageReport(const devtools::Event& event) {

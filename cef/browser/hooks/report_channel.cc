@@ -6,34 +6,38 @@ namespace cefrt {
 
 namespace {
 
-// Runs in the hook's isolated world before the hook. One taker waits at a time: the runtime
+// Runs in the hooks' isolated world before each hook. The world's hooks share one queue; each
+// report carries the name of the function that made it. One taker waits at a time: the runtime
 // asks again only once it has the answer.
-// A world has one hook, and with it one report function (FUNCTION).
 constexpr char kChannelScript[] = R"JS((() => {
-  if (typeof globalThis.cefrtTakeReports === 'function') return;
-  const queue = [];
-  let dropped = 0;
-  let waiting = null;
-  const take = () => {
-    const batch = {reports: queue.splice(0, TAKEN_MAX), dropped};
-    dropped = 0;
-    return batch;
-  };
-  globalThis.cefrtTakeReports = take;
-  globalThis.cefrtWaitForReports = () =>
-      queue.length ? take() : new Promise((resolve) => { waiting = resolve; });
-  globalThis[FUNCTION] = (payload) => {
-    if (queue.length >= QUEUED_MAX) {
-      queue.shift();
-      ++dropped;
-    }
-    queue.push(String(payload));
-    if (waiting) {
-      const resolve = waiting;
-      waiting = null;
-      resolve(take());
-    }
-  };
+  if (typeof globalThis.cefrtTakeReports !== 'function') {
+    const queue = [];
+    let dropped = 0;
+    let waiting = null;
+    const take = () => {
+      const batch = {reports: queue.splice(0, TAKEN_MAX), dropped};
+      dropped = 0;
+      return batch;
+    };
+    globalThis.cefrtTakeReports = take;
+    globalThis.cefrtWaitForReports = () =>
+        queue.length ? take() : new Promise((resolve) => { waiting = resolve; });
+    globalThis.cefrtReporter = (name) => (payload) => {
+      if (queue.length >= QUEUED_MAX) {
+        queue.shift();
+        ++dropped;
+      }
+      queue.push([name, String(payload)]);
+      if (waiting) {
+        const resolve = waiting;
+        waiting = null;
+        resolve(take());
+      }
+    };
+  }
+  if (typeof globalThis[FUNCTION] !== 'function') {
+    globalThis[FUNCTION] = globalThis.cefrtReporter(FUNCTION);
+  }
 })();)JS";
 
 void Replace(std::string& text, const std::string& what, const std::string& with) {

@@ -18,7 +18,8 @@ struct ReportChannel {
   std::string function;
 };
 
-// Defines |function| in the isolated world |world| of the session's frames (now as well,
+// Defines |function| in the isolated world |world| of the session's frames (hooks that share a
+// world share its queue) (now as well,
 // with kAlsoCurrent), ahead of the hook's own script. Page scripts cannot see or call it.
 ReportChannel OpenReportChannel(const devtools::Session& session, const std::string& function,
                                 const std::string& world, HookDocuments documents);
@@ -32,7 +33,8 @@ constexpr int kQueuedReportsMax = 512;
 constexpr int kTakenReportsMax = 64;
 
 // Expressions for Runtime.evaluate in the channel's world. Both give
-// {reports: [string...], dropped: number}: the first once a report is there, the second at
+// {reports: [[function, string]...], dropped: number}, the reports of every hook of the world
+// in the order they were made: the first once a report is there, the second at
 // once (also empty).
 const char* WaitForReportsExpression();
 const char* TakeReportsExpression();

@@ -1,5 +1,6 @@
 #include "cef/browser/hooks/window_api_refusal.h"
 
+#include "cef/browser/hooks/hook_world.h"
 #include "cef/devtools/commands.h"
 
 namespace cefrt {
@@ -18,8 +19,6 @@ constexpr char kApiRefusal[] = R"JS((() => {
     if (!proto || !(name in proto)) return;
     Object.defineProperty(proto, name, {get: () => false, configurable: false});
   };
-  refuse(globalThis.EyeDropper && EyeDropper.prototype, 'open', 'NotAllowedError',
-         'The eye dropper is not available.');
   refuse(globalThis.HTMLVideoElement && HTMLVideoElement.prototype, 'requestPictureInPicture',
          'NotSupportedError', 'Picture-in-Picture is not available.');
   disabled(globalThis.Document && Document.prototype, 'pictureInPictureEnabled');
@@ -29,7 +28,6 @@ constexpr char kApiRefusal[] = R"JS((() => {
 
 // An isolated world: the media menu offers picture-in-picture for a video without the
 // attribute. A page that removes it gets it back.
-constexpr char kMenuWorld[] = "cefrt-pip";
 constexpr char kMenuRefusal[] = R"JS((() => {
   const mark = (root) => {
     const videos = root instanceof HTMLVideoElement ? [root] :
@@ -54,7 +52,7 @@ void RefuseWindowApis(const devtools::Session& session, HookDocuments documents)
   const bool also_now = documents == HookDocuments::kAlsoCurrent;
   // An empty world name is the page's own.
   devtools::commands::AddScriptToEvaluateOnNewDocument(session, kApiRefusal, "", also_now);
-  devtools::commands::AddScriptToEvaluateOnNewDocument(session, kMenuRefusal, kMenuWorld,
+  devtools::commands::AddScriptToEvaluateOnNewDocument(session, kMenuRefusal, kHookWorld,
                                                         also_now);
 }
 
