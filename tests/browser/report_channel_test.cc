@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -63,6 +65,14 @@ nlohmann::json RunInNode(const std::string& source) {
   return nlohmann::json::parse(out, nullptr, false);
 }
 
+// Reports as a take gives them: [function, payload] pairs.
+nlohmann::json Reports(const std::vector<std::pair<std::string, std::string>>& reports) {
+  nlohmann::json out = nlohmann::json::array();
+  for (const auto& [function, payload] : reports)
+    out.push_back(nlohmann::json::array({function, payload}));
+  return out;
+}
+
 TEST(ReportChannelTest, KeepsTheNewestReportsHandsThemOverInOrderAndCountsTheLostOnce) {
   const std::string script = ReportChannelScript("cefrtTest");
   // A second hook of the same world.
@@ -73,7 +83,8 @@ TEST(ReportChannelTest, KeepsTheNewestReportsHandsThemOverInOrderAndCountsTheLos
   ASSERT_TRUE(takes.is_object()) << takes;
   EXPECT_EQ(takes["beforeAnyReport"], true);
   // A waiting take is answered by the first report.
-  EXPECT_EQ(takes["waited"], (nlohmann::json{{"reports", {{"cefrtTest", "first"}}}, {"dropped", 0}}));
+  EXPECT_EQ(takes["waited"],
+            (nlohmann::json{{"reports", Reports({{"cefrtTest", "first"}})}, {"dropped", 0}}));
   // A burst past the bound keeps its newest reports; the oldest are counted once, and a take
   // hands over at most its share, in order.
   const nlohmann::json& burst = takes["burst"];
@@ -84,13 +95,12 @@ TEST(ReportChannelTest, KeepsTheNewestReportsHandsThemOverInOrderAndCountsTheLos
   EXPECT_EQ(takes["next"]["reports"][0],
             (nlohmann::json{"cefrtTest", "r" + std::to_string(100 + kTakenReportsMax)}));
   EXPECT_EQ(takes["empty"], (nlohmann::json{{"reports", nlohmann::json::array()}, {"dropped", 0}}));
-  EXPECT_EQ(takes["stringified"]["reports"],
-            (nlohmann::json{{"cefrtTest", "made a string"}}));
+  EXPECT_EQ(takes["stringified"]["reports"], Reports({{"cefrtTest", "made a string"}}));
   // The hooks of one world share its queue: one take gives theirs in the order they were made,
   // each with the function that made it.
-  EXPECT_EQ(takes["shared"]["reports"],
-            (nlohmann::json{{"cefrtTest", "mine"}, {"cefrtOther", "theirs"},
-                            {"cefrtTest", "mine again"}}));
+  EXPECT_EQ(
+      takes["shared"]["reports"],
+      Reports({{"cefrtTest", "mine"}, {"cefrtOther", "theirs"}, {"cefrtTest", "mine again"}}));
   // Run again in the same world (a document's hooks are put in once more): the queue stays.
   EXPECT_EQ(takes["keptOnRerun"], true);
 }

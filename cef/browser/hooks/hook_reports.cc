@@ -41,7 +41,9 @@ void HookReports::Watch(const devtools::Session& session,
   std::vector<ReportChannel>& watched = channels_[session.id()];
   std::vector<ReportChannel> fresh;
   for (const ReportChannel& channel : channels) {
-    const auto same_world = [&](const ReportChannel& other) { return other.world == channel.world; };
+    const auto same_world = [&](const ReportChannel& other) {
+      return other.world == channel.world;
+    };
     if (std::none_of(watched.begin(), watched.end(), same_world)) {
       watched.push_back(channel);
       fresh.push_back(channel);
