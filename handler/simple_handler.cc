@@ -45,8 +45,8 @@ const KeyRule kSwallowedKeys[] = {
      }},
     {"raw platform codes 123, 122, 118 of a key that types no character",
      [](const CefKeyEvent& e) {  // on Linux these codes are also the keysyms of {, z and v
-       return e.character == 0 && (e.native_key_code == 0x7B || e.native_key_code == 0x7A ||
-                                   e.native_key_code == 0x76);
+       return e.character == 0 &&
+              (e.native_key_code == 0x7B || e.native_key_code == 0x7A || e.native_key_code == 0x76);
      }},
     {"any key with Control",
      [](const CefKeyEvent& e) { return HasAll(e, EVENTFLAG_CONTROL_DOWN); }},
@@ -88,8 +88,9 @@ SimpleHandler* SimpleHandler::Instance() {
 void SimpleHandler::OnAfterCreated(CefRefPtr<CefBrowser> browser) {
   CEF_REQUIRE_UI_THREAD();
 
-  // Every browser must run in the style the handler was built for (one line: compilers differ).
-  CHECK_EQ(is_alloy_style_ ? CEF_RUNTIME_STYLE_ALLOY : CEF_RUNTIME_STYLE_CHROME, browser->GetHost()->GetRuntimeStyle());  // NOLINT
+  // clang-format off
+  CHECK_EQ(is_alloy_style_ ? CEF_RUNTIME_STYLE_ALLOY : CEF_RUNTIME_STYLE_CHROME, browser->GetHost()->GetRuntimeStyle());  // NOLINT: every browser runs in the handler's style; one line, as compilers differ in the line a macro reports
+  // clang-format on
 
   open_browsers_.push_back(browser);
 

@@ -17,6 +17,7 @@ packages=(
   lintian file
   g++-mingw-w64-x86-64-posix googletest wine64  # the Windows build and its tests under Wine
   clang libclang-rt-14-dev  # the sanitizer builds and the fuzz targets (libFuzzer)
+  clang-format  # the format test
 )
 # Installed without what they recommend (im-config, desktop portals, GTK 4): the
 # input-method test needs the daemon, its XIM bridge, its GTK 3 module and a Chinese engine.

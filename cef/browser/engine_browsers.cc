@@ -6,8 +6,8 @@
 namespace cefrt {
 
 EngineBrowsers::EngineBrowsers(TaskLoop& ui, TaskLoop& io, WindowSystem& windows,
-                           devtools::Connection& connection, UserAgent user_agent,
-                           std::string placeholder_url)
+                               devtools::Connection& connection, UserAgent user_agent,
+                               std::string placeholder_url)
     : ui_(ui),
       browsers_(sessions_),
       services_{ui, windows, connection, sessions_, browsers_, std::move(placeholder_url)},
@@ -31,11 +31,11 @@ void EngineBrowsers::Start() {
 }
 
 CefRefPtr<BrowserImpl> EngineBrowsers::CreateBrowser(const BrowserCreateParams& params,
-                                                   BrowserOwner* owner) {
+                                                     BrowserOwner* owner) {
   CEFRT_REQUIRE_UI(ui_);
   CefRefPtr<BrowserImpl> browser(new BrowserImpl(services_, browsers_.NextIdentifier(),
-                                                 params.client, params.runtime_style,
-                                                 params.url, owner));
+                                                 params.client, params.runtime_style, params.url,
+                                                 owner));
   browsers_.Add(browser);
   // Creation is asynchronous, as with the framework: the owner hears of it from the loop.
   if (handover_.Claim(browser)) {
@@ -53,7 +53,9 @@ void EngineBrowsers::OnEngineWindow(x11::WindowId window) {
   if (browsers_.ByWindow(window) || handover_.Holds(window)) return;
   x11::WindowCallbacks callbacks;
   // X thread: to the UI thread, where the window finds its browser.
-  callbacks.on_destroyed = [this, window] { ui_.Post([this, window] { OnWindowDestroyed(window); }); };
+  callbacks.on_destroyed = [this, window] {
+    ui_.Post([this, window] { OnWindowDestroyed(window); });
+  };
   callbacks.on_focus_in = [this, window] { ui_.Post([this, window] { OnWindowFocused(window); }); };
   callbacks.on_focus_out = [this, window] {
     ui_.Post([this, window] { OnWindowUnfocused(window); });

@@ -32,8 +32,8 @@ struct BrowserCreateParams {
 class EngineBrowsers {
  public:
   EngineBrowsers(TaskLoop& ui, TaskLoop& io, WindowSystem& windows,
-               devtools::Connection& connection, UserAgent user_agent,
-               std::string placeholder_url);
+                 devtools::Connection& connection, UserAgent user_agent,
+                 std::string placeholder_url);
   EngineBrowsers(const EngineBrowsers&) = delete;
   EngineBrowsers& operator=(const EngineBrowsers&) = delete;
 

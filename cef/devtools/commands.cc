@@ -15,12 +15,8 @@ constexpr int kInvalidParams = -32602;
 
 // Texts the engine answers with when the target went away before the command reached it.
 constexpr const char* kGoneTexts[] = {
-    "connection closed",
-    "Session with given id not found",
-    "No target with given id",
-    "Target closed",
-    "Inspected target navigated or closed",
-    "No frame with given id",
+    "connection closed",      "Session with given id not found",      "No target with given id",
+    "Target closed",          "Inspected target navigated or closed", "No frame with given id",
     "Invalid InterceptionId",
 };
 
@@ -97,8 +93,8 @@ void CancelAuth(Connection& connection, const std::string& request_id) {
        {{"requestId", request_id}, {"authChallengeResponse", {{"response", "CancelAuth"}}}});
 }
 
-void ContinueRequest(Connection& connection, std::string_view request_id,
-                     const HeaderList* headers, std::string_view url, std::string_view method) {
+void ContinueRequest(Connection& connection, std::string_view request_id, const HeaderList* headers,
+                     std::string_view url, std::string_view method) {
   connection.SendSerialized("Fetch.continueRequest",
                             ContinueRequestParams(request_id, headers, url, method), {},
                             &FetchReply);

@@ -42,8 +42,12 @@ int EscapedUnit(std::string_view text, size_t i) {
   return unit;
 }
 
-bool IsHigh(int unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLow(int unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+bool IsHigh(int unit) {
+  return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool IsLow(int unit) {
+  return unit >= 0xDC00 && unit <= 0xDFFF;
+}
 
 // Calls |on_lone(i)| for the index of each lone surrogate escape; stops when it returns true.
 template <typename OnLone>

@@ -17,15 +17,15 @@ namespace {
 // GTK_IM_MODULE=ibus the runtime sets what that module needs (IbusDaemonVariables and the
 // input method's bus), and nothing more.
 constexpr const char* kPassedVariables[] = {
-    "DISPLAY",          // the X display
-    "XAUTHORITY",       // its key
-    "LANG",             // locale
-    "LANGUAGE",         //
-    "LC_ALL",           //
-    "TZ",               // time zone
-    "XMODIFIERS",       // the input method's XIM server, reached over the X connection
-    "GTK_IM_MODULE",    // which GTK module types; only xim reaches an input method here
-    "PULSE_SERVER",     // the sound server
+    "DISPLAY",        // the X display
+    "XAUTHORITY",     // its key
+    "LANG",           // locale
+    "LANGUAGE",       //
+    "LC_ALL",         //
+    "TZ",             // time zone
+    "XMODIFIERS",     // the input method's XIM server, reached over the X connection
+    "GTK_IM_MODULE",  // which GTK module types; only xim reaches an input method here
+    "PULSE_SERVER",   // the sound server
 };
 constexpr char kLocalePrefix[] = "LC_";  // LC_CTYPE, LC_TIME, ...
 

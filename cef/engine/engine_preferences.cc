@@ -21,14 +21,36 @@ constexpr int kBlock = 2;
 
 nlohmann::json BlockedPermissions() {
   nlohmann::json blocked = nlohmann::json::object();
-  for (const char* name :
-       {"geolocation", "notifications", "media_stream_mic", "media_stream_camera", "midi_sysex",
-        "clipboard", "usb_guard", "serial_guard", "hid_guard", "bluetooth_guard",
-        "bluetooth_scanning", "sensors", "idle_detection", "window_placement",
-        "local_fonts", "file_system_write_guard", "keyboard_lock", "pointer_lock",
-        "automatic_downloads", "storage_access",
-        "vr", "ar", "payment_handler", "nfc", "display_capture", "captured_surface_control",
-        "hand_tracking", "web_app_installation", "speaker_selection", "automatic_fullscreen"}) {
+  for (const char* name : {"geolocation",
+                           "notifications",
+                           "media_stream_mic",
+                           "media_stream_camera",
+                           "midi_sysex",
+                           "clipboard",
+                           "usb_guard",
+                           "serial_guard",
+                           "hid_guard",
+                           "bluetooth_guard",
+                           "bluetooth_scanning",
+                           "sensors",
+                           "idle_detection",
+                           "window_placement",
+                           "local_fonts",
+                           "file_system_write_guard",
+                           "keyboard_lock",
+                           "pointer_lock",
+                           "automatic_downloads",
+                           "storage_access",
+                           "vr",
+                           "ar",
+                           "payment_handler",
+                           "nfc",
+                           "display_capture",
+                           "captured_surface_control",
+                           "hand_tracking",
+                           "web_app_installation",
+                           "speaker_selection",
+                           "automatic_fullscreen"}) {
     blocked[name] = kBlock;
   }
   return blocked;

@@ -91,8 +91,8 @@ void KeyFilter::Filter(Window window) {
   // Pointer events go on as usual; the keyboard freezes on each key until we answer.
   XGrabKey(display_, AnyKey, AnyModifier, window, False, GrabModeAsync, GrabModeSync);
   for (unsigned button : {kBackButton, kForwardButton}) {
-    XGrabButton(display_, button, AnyModifier, window, False,
-                ButtonPressMask | ButtonReleaseMask, GrabModeAsync, GrabModeAsync, None, None);
+    XGrabButton(display_, button, AnyModifier, window, False, ButtonPressMask | ButtonReleaseMask,
+                GrabModeAsync, GrabModeAsync, None, None);
   }
   static const std::vector<unsigned> control_states = ControlStates();
   for (unsigned button : kWheelButtons) {
@@ -182,7 +182,12 @@ bool KeyFilter::OnKey(XKeyEvent& event) {
     grab_key_.reset();
     frozen = false;
   }
-  held_ = Held{next_id_++, event.window, event.time, event.keycode, press, frozen,
+  held_ = Held{next_id_++,
+               event.window,
+               event.time,
+               event.keycode,
+               press,
+               frozen,
                std::chrono::steady_clock::now()};
   const uint64_t id = held_->id;
   if (!handlers_.decide) {
@@ -267,16 +272,23 @@ void KeyFilter::ReadModifierMasks() {
       if (keycode == 0) continue;
       for (int level = 0; level < 2; ++level) {
         switch (KeysymAt(display_, keycode, 0, level)) {
-          case XK_Alt_L: case XK_Alt_R: case XK_Meta_L: case XK_Meta_R:
+          case XK_Alt_L:
+          case XK_Alt_R:
+          case XK_Meta_L:
+          case XK_Meta_R:
             masks.alt |= mask;
             break;
-          case XK_Super_L: case XK_Super_R: case XK_Hyper_L: case XK_Hyper_R:
+          case XK_Super_L:
+          case XK_Super_R:
+          case XK_Hyper_L:
+          case XK_Hyper_R:
             masks.super |= mask;
             break;
           case XK_Num_Lock:
             masks.num_lock |= mask;
             break;
-          case XK_ISO_Level3_Shift: case XK_Mode_switch:
+          case XK_ISO_Level3_Shift:
+          case XK_Mode_switch:
             masks.altgr |= mask;
             break;
         }

@@ -14,6 +14,8 @@ constexpr unsigned kLockMask = 1u << 1;
 constexpr unsigned kControlMask = 1u << 2;
 
 const std::unordered_map<unsigned long, int>& KeysymTable() {
+  // The table reads as rows of related keys.
+  // clang-format off
   static const auto* table = new std::unordered_map<unsigned long, int>{
       // Editing and navigation.
       {XK_BackSpace, 0x08}, {XK_Tab, 0x09}, {XK_ISO_Left_Tab, 0x09}, {XK_KP_Tab, 0x09},
@@ -60,13 +62,13 @@ const std::unordered_map<unsigned long, int>& KeysymTable() {
       {XF86XK_AudioMedia, 0xB5}, {XF86XK_MyComputer, 0xB6}, {XF86XK_Launch0, 0xB6},
       {XF86XK_Calculator, 0xB7}, {XF86XK_Launch1, 0xB7}, {XF86XK_Sleep, 0x5F},
   };
+  // clang-format on
   return *table;
 }
 
 bool IsKeypad(unsigned long keysym) {
   return (keysym >= XK_KP_Space && keysym <= XK_KP_9) || keysym == XK_KP_Equal;
 }
-
 
 // The flag a modifier or lock key stands for, and which side it sits on.
 struct ModifierKey {
@@ -77,18 +79,35 @@ struct ModifierKey {
 
 ModifierKey ModifierKeyOf(unsigned long keysym) {
   switch (keysym) {
-    case XK_Shift_L: return {key_flags::kShift, key_flags::kLeft};
-    case XK_Shift_R: return {key_flags::kShift, key_flags::kRight};
-    case XK_Control_L: return {key_flags::kControl, key_flags::kLeft};
-    case XK_Control_R: return {key_flags::kControl, key_flags::kRight};
-    case XK_Alt_L: case XK_Meta_L: return {key_flags::kAlt, key_flags::kLeft};
-    case XK_Alt_R: case XK_Meta_R: return {key_flags::kAlt, key_flags::kRight};
-    case XK_Super_L: case XK_Hyper_L: return {key_flags::kCommand, key_flags::kLeft};
-    case XK_Super_R: case XK_Hyper_R: return {key_flags::kCommand, key_flags::kRight};
-    case XK_ISO_Level3_Shift: case XK_Mode_switch: return {key_flags::kAltGr, 0};
-    case XK_Caps_Lock: return {key_flags::kCapsLock, 0, true};
-    case XK_Num_Lock: return {key_flags::kNumLock, 0, true};
-    default: return {};
+    case XK_Shift_L:
+      return {key_flags::kShift, key_flags::kLeft};
+    case XK_Shift_R:
+      return {key_flags::kShift, key_flags::kRight};
+    case XK_Control_L:
+      return {key_flags::kControl, key_flags::kLeft};
+    case XK_Control_R:
+      return {key_flags::kControl, key_flags::kRight};
+    case XK_Alt_L:
+    case XK_Meta_L:
+      return {key_flags::kAlt, key_flags::kLeft};
+    case XK_Alt_R:
+    case XK_Meta_R:
+      return {key_flags::kAlt, key_flags::kRight};
+    case XK_Super_L:
+    case XK_Hyper_L:
+      return {key_flags::kCommand, key_flags::kLeft};
+    case XK_Super_R:
+    case XK_Hyper_R:
+      return {key_flags::kCommand, key_flags::kRight};
+    case XK_ISO_Level3_Shift:
+    case XK_Mode_switch:
+      return {key_flags::kAltGr, 0};
+    case XK_Caps_Lock:
+      return {key_flags::kCapsLock, 0, true};
+    case XK_Num_Lock:
+      return {key_flags::kNumLock, 0, true};
+    default:
+      return {};
   }
 }
 
@@ -135,21 +154,39 @@ char16_t CharacterFromKeysym(unsigned long keysym) {
     return static_cast<char16_t>(u'0' + (keysym - XK_KP_0));
   }
   switch (keysym) {
-    case XK_BackSpace: return 0x08;
-    case XK_Tab: case XK_ISO_Left_Tab: case XK_KP_Tab: return 0x09;
-    case XK_Return: case XK_KP_Enter: return 0x0D;
-    case XK_Escape: return 0x1B;
-    case XK_Delete: return 0x7F;
-    case XK_KP_Space: return u' ';
-    case XK_KP_Equal: return u'=';
-    case XK_KP_Multiply: return u'*';
-    case XK_KP_Add: return u'+';
-    case XK_KP_Separator: return u',';
-    case XK_KP_Subtract: return u'-';
-    case XK_KP_Decimal: return u'.';
-    case XK_KP_Divide: return u'/';
-    case XK_EuroSign: return 0x20AC;
-    default: return 0;
+    case XK_BackSpace:
+      return 0x08;
+    case XK_Tab:
+    case XK_ISO_Left_Tab:
+    case XK_KP_Tab:
+      return 0x09;
+    case XK_Return:
+    case XK_KP_Enter:
+      return 0x0D;
+    case XK_Escape:
+      return 0x1B;
+    case XK_Delete:
+      return 0x7F;
+    case XK_KP_Space:
+      return u' ';
+    case XK_KP_Equal:
+      return u'=';
+    case XK_KP_Multiply:
+      return u'*';
+    case XK_KP_Add:
+      return u'+';
+    case XK_KP_Separator:
+      return u',';
+    case XK_KP_Subtract:
+      return u'-';
+    case XK_KP_Decimal:
+      return u'.';
+    case XK_KP_Divide:
+      return u'/';
+    case XK_EuroSign:
+      return 0x20AC;
+    default:
+      return 0;
   }
 }
 

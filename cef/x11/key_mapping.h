@@ -11,19 +11,19 @@ namespace cefrt::x11 {
 
 // Which of X's Mod1..Mod5 masks hold Alt, Super, Num Lock and AltGr on this server.
 struct ModifierMasks {
-  unsigned alt = 1u << 3;     // Mod1Mask
+  unsigned alt = 1u << 3;       // Mod1Mask
   unsigned num_lock = 1u << 4;  // Mod2Mask
-  unsigned super = 1u << 6;   // Mod4Mask
-  unsigned altgr = 1u << 7;   // Mod5Mask
+  unsigned super = 1u << 6;     // Mod4Mask
+  unsigned altgr = 1u << 7;     // Mod5Mask
 };
 
 // One key event as the server reports it, with the keysyms already looked up.
 struct NativeKey {
   bool press = true;
-  unsigned state = 0;           // XKeyEvent::state: modifiers and locks before this event
-  unsigned long keysym = 0;     // with the event's modifiers applied (Shift, Num Lock, AltGr)
+  unsigned state = 0;             // XKeyEvent::state: modifiers and locks before this event
+  unsigned long keysym = 0;       // with the event's modifiers applied (Shift, Num Lock, AltGr)
   unsigned long base_keysym = 0;  // the key's first keysym, no modifier applied
-  bool repeat = false;          // an auto-repeated press of a key already down
+  bool repeat = false;            // an auto-repeated press of a key already down
 };
 
 // Windows virtual-key code of a keysym; 0 when it has none.

@@ -17,9 +17,9 @@ std::optional<std::string> ReadUtf8(Display* display, Window window, Atom proper
   unsigned long count = 0;
   unsigned long bytes_after = 0;
   unsigned char* data = nullptr;
-  const int status = XGetWindowProperty(display, window, property, 0, 1 << 16, False,
-                                        AnyPropertyType, &actual_type, &actual_format, &count,
-                                        &bytes_after, &data);
+  const int status =
+      XGetWindowProperty(display, window, property, 0, 1 << 16, False, AnyPropertyType,
+                         &actual_type, &actual_format, &count, &bytes_after, &data);
   std::optional<std::string> text;
   if (status == Success && actual_format == 8 && data) {
     if (actual_type == type) {

@@ -9,7 +9,8 @@ namespace cefrt::x11 {
 WindowEventWatcher::WindowEventWatcher(Display* display) : display_(display) {}
 
 void WindowEventWatcher::Watch(Window window, WindowCallbacks callbacks) {
-  Entry& entry = entries_[window] = Entry{std::move(callbacks), FocusState(), NextRequest(display_)};
+  Entry& entry = entries_[window] =
+      Entry{std::move(callbacks), FocusState(), NextRequest(display_)};
   // A window that is already gone answers with BadWindow, which ends up in OnWindowGone.
   XSelectInput(display_, window, kClientWindowEventMask);
   // A window focused before it was watched has gained focus all the same.

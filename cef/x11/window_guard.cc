@@ -10,8 +10,7 @@
 
 namespace cefrt::x11 {
 
-bool IsUnexpectedTopLevel(const CreatedWindow& created, WindowId root,
-                          WindowId protected_window) {
+bool IsUnexpectedTopLevel(const CreatedWindow& created, WindowId root, WindowId protected_window) {
   if (protected_window == 0 || created.window == protected_window) return false;
   if (created.parent != root) return false;
   // The engine's own menus and the page's pop-ups go unmanaged on its first connection.
@@ -34,7 +33,7 @@ struct WindowGuard::State {
   Window root = 0;
   Window holder = 0;  // never mapped: what is under it is never shown
   Window protected_window = 0;
-  pid_t engine_pid = 0;  // 0: the server gives no PIDs, only the first connection is known
+  pid_t engine_pid = 0;      // 0: the server gives no PIDs, only the first connection is known
   bool redirecting = false;  // the map requests of top-level windows come to us
   std::set<Window> hidden;
 

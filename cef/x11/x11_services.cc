@@ -122,9 +122,8 @@ void X11Services::Activate(WindowId window) {
 }
 
 void X11Services::SetTitle(WindowId window, std::string utf8) {
-  PostToState([window, utf8 = std::move(utf8)](XThreadState& state) {
-    state.titles().Keep(window, utf8);
-  });
+  PostToState(
+      [window, utf8 = std::move(utf8)](XThreadState& state) { state.titles().Keep(window, utf8); });
 }
 
 void X11Services::RequestClose(WindowId window) {

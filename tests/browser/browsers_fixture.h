@@ -1,5 +1,5 @@
-// The browsers of one engine over a real pipe to a scripted engine, with no display and no Chromium:
-// the set-up the browser-layer tests share, and their ways to wait.
+// The browsers of one engine over a real pipe to a scripted engine, with no display and no
+// Chromium: the set-up the browser-layer tests share, and their ways to wait.
 #ifndef TESTS_BROWSER_BROWSERS_FIXTURE_H_
 #define TESTS_BROWSER_BROWSERS_FIXTURE_H_
 
@@ -47,7 +47,8 @@ class BrowsersFixture : public ::testing::Test {
         engine_(ends_),
         browsers_(ui_, io_.loop(), windows_, connection_, UserAgent{}, placeholder_url) {
     // Reader thread, behind every event the engine sent before the barrier.
-    connection_.On(kBarrier, [this](const devtools::Event&) { ui_.Post([this] { ++barriers_seen_; }); });
+    connection_.On(kBarrier,
+                   [this](const devtools::Event&) { ui_.Post([this] { ++barriers_seen_; }); });
     connection_.Start();
     browsers_.Start();
   }

@@ -68,13 +68,11 @@ class FakeClient : public CefClient, public CefLifeSpanHandler, public CefContex
   }
   void OnBeforeClose(CefRefPtr<CefBrowser>) override { log_.push_back("OnBeforeClose"); }
   bool OnBeforePopup(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, const CefString& url,
-                     const CefString& name, cef_window_open_disposition_t disposition,
-                     bool gesture, const CefPopupFeatures&, CefWindowInfo&,
-                     CefRefPtr<CefClient>&, CefBrowserSettings&,
-                     CefRefPtr<CefDictionaryValue>&, bool*) override {
-    popups_.push_back(url.ToString() + " " + name.ToString() + " " +
-                      std::to_string(disposition) + (gesture ? " gesture" : "") +
-                      (frame && frame->IsMain() ? " main" : ""));
+                     const CefString& name, cef_window_open_disposition_t disposition, bool gesture,
+                     const CefPopupFeatures&, CefWindowInfo&, CefRefPtr<CefClient>&,
+                     CefBrowserSettings&, CefRefPtr<CefDictionaryValue>&, bool*) override {
+    popups_.push_back(url.ToString() + " " + name.ToString() + " " + std::to_string(disposition) +
+                      (gesture ? " gesture" : "") + (frame && frame->IsMain() ? " main" : ""));
     return true;
   }
   void OnBeforeContextMenu(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
@@ -162,8 +160,8 @@ TEST_F(EngineBrowsersTest, CreationFollowsTheFrameworksOrderThenTheFirstLoad) {
   Barrier();
   CefRefPtr<BrowserImpl> browser = CreateBrowser(client_.get(), &owner_);
   ASSERT_TRUE(PumpUntil([&] { return browser->created(); }));
-  EXPECT_EQ(log_, (Log{"owner window", "owner available", "OnAfterCreated reachable",
-                       "owner created"}));
+  EXPECT_EQ(log_,
+            (Log{"owner window", "owner available", "OnAfterCreated reachable", "owner created"}));
   ASSERT_TRUE(Sent("Page.navigate", "S1"));
   EXPECT_TRUE(NavigatedOnlyAfterCreation());
   EXPECT_EQ(engine_.Commands("Page.navigate", "S1")[0].params["url"], kStartUrl);
@@ -313,11 +311,17 @@ TEST_F(EngineBrowsersTest, PopupsReachTheClientOnceAndTheirPagesNeverRun) {
   CefRefPtr<BrowserImpl> browser = CreatedBrowser();
   AttachUntilStarted("F1", "FT1", "iframe", "S1");
   // From the page, and from an out-of-process frame of it.
-  engine_.Event("Page.windowOpen", {{"url", "https://a.test/p"}, {"windowName", "_blank"},
-                                    {"windowFeatures", {"noopener"}}, {"userGesture", true}},
+  engine_.Event("Page.windowOpen",
+                {{"url", "https://a.test/p"},
+                 {"windowName", "_blank"},
+                 {"windowFeatures", {"noopener"}},
+                 {"userGesture", true}},
                 "S1");
-  engine_.Event("Page.windowOpen", {{"url", "https://b.test/f"}, {"windowName", "n"},
-                                    {"windowFeatures", {"width=10"}}, {"userGesture", false}},
+  engine_.Event("Page.windowOpen",
+                {{"url", "https://b.test/f"},
+                 {"windowName", "n"},
+                 {"windowFeatures", {"width=10"}},
+                 {"userGesture", false}},
                 "F1");
   // A middle click: announced as a navigation to a new tab, then as the window, once.
   engine_.Event("Page.frameRequestedNavigation",
@@ -331,18 +335,18 @@ TEST_F(EngineBrowsersTest, PopupsReachTheClientOnceAndTheirPagesNeverRun) {
                 {{"sessionId", "P1"},
                  {"targetInfo", {{"targetId", "PT1"}, {"type", "page"}, {"openerId", "T1"}}},
                  {"waitingForDebugger", true}});
-  engine_.Event("Target.attachedToTarget",
-                {{"sessionId", "P2"},
-                 {"targetInfo", {{"targetId", "PT2"}, {"type", "page"}, {"openerId", "T1"},
-                                 {"canAccessOpener", true}}},
-                 {"waitingForDebugger", true}});
+  engine_.Event(
+      "Target.attachedToTarget",
+      {{"sessionId", "P2"},
+       {"targetInfo",
+        {{"targetId", "PT2"}, {"type", "page"}, {"openerId", "T1"}, {"canAccessOpener", true}}},
+       {"waitingForDebugger", true}});
   ASSERT_TRUE(Sent("Target.closeTarget", "*", 2));
   ASSERT_TRUE(PumpUntil([&] { return client_->popups_.size() >= 3; }));
   Barrier();
-  EXPECT_EQ(client_->popups_,
-            (std::vector<std::string>{"https://a.test/p  3 gesture main",
-                                      "https://b.test/f n 5 main",
-                                      "https://a.test/m  3 gesture main"}));
+  EXPECT_EQ(client_->popups_, (std::vector<std::string>{"https://a.test/p  3 gesture main",
+                                                        "https://b.test/f n 5 main",
+                                                        "https://a.test/m  3 gesture main"}));
   // Nothing of a popup runs or loads: the one that holds its opener's thread is let go with
   // every request blocked.
   EXPECT_TRUE(engine_.Commands("Runtime.runIfWaitingForDebugger", "P1").empty());
@@ -417,9 +421,9 @@ TEST_F(EngineBrowsersTest, ACloseBeforeCreationRunsTheWholeLifeWithoutALoad) {
   EXPECT_TRUE(engine_.Commands("Page.navigate").empty());
   engine_.Event("Target.detachedFromTarget", {{"sessionId", "S1"}});
   ASSERT_TRUE(PumpUntil([&] { return Logged("owner destroyed"); }));
-  EXPECT_EQ(log_, (Log{"owner window", "owner available", "OnAfterCreated reachable",
-                       "owner created", "DoClose", "owner closing", "OnBeforeClose",
-                       "owner destroyed"}));
+  EXPECT_EQ(log_,
+            (Log{"owner window", "owner available", "OnAfterCreated reachable", "owner created",
+                 "DoClose", "owner closing", "OnBeforeClose", "owner destroyed"}));
 }
 
 TEST_F(EngineBrowsersTest, ABrowserNeverCreatedGetsNoCloseCallbacks) {
@@ -438,14 +442,13 @@ class LoadClient : public CefClient, public CefLoadHandler, public CefDisplayHan
 
   void OnLoadStart(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame,
                    cef_transition_type_t) override {
-    log_.push_back("start " + frame->GetIdentifier().ToString() + " " +
-                   frame->GetURL().ToString());
+    log_.push_back("start " + frame->GetIdentifier().ToString() + " " + frame->GetURL().ToString());
     frames_.push_back(frame);
   }
   void OnLoadError(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, cef_errorcode_t code,
                    const CefString& text, const CefString& url) override {
-    log_.push_back("error " + frame->GetIdentifier().ToString() + " " + std::to_string(code) +
-                   " " + text.ToString() + " " + url.ToString());
+    log_.push_back("error " + frame->GetIdentifier().ToString() + " " + std::to_string(code) + " " +
+                   text.ToString() + " " + url.ToString());
     if (!error_page_.empty()) frame->LoadURL(error_page_);
   }
   void OnTitleChange(CefRefPtr<CefBrowser>, const CefString& title) override {
@@ -481,10 +484,11 @@ class FrameTest : public EngineBrowsersTest {
                   {{"frame", {{"id", id}, {"parentId", "T1"}, {"url", url}}}}, session);
   }
   void ObserverContext(const std::string& session, int context, const std::string& frame) {
-    engine_.Event("Runtime.executionContextCreated",
-                  {{"context", {{"id", context}, {"name", PageObserverWorld()},
-                                {"auxData", {{"frameId", frame}}}}}},
-                  session);
+    engine_.Event(
+        "Runtime.executionContextCreated",
+        {{"context",
+          {{"id", context}, {"name", PageObserverWorld()}, {"auxData", {{"frameId", frame}}}}}},
+        session);
   }
   void TitleReport(const std::string& session, int context, const std::string& title) {
     engine_.Event("Runtime.bindingCalled",
@@ -555,11 +559,14 @@ TEST_P(NavigationErrorTest, TheClientDecidesWhileTheRequestIsHeld) {
   CefRefPtr<BrowserImpl> browser = Started();
   load_client_->error_page_ = GetParam().error_page;
   engine_.Event("Page.frameAttached", {{"frameId", "F"}, {"parentFrameId", "T1"}}, "S1");
-  engine_.Event("Fetch.requestPaused",
-                {{"requestId", "R1"}, {"frameId", "F"}, {"resourceType", "Document"},
-                 {"request", {{"url", "https://refused.test/"}, {"method", "GET"},
-                              {"headers", nlohmann::json::object()}}},
-                 {"responseErrorReason", "ConnectionRefused"}});
+  engine_.Event("Fetch.requestPaused", {{"requestId", "R1"},
+                                        {"frameId", "F"},
+                                        {"resourceType", "Document"},
+                                        {"request",
+                                         {{"url", "https://refused.test/"},
+                                          {"method", "GET"},
+                                          {"headers", nlohmann::json::object()}}},
+                                        {"responseErrorReason", "ConnectionRefused"}});
   ASSERT_TRUE(Sent("Fetch.failRequest"));
   Barrier();
   EXPECT_EQ(load_client_->log_.back(), "error F -102 ERR_CONNECTION_REFUSED https://refused.test/");
@@ -598,8 +605,8 @@ TEST_F(FrameTest, TheTitleIsThePagesOrItsAddressNeverAFrames) {
   auto engine_title = [&](const std::string& title, const std::string& type = "page",
                           const std::string& target = "T1") {
     engine_.Event("Target.targetInfoChanged",
-                  {{"targetInfo", {{"targetId", target}, {"type", type}, {"title", title},
-                                   {"url", kStartUrl}}}});
+                  {{"targetInfo",
+                    {{"targetId", target}, {"type", type}, {"title", title}, {"url", kStartUrl}}}});
   };
   engine_title("start.test/");
   ObserverContext("S1", 5, "T1");
@@ -609,7 +616,7 @@ TEST_F(FrameTest, TheTitleIsThePagesOrItsAddressNeverAFrames) {
   TitleReport("S1", 6, "a frame's title");
   engine_title("an iframe target's title", "iframe", "F");
   TitleReport("S1", 5, "Caf\xC3\xA9 \xE2\x80\x94 one");  // unchanged: not reported again
-  TitleReport("S1", 5, "");                                   // untitled: the address again
+  TitleReport("S1", 5, "");                              // untitled: the address again
   TitleReport("S1", 99, "from a context that is not the observer's");
   ASSERT_TRUE(PumpUntil([&] { return titles().size() >= 3; }));
   Barrier();
@@ -716,8 +723,8 @@ TEST_F(ReportTest, ACommitBehindALoadThatWaitsForItsReportsWaitsToo) {
   };
   EXPECT_EQ(index_of("start T1 https://start.test/next"), load_client_->log_.size());
   engine_.ReleaseReplies();
-  ASSERT_TRUE(
-      PumpUntil([&] { return index_of("start T1 https://start.test/next") < load_client_->log_.size(); }));
+  ASSERT_TRUE(PumpUntil(
+      [&] { return index_of("start T1 https://start.test/next") < load_client_->log_.size(); }));
   // The first document's end, with its status, then the next document's start.
   EXPECT_LT(index_of("end 200"), index_of("start T1 https://start.test/next"));
 }
@@ -802,8 +809,7 @@ TEST_F(KeyDecisionTest, TheClientDecidesEachHeldKeyAndNoBrowserMeansNoKeys) {
       {"a row of the client", kWindow, f12, true},
       {"a key it passes", kWindow, a, false},
       {"a dialog window of the engine belongs to the one browser", 77, f12, true},
-      {"Ctrl+K, which the engine acts on before the page: OnKeyEvent first", kWindow, ctrl_k,
-       true},
+      {"Ctrl+K, which the engine acts on before the page: OnKeyEvent first", kWindow, ctrl_k, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(browsers_.keys().Decide(c.window, {c.event}), c.swallowed) << c.what;

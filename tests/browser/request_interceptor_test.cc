@@ -139,16 +139,22 @@ class RequestInterceptorTest : public BrowsersFixture {
              json headers = {{"Accept", "*/*"}, {"Referer", "https://start.test/"}},
              const std::string& type = "XHR") {
     engine_.Event("Fetch.requestPaused",
-                  {{"requestId", id}, {"frameId", frame}, {"resourceType", type},
+                  {{"requestId", id},
+                   {"frameId", frame},
+                   {"resourceType", type},
                    {"request", {{"url", url}, {"method", "GET"}, {"headers", headers}}}});
   }
   void Respond(const std::string& id, const std::string& frame, json headers) {
-    engine_.Event("Fetch.requestPaused",
-                  {{"requestId", id}, {"frameId", frame}, {"resourceType", "XHR"},
-                   {"request", {{"url", "https://start.test/x"}, {"method", "GET"},
-                                {"headers", json::object()}}},
-                   {"responseStatusCode", 201}, {"responseStatusText", "Created"},
-                   {"responseHeaders", headers}});
+    engine_.Event(
+        "Fetch.requestPaused",
+        {{"requestId", id},
+         {"frameId", frame},
+         {"resourceType", "XHR"},
+         {"request",
+          {{"url", "https://start.test/x"}, {"method", "GET"}, {"headers", json::object()}}},
+         {"responseStatusCode", 201},
+         {"responseStatusText", "Created"},
+         {"responseHeaders", headers}});
   }
   // The params of the |n|th (from 1) answer of |method|.
   json Answer(const std::string& method, size_t n = 1) {
@@ -200,8 +206,7 @@ TEST_F(RequestInterceptorTest, WhatTheHandlerWritesBackIsWhatTheEngineIsTold) {
          request->SetHeaderMap(map);
          return RV_CONTINUE;
        },
-       {{"requestId", "r4"},
-        {"headers", json::parse(R"([{"name":"Accept","value":"text/html"},
+       {{"requestId", "r4"}, {"headers", json::parse(R"([{"name":"Accept","value":"text/html"},
                                     {"name":"Referer","value":"https://start.test/"}])")}}},
       {"an entry added before the engine's own in another letter case: the added one",
        [](CefRefPtr<CefRequest> request, CefRefPtr<CefCallback>) {
@@ -213,8 +218,7 @@ TEST_F(RequestInterceptorTest, WhatTheHandlerWritesBackIsWhatTheEngineIsTold) {
          request->SetHeaderMap(map);
          return RV_CONTINUE;
        },
-       {{"requestId", "r5"},
-        {"headers", json::parse(R"([{"name":"ACCEPT","value":"text/html"},
+       {{"requestId", "r5"}, {"headers", json::parse(R"([{"name":"ACCEPT","value":"text/html"},
                                     {"name":"referer","value":"https://b.test/"}])")}}},
   };
   int n = 0;
@@ -249,7 +253,9 @@ TEST_F(RequestInterceptorTest, TheResponseKeepsTheServersOrderAndGoesOnUnchanged
       {"Content-Id", "first"}, {"Content-Id", "second"}, {"content-id", "lower"}};
   EXPECT_EQ(seen.back().headers, expected);
   // One handler per request, asked at its request stage only.
-  EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](const Seen& s) { return s.hook == "handler"; }), 1);
+  EXPECT_EQ(
+      std::count_if(seen.begin(), seen.end(), [](const Seen& s) { return s.hook == "handler"; }),
+      1);
 }
 
 // Header bytes are Latin-1 code points to the client, one per byte, as browsers read them:
@@ -295,7 +301,8 @@ TEST_F(RequestInterceptorTest, ACancelOrDisabledHandlingFailsTheRequestAsAborted
   EXPECT_EQ(Answer("Fetch.failRequest"), json({{"requestId", "r1"}, {"errorReason", "Aborted"}}));
   client_->disable_ = true;
   Pause("r2", "T1", "https://start.test/2");
-  EXPECT_EQ(Answer("Fetch.failRequest", 2), json({{"requestId", "r2"}, {"errorReason", "Aborted"}}));
+  EXPECT_EQ(Answer("Fetch.failRequest", 2),
+            json({{"requestId", "r2"}, {"errorReason", "Aborted"}}));
   EXPECT_TRUE(engine_.Commands("Fetch.continueRequest").empty());
 }
 
@@ -311,7 +318,10 @@ TEST_F(RequestInterceptorTest, ALaterAnswerHoldsOnlyItsOwnRequest) {
   Pause("slow", "T1", "https://start.test/slow", json::object());
   Pause("fast", "T1", "https://start.test/fast");
   EXPECT_EQ(Answer("Fetch.continueRequest"), json({{"requestId", "fast"}}));
-  std::thread([held] { held->Continue(); held->Continue(); }).join();
+  std::thread([held] {
+    held->Continue();
+    held->Continue();
+  }).join();
   EXPECT_EQ(Answer("Fetch.continueRequest", 2),
             json::parse(R"({"requestId":"slow","headers":[{"name":"X-Later","value":"1"}]})"));
   // The second Continue has run on the IO thread, and all it could send has arrived.
@@ -350,10 +360,14 @@ TEST_F(RequestInterceptorTest, RequestsKnowTheirBrowserAndFrameWhereTheEngineDoe
 TEST_F(RequestInterceptorTest, ADocumentsNetworkErrorGoesToItsBrowserAndOnAsTheEngineSaid) {
   CefRefPtr<BrowserImpl> browser = CreatedBrowser();
   for (const char* type : {"Document", "Image"}) {
-    engine_.Event("Fetch.requestPaused",
-                  {{"requestId", type}, {"frameId", "T1"}, {"resourceType", type},
-                   {"request", {{"url", "https://down.test/"}, {"method", "GET"}, {"headers", json::object()}}},
-                   {"responseErrorReason", "ConnectionRefused"}});
+    engine_.Event(
+        "Fetch.requestPaused",
+        {{"requestId", type},
+         {"frameId", "T1"},
+         {"resourceType", type},
+         {"request",
+          {{"url", "https://down.test/"}, {"method", "GET"}, {"headers", json::object()}}},
+         {"responseErrorReason", "ConnectionRefused"}});
   }
   // The document's error waits for the UI thread, the image's is answered on the IO thread: the
   // two answers may come in either order.
@@ -371,12 +385,16 @@ TEST_F(RequestInterceptorTest, ADocumentsRedirectOutOfTheWebFailsAndOtherRedirec
   CefRefPtr<BrowserImpl> browser = CreatedBrowser();
   const auto redirect = [&](const std::string& id, const std::string& type,
                             const std::string& location) {
-    engine_.Event("Fetch.requestPaused",
-                  {{"requestId", id}, {"frameId", "T1"}, {"resourceType", type},
-                   {"request", {{"url", "https://start.test/go"}, {"method", "GET"},
-                                {"headers", json::object()}}},
-                   {"responseStatusCode", 302}, {"responseStatusText", "Found"},
-                   {"responseHeaders", {{{"name", "Location"}, {"value", location}}}}});
+    engine_.Event(
+        "Fetch.requestPaused",
+        {{"requestId", id},
+         {"frameId", "T1"},
+         {"resourceType", type},
+         {"request",
+          {{"url", "https://start.test/go"}, {"method", "GET"}, {"headers", json::object()}}},
+         {"responseStatusCode", 302},
+         {"responseStatusText", "Found"},
+         {"responseHeaders", {{{"name", "Location"}, {"value", location}}}}});
   };
   redirect("out", "Document", "file:///etc/passwd");
   redirect("on", "Document", "/next");
@@ -398,9 +416,11 @@ TEST_F(RequestInterceptorTest, RequestsTheEngineEndedAreForgottenAndALongPollKee
   // yet; one it ended (aborted after its request stage) is unknown.
   engine_.AnswerWith("Fetch.getResponseBody", [](const testing::SentCommand& command) {
     if (command.params.value("requestId", "") == "poll") {
-      return json{{"error", {{"code", -32000},
-                             {"message", "Can only get response body on requests captured "
-                                         "after headers received."}}}};
+      return json{{"error",
+                   {{"code", -32000},
+                    {"message",
+                     "Can only get response body on requests captured "
+                     "after headers received."}}}};
     }
     return json{{"error", {{"code", -32602}, {"message", "Invalid InterceptionId."}}}};
   });
@@ -411,8 +431,8 @@ TEST_F(RequestInterceptorTest, RequestsTheEngineEndedAreForgottenAndALongPollKee
   for (int i = 0; i < kAborted; ++i) {
     Pause("a" + std::to_string(i), "T1", "https://start.test/a");
   }
-  ASSERT_TRUE(engine_.WaitFor("Fetch.continueRequest", "*", kAborted + 1,
-                              std::chrono::seconds(30)));
+  ASSERT_TRUE(
+      engine_.WaitFor("Fetch.continueRequest", "*", kAborted + 1, std::chrono::seconds(30)));
   Respond("poll", "T1", json::parse(R"([{"name":"Content-Id","value":"late"}])"));
   ASSERT_TRUE(engine_.WaitFor("Fetch.continueRequest", "*", kAborted + 2));
   const Seen last = client_->seen().back();

@@ -62,7 +62,10 @@ TEST(Complain, AnExcerptKeepsUtf8TextAndMasksControlsAndStrayBytes) {
       {"C0 controls and DEL", "a\x1b[2Jb\x7f\n", 160, "a?[2Jb??"},
       {"UTF-8 kept", "caf\xc3\xa9 \xe2\x80\x94 \xf0\x9f\x9a\x80", 160,
        "caf\xc3\xa9 \xe2\x80\x94 \xf0\x9f\x9a\x80"},
-      {"a C1 control (CSI) as UTF-8", "a\xc2\x9b" "31mb", 160, "a??31mb"},
+      {"a C1 control (CSI) as UTF-8",
+       "a\xc2\x9b"
+       "31mb",
+       160, "a??31mb"},
       {"a Latin-1 byte", "caf\xe9!", 160, "caf?!"},
       {"an encoded surrogate", "\xed\xa0\x80x", 160, "???x"},
       {"a sequence cut short", "ab\xe2\x80", 160, "ab??"},

@@ -41,9 +41,8 @@ TEST(EngineEnvironmentTest, OnlyWhatDrawsTypesAndSpeaksPassesWithTheRuntimesOwnO
   const auto env = EngineEnvironment(ours, {{"HOME", "/tmp/private"}, {"TMPDIR", "/tmp/private"}});
   EXPECT_THAT(env, UnorderedElementsAreArray(
                        {"DISPLAY=:5", "XAUTHORITY=/run/user/1000/xauth", "LANG=de_DE.UTF-8",
-                        "LC_TIME=en_GB.UTF-8", "TZ=Europe/Berlin",
-                        "XMODIFIERS=@im=ibus", "GTK_IM_MODULE=xim",
-                        "HOME=/tmp/private", "TMPDIR=/tmp/private"}));
+                        "LC_TIME=en_GB.UTF-8", "TZ=Europe/Berlin", "XMODIFIERS=@im=ibus",
+                        "GTK_IM_MODULE=xim", "HOME=/tmp/private", "TMPDIR=/tmp/private"}));
 }
 
 // startx sets no XAUTHORITY: Xlib would look in the engine's HOME and find no key.

@@ -70,12 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     });
     FUZZ_CHECK(connection.Start());
     for (int i = 1; i <= kCommands; ++i) {
-      const int id = connection.Send("Runtime.evaluate", {{"expression", "1"}}, {},
-                                     [&seen, i](Reply) {
-                                       std::lock_guard<std::mutex> lock(seen.mu);
-                                       ++seen.answers[i];
-                                       seen.answered_after_close |= seen.closed > 0;
-                                     });
+      const int id =
+          connection.Send("Runtime.evaluate", {{"expression", "1"}}, {}, [&seen, i](Reply) {
+            std::lock_guard<std::mutex> lock(seen.mu);
+            ++seen.answers[i];
+            seen.answered_after_close |= seen.closed > 0;
+          });
       FUZZ_CHECK(id == i);
     }
     engine.FeedAndClose(bytes, 128);

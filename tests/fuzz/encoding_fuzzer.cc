@@ -63,8 +63,8 @@ std::string DecodeUri(const std::string& text, bool use_plus) {
       out += ' ';
     } else {
       const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                              (c >= '0' && c <= '9') || std::string("-_.!~*'()").find(c) !=
-                                                            std::string::npos;
+                              (c >= '0' && c <= '9') ||
+                              std::string("-_.!~*'()").find(c) != std::string::npos;
       FUZZ_CHECK(unreserved);
       out += c;
     }

@@ -31,8 +31,8 @@ struct EnginePipe {
   void FeedAndClose(std::string_view bytes, size_t max_piece) {
     size_t at = 0;
     while (at < bytes.size()) {
-      const size_t piece = std::min<size_t>(
-          bytes.size() - at, 1 + static_cast<unsigned char>(bytes[at]) % max_piece);
+      const size_t piece = std::min<size_t>(bytes.size() - at,
+                                            1 + static_cast<unsigned char>(bytes[at]) % max_piece);
       if (write(write_fd, bytes.data() + at, piece) != static_cast<ssize_t>(piece)) break;
       at += piece;
     }

@@ -18,10 +18,14 @@ using cefrt::x11::NativeKey;
 unsigned long KeysymOf(fuzz::FuzzInput& input) {
   const uint32_t raw = input.Number32();
   switch (raw >> 30) {
-    case 0: return raw & 0xFF;            // Latin-1
-    case 1: return 0xFF00 | (raw & 0xFF);  // function keys, keypad, modifiers
-    case 2: return 0x1008FF00 | (raw & 0xFF);  // XF86 keys
-    default: return raw;                  // Unicode keysyms and everything else
+    case 0:
+      return raw & 0xFF;  // Latin-1
+    case 1:
+      return 0xFF00 | (raw & 0xFF);  // function keys, keypad, modifiers
+    case 2:
+      return 0x1008FF00 | (raw & 0xFF);  // XF86 keys
+    default:
+      return raw;  // Unicode keysyms and everything else
   }
 }
 
@@ -31,7 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::FuzzInput input(data, size);
   ModifierMasks masks;
   // The server says which of Mod1..Mod5 hold each modifier; any of them, or none.
-  auto mask = [&input] { const uint8_t b = input.Byte() % 6; return b == 5 ? 0u : 1u << (3 + b); };
+  auto mask = [&input] {
+    const uint8_t b = input.Byte() % 6;
+    return b == 5 ? 0u : 1u << (3 + b);
+  };
   masks.alt = mask();
   masks.num_lock = mask();
   masks.super = mask();

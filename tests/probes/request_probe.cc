@@ -1,8 +1,9 @@
 // A client of the runtime with request handlers of its own: it prints one line per
 // GetResourceRequestHandler, OnBeforeResourceLoad, OnResourceResponse and
 // OnRenderProcessTerminated call, saying the thread, whether browser and frame were set, and
-// the address, so that a test counts the calls instead of inferring them. Paths named in the environment are cancelled, answered later from
-// another thread, or restarted once with a header of the handler's.
+// the address, so that a test counts the calls instead of inferring them. Paths named in the
+// environment are cancelled, answered later from another thread, or restarted once with a header of
+// the handler's.
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -52,14 +53,12 @@ class ProbeClient : public CefClient,
       CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request,
       bool is_navigation, bool is_download, const CefString& request_initiator,
       bool& disable_default_handling) override {
-    Say("GetResourceRequestHandler" + Where(browser, frame, request) +
-        " navigation=" + (is_navigation ? "1" : "0") +
-        " initiator=" + request_initiator.ToString());
+    Say("GetResourceRequestHandler" + Where(browser, frame, request) + " navigation=" +
+        (is_navigation ? "1" : "0") + " initiator=" + request_initiator.ToString());
     return this;
   }
 
-  cef_return_value_t OnBeforeResourceLoad(CefRefPtr<CefBrowser> browser,
-                                          CefRefPtr<CefFrame> frame,
+  cef_return_value_t OnBeforeResourceLoad(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                           CefRefPtr<CefRequest> request,
                                           CefRefPtr<CefCallback> callback) override {
     Say("OnBeforeResourceLoad" + Where(browser, frame, request) +

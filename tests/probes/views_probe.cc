@@ -54,9 +54,8 @@ class ProbeKeys : public CefKeyboardHandler, public CefFocusHandler {
   bool OnPreKeyEvent(CefRefPtr<CefBrowser> browser, const CefKeyEvent& event,
                      CefEventHandle os_event, bool* is_keyboard_shortcut) override {
     Say("OnPreKeyEvent type=" + std::to_string(event.type) +
-        " code=" + std::to_string(event.windows_key_code) +
-        " native=" + std::to_string(event.native_key_code) +
-        " modifiers=" + std::to_string(event.modifiers) +
+        " code=" + std::to_string(event.windows_key_code) + " native=" +
+        std::to_string(event.native_key_code) + " modifiers=" + std::to_string(event.modifiers) +
         " shortcut=" + std::to_string(*is_keyboard_shortcut));
     return false;
   }

@@ -100,8 +100,8 @@ std::vector<SentCommand> ScriptedEngine::Commands(const std::string& method,
   return matching;
 }
 
-bool ScriptedEngine::WaitFor(const std::string& method, const std::string& session_id,
-                             size_t count, std::chrono::milliseconds timeout) const {
+bool ScriptedEngine::WaitFor(const std::string& method, const std::string& session_id, size_t count,
+                             std::chrono::milliseconds timeout) const {
   // Counted as they come, not copied at each wake: a test may send thousands.
   size_t seen = 0;
   size_t checked = 0;

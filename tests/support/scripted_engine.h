@@ -64,8 +64,8 @@ class ScriptedEngine {
   std::vector<SentCommand> commands_;
   std::vector<std::pair<std::string, Answerer>> answerers_;
   std::mutex write_mu_;
-  std::string hold_from_;               // guarded by write_mu_
-  std::vector<nlohmann::json> held_;    // guarded by write_mu_; non-empty once holding
+  std::string hold_from_;             // guarded by write_mu_
+  std::vector<nlohmann::json> held_;  // guarded by write_mu_; non-empty once holding
   bool stop_ = false;
   std::thread answerer_;
 };

@@ -83,8 +83,8 @@ class KeyFilterTest : public XServerTest<WithoutWindowManager> {
     Window root = 0, child = 0;
     int root_x = 0, root_y = 0, x = 0, y = 0;
     unsigned mask = 0;
-    XQueryPointer(client().display(), DefaultRootWindow(client().display()), &root, &child,
-                  &root_x, &root_y, &x, &y, &mask);
+    XQueryPointer(client().display(), DefaultRootWindow(client().display()), &root, &child, &root_x,
+                  &root_y, &x, &y, &mask);
     return mask;
   }
 

@@ -80,9 +80,8 @@ TYPED_TEST(WindowDutiesTest, ATitleWrittenOverByTheWindowsOwnerIsRestored) {
   for (const auto& write : writes) {
     SCOPED_TRACE(write.what);
     const std::string theirs = "page title";
-    XChangeProperty(client.display(), window, client.atom(write.property),
-                    client.atom(write.type), 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(theirs.data()),
+    XChangeProperty(client.display(), window, client.atom(write.property), client.atom(write.type),
+                    8, PropModeReplace, reinterpret_cast<const unsigned char*>(theirs.data()),
                     static_cast<int>(theirs.size()));
     client.Sync();
     EXPECT_TRUE(WaitUntil([&] {

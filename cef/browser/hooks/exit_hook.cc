@@ -9,7 +9,6 @@ namespace cefrt {
 
 namespace {
 
-
 // Whether a navigate event sends a form of a secure page in the clear.
 constexpr char kInsecureFormTest[] = R"JS(((event, to) =>
     location.protocol === 'https:' && to.protocol === 'http:' &&
@@ -71,8 +70,8 @@ const char* InsecureFormTest() {
 
 void InstallExitHook(const devtools::Session& session, HookDocuments documents) {
   static const std::string script = HookScript();
-  devtools::commands::AddScriptToEvaluateOnNewDocument(
-      session, script, kHookWorld, documents == HookDocuments::kAlsoCurrent);
+  devtools::commands::AddScriptToEvaluateOnNewDocument(session, script, kHookWorld,
+                                                       documents == HookDocuments::kAlsoCurrent);
 }
 
 void RefuseEngineDialogs(const devtools::Session& session) {

@@ -55,8 +55,7 @@ class HookReports : public std::enable_shared_from_this<HookReports> {
   // Asks for the world's next reports, once one is there.
   void WaitForReports(const devtools::Session& session, const ReportChannel& channel, int context);
   // Hands a take's answer on; false when the world is gone (or never had the channel).
-  bool Deliver(const std::string& session_id, int context,
-               const devtools::Reply& reply);
+  bool Deliver(const std::string& session_id, int context, const devtools::Reply& reply);
   void ForgetWorld(const std::string& session_id, int context);
   void Announce(const char* method, const std::string& session_id, nlohmann::json params);
   // Runs |task| on the UI thread while this lives. Any thread.

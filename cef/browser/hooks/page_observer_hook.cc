@@ -59,7 +59,7 @@ ReportChannel InstallPageObserver(const devtools::Session& session, HookDocument
   ReportChannel channel = OpenReportChannel(session, kBinding, kHookWorld, documents);
   static const std::string script = ObserverScript();
   devtools::commands::AddScriptToEvaluateOnNewDocument(session, script, kHookWorld,
-                                                        documents == HookDocuments::kAlsoCurrent);
+                                                       documents == HookDocuments::kAlsoCurrent);
   return channel;
 }
 

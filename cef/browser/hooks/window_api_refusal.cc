@@ -52,8 +52,7 @@ void RefuseWindowApis(const devtools::Session& session, HookDocuments documents)
   const bool also_now = documents == HookDocuments::kAlsoCurrent;
   // An empty world name is the page's own.
   devtools::commands::AddScriptToEvaluateOnNewDocument(session, kApiRefusal, "", also_now);
-  devtools::commands::AddScriptToEvaluateOnNewDocument(session, kMenuRefusal, kHookWorld,
-                                                        also_now);
+  devtools::commands::AddScriptToEvaluateOnNewDocument(session, kMenuRefusal, kHookWorld, also_now);
 }
 
 }  // namespace cefrt

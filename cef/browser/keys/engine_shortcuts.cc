@@ -37,12 +37,12 @@ const std::set<std::string>& EngineShortcuts() {
         {{0x1B}, {"S"}},  // task manager
         // New window and tab, close, quit, find, history, downloads, source, save, print,
         // open, location, search, bookmarks, reload, tabs, zoom.
-        {Join({'D', 'E', 'F', 'G', 'H', 'J', 'K', 'L', 'N', 'O', 'P', 'Q', 'R', 'S', 'T', 'U',
-               'W', 0x73, 0x74, 0x09, 0x21, 0x22, 0xBB, 0xBD, 0x6B, 0x6D, 0x60},
+        {Join({'D', 'E', 'F', 'G',  'H',  'J',  'K',  'L',  'N',  'O',  'P',  'Q',  'R', 'S',
+               'T', 'U', 'W', 0x73, 0x74, 0x09, 0x21, 0x22, 0xBB, 0xBD, 0x6B, 0x6D, 0x60},
               Range('0', '9')),
          {"C"}},
-        {{'A', 'B', 'C', 'D', 'G', 'I', 'J', 'M', 'N', 'O', 'P', 'Q', 'R', 'T', 'W', 0x2E, 0x09,
-          0x21, 0x22, 0xBB},
+        {{'A', 'B', 'C', 'D', 'G', 'I',  'J',  'M',  'N',  'O',
+          'P', 'Q', 'R', 'T', 'W', 0x2E, 0x09, 0x21, 0x22, 0xBB},
          {"SC"}},
         // History steps, home, app menu, location, close, tabs.
         {Join({0x25, 0x27, 0x24, 'D', 'E', 'F', 0x73}, Range('1', '9')), {"A"}},
@@ -96,7 +96,7 @@ bool IsEngineFirst(const CefKeyEvent& event) {
 
 bool IsEngineShortcut(const CefKeyEvent& event) {
   return EngineShortcuts().count(std::to_string(event.windows_key_code) + ":" +
-                           ModifiersKey(event.modifiers)) > 0;
+                                 ModifiersKey(event.modifiers)) > 0;
 }
 
 }  // namespace cefrt

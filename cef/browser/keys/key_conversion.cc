@@ -18,9 +18,15 @@ static_assert(x11::key_flags::kCapsLock == EVENTFLAG_CAPS_LOCK_ON &&
 CefKeyEvent ToCefKeyEvent(const x11::KeyEvent& event) {
   CefKeyEvent out;
   switch (event.type) {
-    case x11::KeyEventType::kRawKeyDown: out.type = KEYEVENT_RAWKEYDOWN; break;
-    case x11::KeyEventType::kKeyUp: out.type = KEYEVENT_KEYUP; break;
-    case x11::KeyEventType::kChar: out.type = KEYEVENT_CHAR; break;
+    case x11::KeyEventType::kRawKeyDown:
+      out.type = KEYEVENT_RAWKEYDOWN;
+      break;
+    case x11::KeyEventType::kKeyUp:
+      out.type = KEYEVENT_KEYUP;
+      break;
+    case x11::KeyEventType::kChar:
+      out.type = KEYEVENT_CHAR;
+      break;
   }
   out.modifiers = event.modifiers;
   out.windows_key_code = event.windows_key_code;

@@ -71,8 +71,7 @@ x11::KeyFilterHandlers KeyGate::FilterHandlers(
     Complain("a key waited " + std::to_string(waited.count()) +
              " ms for the client's OnPreKeyEvent and was dropped");
   };
-  handlers.on_failure = [this, on_failure = std::move(on_failure)](x11::WindowId,
-                                                                   std::string why) {
+  handlers.on_failure = [this, on_failure = std::move(on_failure)](x11::WindowId, std::string why) {
     ui_.Post([on_failure, why] {
       on_failure("the key filter cannot hold the engine's window: " + why);
     });

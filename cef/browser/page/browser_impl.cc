@@ -101,16 +101,16 @@ CefRefPtr<CefFrame> BrowserImpl::FrameForRequest(const std::string& frame_id) {
   return frame_id.empty() ? nullptr : frames_.Get(frame_id).get();
 }
 
-std::string BrowserImpl::LoadErrorAnswer(const std::string& frame_id,
-                                         const std::string& error_name, const std::string& url) {
+std::string BrowserImpl::LoadErrorAnswer(const std::string& frame_id, const std::string& error_name,
+                                         const std::string& url) {
   CEFRT_REQUIRE_UI(services_.ui);
   CefRefPtr<FrameImpl> frame = frames_.Get(frame_id);
   CefRefPtr<CefLoadHandler> handler = client_ ? client_->GetLoadHandler() : nullptr;
   if (frame && handler && created() && !closing() && url != services_.placeholder_url) {
     const int loads_before = frame->load_requests();
     const int code = NetErrorCode(error_name);
-    handler->OnLoadError(this, frame.get(), static_cast<cef_errorcode_t>(code),
-                         NetErrorText(code), url);
+    handler->OnLoadError(this, frame.get(), static_cast<cef_errorcode_t>(code), NetErrorText(code),
+                         url);
     if (frame->load_requests() != loads_before) {
       // The client's load is already queued behind this task, so it reaches the engine after
       // the abort. The abort is the runtime's own and is reported to nobody.
@@ -361,8 +361,8 @@ void BrowserImpl::OnLifecycleEvent(const devtools::Event& event) {
   // The commits and lifecycle events after it wait too, so that each is taken in the state
   // the engine sent it in.
   lifecycle_held_ = true;
-  hook_reports_->AfterReports(devtools::Session(services_.connection, event.session_id),
-                              frame_id, [this, event] {
+  hook_reports_->AfterReports(devtools::Session(services_.connection, event.session_id), frame_id,
+                              [this, event] {
                                 if (!closing()) TakeLifecycleEvent(event);
                                 lifecycle_held_ = false;
                                 TakeHeldEvents();

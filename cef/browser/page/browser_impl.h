@@ -31,14 +31,14 @@ class FrameImpl;
 
 // A browser's life, in the order it goes through. Set on the UI thread, read on any.
 enum class BrowserLife {
-  kWaiting,        // made; the engine's page or window is not known yet
-  kWaitingToClose, // asked to close before it was created: closes as soon as it exists
-  kOpen,           // created: the client has had OnAfterCreated
-  kCloseAsked,     // the engine was asked to close it; a cancelled "Leave site?" undoes that
-  kEngineClosed,   // the engine closed the page: DoClose is being asked
-  kAwaitingOwner,  // the client answered DoClose with true and closes the window itself
-  kClosed,         // the client has had OnBeforeClose
-  kDiscarded,      // gone without ever being created: no OnAfterCreated, no OnBeforeClose
+  kWaiting,         // made; the engine's page or window is not known yet
+  kWaitingToClose,  // asked to close before it was created: closes as soon as it exists
+  kOpen,            // created: the client has had OnAfterCreated
+  kCloseAsked,      // the engine was asked to close it; a cancelled "Leave site?" undoes that
+  kEngineClosed,    // the engine closed the page: DoClose is being asked
+  kAwaitingOwner,   // the client answered DoClose with true and closes the window itself
+  kClosed,          // the client has had OnBeforeClose
+  kDiscarded,       // gone without ever being created: no OnAfterCreated, no OnBeforeClose
 };
 
 // State lives on the UI thread; the immutable parts (identifier, client, style) and the
@@ -210,7 +210,7 @@ class BrowserImpl : public CefBrowser {
   PassedKeys passed_keys_;
   bool window_focused_ = false;
   bool page_in_front_ = false;  // asked of the engine since the window last lost the focus
-  int dialogs_open_ = 0;  // JavaScript dialogs of any frame
+  int dialogs_open_ = 0;        // JavaScript dialogs of any frame
   HangWatch hang_watch_;
   uint64_t notice_ = 0;         // the current unresponsive notice; bumped when it is over
   uint64_t renderer_ends_ = 0;  // renderer ends seen

@@ -48,9 +48,8 @@ void FrameEvents::OnFrameNavigated(const devtools::Event& event) {
   const nlohmann::json& info = devtools::ObjectField(event.params, "frame");
   const std::string url = devtools::StringField(info, "url");
   if (url == placeholder_url_) return;
-  CefRefPtr<FrameImpl> frame = frames_.Adopt(devtools::StringField(info, "id"),
-                                             devtools::StringField(info, "parentId"),
-                                             event.session_id);
+  CefRefPtr<FrameImpl> frame = frames_.Adopt(
+      devtools::StringField(info, "id"), devtools::StringField(info, "parentId"), event.session_id);
   if (!frame) return;
   if (frame->IsMain()) {
     // The old document's frames in this process go with it: the engine says nothing of them

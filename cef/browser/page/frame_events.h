@@ -60,7 +60,7 @@ class FrameEvents {
   const std::string placeholder_url_;
   PageTitle title_;
   std::map<ContextKey, std::string> observer_contexts_;  // -> frame id
-  std::map<std::string, int> status_;                     // frame id -> HTTP status
+  std::map<std::string, int> status_;                    // frame id -> HTTP status
 };
 
 }  // namespace cefrt

@@ -19,7 +19,6 @@ class PageTitle {
   std::optional<std::string> Take();
 
  private:
-
   std::string engine_title_;
   std::string document_title_;
   std::optional<std::string> reported_;

@@ -85,7 +85,7 @@ void PopupFolder::Offer(BrowserImpl& browser, const nlohmann::json& params,
   const PopupRequest request = PopupRequestFrom(params, disposition);
   if (!OfferPopup(&browser, browser.client(), request)) {
     popups_unshown_.Say("this runtime shows one browser window per process; the popup for " +
-             (url.empty() ? std::string("about:blank") : url) + " was not opened");
+                        (url.empty() ? std::string("about:blank") : url) + " was not opened");
   }
 }
 

@@ -57,8 +57,8 @@ PopupRequest PopupRequestFrom(const nlohmann::json& params, const std::string& r
   request.frame_name = devtools::StringField(params, "windowName");
   if (request.frame_name == "_blank") request.frame_name.clear();
   auto gesture = params.is_object() ? params.find("userGesture") : params.end();
-  request.user_gesture =
-      params.is_object() && gesture != params.end() && gesture->is_boolean() && gesture->get<bool>();
+  request.user_gesture = params.is_object() && gesture != params.end() && gesture->is_boolean() &&
+                         gesture->get<bool>();
   // A navigation to another tab says why instead: a click on a link or a form's button.
   const std::string reason = devtools::StringField(params, "reason");
   if (reason == "anchorClick" || reason == "formSubmissionGet" || reason == "formSubmissionPost") {
@@ -66,7 +66,8 @@ PopupRequest PopupRequestFrom(const nlohmann::json& params, const std::string& r
   }
   static const nlohmann::json none;
   auto features = params.is_object() ? params.find("windowFeatures") : params.end();
-  request.features = FeaturesFrom(params.is_object() && features != params.end() ? *features : none);
+  request.features =
+      FeaturesFrom(params.is_object() && features != params.end() ? *features : none);
   request.disposition = DispositionFor(request.features, requested);
   return request;
 }
@@ -89,8 +90,8 @@ bool OfferPopup(CefRefPtr<CefBrowser> browser, CefRefPtr<CefClient> client,
   // the one that asked.
   return handler->OnBeforePopup(browser, browser->GetMainFrame(), request.target_url,
                                 request.frame_name, request.disposition, request.user_gesture,
-                                request.features, window_info, popup_client, settings,
-                                extra_info, &no_javascript_access);
+                                request.features, window_info, popup_client, settings, extra_info,
+                                &no_javascript_access);
 }
 
 }  // namespace cefrt

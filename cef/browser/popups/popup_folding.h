@@ -16,8 +16,8 @@ namespace cefrt {
 
 // What the engine said about one new window, in the framework's terms.
 struct PopupRequest {
-  std::string target_url;   // empty for a window opened on about:blank or on nothing
-  std::string frame_name;   // empty for _blank
+  std::string target_url;  // empty for a window opened on about:blank or on nothing
+  std::string frame_name;  // empty for _blank
   cef_window_open_disposition_t disposition = WOD_NEW_FOREGROUND_TAB;
   bool user_gesture = false;
   CefPopupFeatures features;

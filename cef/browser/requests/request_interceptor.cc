@@ -169,12 +169,14 @@ void RequestInterceptor::OnResponseStage(devtools::FetchPause& pause) {
   }
   CefRefPtr<ResponseImpl> response = MakeResponse(pause);
   const bool send_again = tracked->handler->OnResourceResponse(tracked->browser, tracked->frame,
-                                                            tracked->request, response.get());
+                                                               tracked->request, response.get());
   // The engine cannot send a paused request again (a redirect to itself, fulfilled at this
   // stage, is not followed): the response goes on either way, and the client hears of it once.
   if (send_again) {
-    no_restart_.Say("this runtime cannot send a request again from OnResourceResponse; the response "
-             "to " + tracked->request->GetURL().ToString() + " went on");
+    no_restart_.Say(
+        "this runtime cannot send a request again from OnResourceResponse; the response "
+        "to " +
+        tracked->request->GetURL().ToString() + " went on");
   }
   commands::ContinueRequest(connection_, pause.request_id);
 }

@@ -65,7 +65,7 @@ class RequestInterceptor : public std::enable_shared_from_this<RequestIntercepto
   };
   struct Origin {
     CefRefPtr<CefClient> client;
-    CefRefPtr<BrowserImpl> owner;  // the browser the request belongs to, if any
+    CefRefPtr<BrowserImpl> owner;   // the browser the request belongs to, if any
     CefRefPtr<CefBrowser> browser;  // as the handler sees it: null for workers' own requests
     CefRefPtr<CefFrame> frame;
   };

@@ -76,7 +76,7 @@ class SessionTable {
   std::unordered_map<std::string, std::string> by_target_;
   std::unordered_map<std::string, std::set<std::string>> children_;
   std::map<BrowserImpl*, std::set<std::string>> by_browser_;
-  std::unordered_map<std::string, std::string> frames_;  // frame id -> session id
+  std::unordered_map<std::string, std::string> frames_;               // frame id -> session id
   std::unordered_map<std::string, std::set<std::string>> frames_of_;  // session -> frame ids
 };
 

@@ -12,8 +12,8 @@ namespace commands = devtools::commands;
 }  // namespace
 
 TargetRegistry::TargetRegistry(devtools::Connection& connection, SessionTable& sessions,
-                               EngineHandover& handover, PopupFolder& popups,
-                               SessionSetUp& setup, TaskLoop& ui)
+                               EngineHandover& handover, PopupFolder& popups, SessionSetUp& setup,
+                               TaskLoop& ui)
     : connection_(connection),
       sessions_(sessions),
       handover_(handover),

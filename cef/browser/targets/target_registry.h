@@ -17,9 +17,8 @@ namespace cefrt {
 
 class TargetRegistry {
  public:
-  TargetRegistry(devtools::Connection& connection, SessionTable& sessions,
-                 EngineHandover& handover, PopupFolder& popups, SessionSetUp& setup,
-                 TaskLoop& ui);
+  TargetRegistry(devtools::Connection& connection, SessionTable& sessions, EngineHandover& handover,
+                 PopupFolder& popups, SessionSetUp& setup, TaskLoop& ui);
 
   // Registers the Target events with the connection; before it starts.
   void Register();
