@@ -52,6 +52,39 @@ def artifacts_root():
 _ENGINE_LOG_LINE = re.compile(r"^\s*(\[\d+:\d+:\d{4}/\d{6}\.\d+:|\((chromium|chrome)[^)]*:\d+\))")
 
 
+# -- the engine's private directory --------------------------------------------------------
+
+# The runtime's own naming: "quintar-" and six letters or digits, with the profile inside.
+PRIVATE_NAME = re.compile(r"^quintar-[A-Za-z0-9]{6}$")
+# The engine writes its whole command line into its first argument: matched on the joined text.
+_PROFILE_SWITCH = re.compile(
+    r"--user-data-dir=([^\s\0]*?/quintar-[A-Za-z0-9]{6})/profile(?:\s|\0|$)")
+# The runtime leaves TMPDIR for /tmp when the engine's socket path under it would be too long.
+_SOCKET_SUFFIX, _MAX_SOCKET_PATH = 46, 107
+
+
+def private_root(tmpdir):
+    """Where the runtime makes its private directory for a run with TMPDIR=|tmpdir|."""
+    root = (tmpdir or "/tmp").rstrip("/") or "/"
+    if len(root) + len("quintar-XXXXXX") + 1 + _SOCKET_SUFFIX > _MAX_SOCKET_PATH:
+        root = "/tmp"
+    return root
+
+
+def private_dir_of(pid):
+    """The private directory named in |pid|'s --user-data-dir, or None."""
+    found = _PROFILE_SWITCH.search("\0".join(cmdline(pid)))
+    return found.group(1) if found else None
+
+
+def private_dirs_under(root):
+    """The runtime's private directories anywhere under |root|."""
+    found = []
+    for dirpath, dirnames, _ in os.walk(root):
+        found += [os.path.join(dirpath, d) for d in dirnames if PRIVATE_NAME.match(d)]
+    return found
+
+
 def shell_messages(stderr_text):
     """Lines of stderr that are not the engine's own logging."""
     return [l for l in stderr_text.splitlines() if l.strip() and not _ENGINE_LOG_LINE.match(l)]
@@ -213,8 +246,16 @@ class Run:
             if st:
                 found[p] = st[2]
         with self._lock:
+            new = [p for p in found if p not in self.seen]
             for p, start in found.items():
                 self.seen.setdefault(p, start)
+        # Any engine process names the directory, so a run that never shows a window has it too.
+        if self.private_dir is None:
+            for p in new:
+                d = private_dir_of(p)
+                if d:
+                    self.private_dir = d
+                    break
 
     def children(self):
         return children(self.pid)
@@ -428,13 +469,10 @@ class E2ETestCase(unittest.TestCase):
                                        [describe_process(p) for p in run.children()],
                                        run.stderr()[-3000:]))
         run.window, run.engine_pid = found
-        home = environ(run.engine_pid).get("HOME")
-        if home and os.path.realpath(home) != os.path.realpath(run.home):
-            run.private_dir = home
-        else:
-            for a in cmdline(run.engine_pid):
-                if a.startswith("--user-data-dir="):
-                    run.private_dir = a.split("=", 1)[1]
+        run.private_dir = private_dir_of(run.engine_pid) or run.private_dir
+        if not run.private_dir:
+            self.fail("the engine %d names no private directory; its command line: %r"
+                      % (run.engine_pid, cmdline(run.engine_pid)))
         return found
 
     def wait_for_request(self, path, predicate=None, timeout=WINDOW_TIMEOUT, what=None,
@@ -481,12 +519,24 @@ class E2ETestCase(unittest.TestCase):
     def assertNothingLeft(self, run, grace=3.0):
         left = run.wait_no_leftovers(grace)
         self.assertEqual(left, [], "processes of the run still alive %.0fs after exit" % grace)
-        if run.private_dir:
-            self.assertFalse(os.path.exists(run.private_dir),
-                             "the engine's private directory %s was not removed"
-                             % run.private_dir)
+        self.assertEqual(self.private_dirs_left(run), [],
+                         "the engine's private directory was not removed")
         changes = run.new_files()
         self.assertEqual(changes, [], "files left or changed in the run's HOME/TMPDIR")
+
+    def private_dirs_left(self, run):
+        """The run's private directories still there. Its fresh TMPDIR and HOME are searched
+        whole; a directory under the shared /tmp must be known by name, or this fails."""
+        left = private_dirs_under(run.home)
+        root = private_root(run.env.get("TMPDIR"))
+        if os.path.realpath(root).startswith(os.path.realpath(run.workdir) + os.sep):
+            left += private_dirs_under(root)
+        elif not run.private_dir:
+            self.fail("cannot tell whether the engine's private directory under %s was "
+                      "removed: no process of the run named it" % root)
+        if run.private_dir and os.path.lexists(run.private_dir) and run.private_dir not in left:
+            left.append(run.private_dir)
+        return left
 
     # -- teardown --
 
