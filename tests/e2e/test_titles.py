@@ -52,7 +52,10 @@ class TitleTest(E2ETestCase):
         # window shows the page's titles in order and never a frame's.
         self.assertTrue(wait_until(title_is(LAST), 10),
                         "window title %r" % d.window_title(run.window))
+        # The engine writes each title too, and the runtime writes the shell's back over it, so
+        # one title may be seen twice in a row: the order is what counts.
         pages = [t for t in watch.titles(run.window) if t in (TITLE, LATER, LAST) or "FRAME" in t]
+        pages = [t for i, t in enumerate(pages) if i == 0 or pages[i - 1] != t]
         self.assertEqual(pages, [TITLE, LATER, LAST], watch.titles(run.window))
         self.assertFalse([t for t in seen if t and "FRAME" in t], seen)
 
