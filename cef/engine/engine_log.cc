@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <thread>
 #include <vector>
 
 #include "cef/common/complain.h"
@@ -18,54 +19,63 @@ constexpr char kIndent[] = "  engine: ";
 
 }  // namespace
 
-EngineLog::EngineLog(int read_fd, size_t kept_bytes) : fd_(read_fd), kept_bytes_(kept_bytes) {
-  if (pipe2(stop_, O_CLOEXEC) != 0) stop_[0] = stop_[1] = -1;
-  reader_ = std::thread([this] { Read(); });
+EngineLog::EngineLog(int read_fd, size_t kept_bytes) : shared_(std::make_shared<Shared>()) {
+  shared_->fd = read_fd;
+  shared_->kept_bytes = kept_bytes;
+  if (pipe2(shared_->stop, O_CLOEXEC) != 0) shared_->stop[0] = shared_->stop[1] = -1;
+  std::thread([shared = shared_] { Read(shared); }).detach();
 }
 
 EngineLog::~EngineLog() {
-  if (stop_[1] >= 0) (void)!write(stop_[1], "x", 1);
-  reader_.join();
-  for (int fd : {fd_, stop_[0], stop_[1]}) {
-    if (fd >= 0) close(fd);
+  if (shared_->stop[1] >= 0) (void)!write(shared_->stop[1], "x", 1);
+  // The reader stops at once on the stop byte; the fds close with the last holder.
+  WaitForEnd(std::chrono::seconds(2));
+}
+
+EngineLog::Shared::~Shared() {
+  for (int each : {fd, stop[0], stop[1]}) {
+    if (each >= 0) close(each);
   }
 }
 
-void EngineLog::Read() {
+void EngineLog::Read(const std::shared_ptr<Shared>& shared) {
   char buffer[4096];
   for (;;) {
-    struct pollfd ready[2] = {{fd_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
-    if (poll(ready, stop_[0] >= 0 ? 2 : 1, -1) < 0) {
+    struct pollfd ready[2] = {{shared->fd, POLLIN, 0}, {shared->stop[0], POLLIN, 0}};
+    if (poll(ready, shared->stop[0] >= 0 ? 2 : 1, -1) < 0) {
       if (errno == EINTR) continue;
       break;
     }
     if (ready[1].revents) break;
-    const ssize_t n = read(fd_, buffer, sizeof(buffer));
+    const ssize_t n = read(shared->fd, buffer, sizeof(buffer));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    Keep(buffer, static_cast<size_t>(n));
+    Keep(*shared, buffer, static_cast<size_t>(n));
   }
-  std::lock_guard<std::mutex> lock(mu_);
-  ended_ = true;
-  ended_cv_.notify_all();
+  std::lock_guard<std::mutex> lock(shared->mu);
+  shared->ended = true;
+  shared->ended_cv.notify_all();
 }
 
-void EngineLog::Keep(const char* data, size_t size) {
-  std::lock_guard<std::mutex> lock(mu_);
-  kept_.append(data, size);
-  if (kept_.size() > 2 * kept_bytes_) kept_.erase(0, kept_.size() - kept_bytes_);
+void EngineLog::Keep(Shared& shared, const char* data, size_t size) {
+  std::lock_guard<std::mutex> lock(shared.mu);
+  shared.kept.append(data, size);
+  if (shared.kept.size() > 2 * shared.kept_bytes) {
+    shared.kept.erase(0, shared.kept.size() - shared.kept_bytes);
+  }
 }
 
 bool EngineLog::WaitForEnd(std::chrono::milliseconds timeout) {
-  std::unique_lock<std::mutex> lock(mu_);
-  return ended_cv_.wait_for(lock, timeout, [this] { return ended_; });
+  std::unique_lock<std::mutex> lock(shared_->mu);
+  return shared_->ended_cv.wait_for(lock, timeout, [this] { return shared_->ended; });
 }
 
 std::string EngineLog::Tail(size_t max_lines) const {
   std::string kept;
   {
-    std::lock_guard<std::mutex> lock(mu_);
-    kept = kept_.size() > kept_bytes_ ? kept_.substr(kept_.size() - kept_bytes_) : kept_;
+    std::lock_guard<std::mutex> lock(shared_->mu);
+    const std::string& all = shared_->kept;
+    kept = all.size() > shared_->kept_bytes ? all.substr(all.size() - shared_->kept_bytes) : all;
   }
   std::vector<std::string> lines;
   size_t start = 0;

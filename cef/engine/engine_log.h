@@ -7,9 +7,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 namespace cefrt {
 
@@ -29,17 +29,23 @@ class EngineLog {
   std::string Tail(size_t max_lines = 20) const;
 
  private:
-  void Read();  // the reader thread
-  void Keep(const char* data, size_t size);
+  // What the reader and the log share. The reader is detached and holds it too, so a process
+  // that ends without destroying the log (a signal's exit) leaves no thread unjoined.
+  struct Shared {
+    int fd = -1;
+    int stop[2] = {-1, -1};  // written at destruction: the reader stops
+    size_t kept_bytes = 0;
+    std::mutex mu;
+    std::condition_variable ended_cv;
+    std::string kept;  // the last bytes read, at most twice kept_bytes
+    bool ended = false;
+    ~Shared();
+  };
 
-  const int fd_;
-  const size_t kept_bytes_;
-  int stop_[2] = {-1, -1};  // written at destruction: the reader stops
-  mutable std::mutex mu_;
-  std::condition_variable ended_cv_;
-  std::string kept_;  // the last bytes read, at most twice kept_bytes_
-  bool ended_ = false;
-  std::thread reader_;
+  static void Read(const std::shared_ptr<Shared>& shared);  // the reader thread
+  static void Keep(Shared& shared, const char* data, size_t size);
+
+  std::shared_ptr<Shared> shared_;
 };
 
 }  // namespace cefrt
