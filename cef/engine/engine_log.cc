@@ -45,26 +45,30 @@ void EngineLog::Read() {
     if (n <= 0) break;
     Keep(buffer, static_cast<size_t>(n));
   }
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   ended_ = true;
-  ended_cv_.notify_all();
+  ended_cv_.NotifyAll();
 }
 
 void EngineLog::Keep(const char* data, size_t size) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   kept_.append(data, size);
   if (kept_.size() > 2 * kept_bytes_) kept_.erase(0, kept_.size() - kept_bytes_);
 }
 
 bool EngineLog::WaitForEnd(std::chrono::milliseconds timeout) {
-  std::unique_lock<std::mutex> lock(mu_);
-  return ended_cv_.wait_for(lock, timeout, [this] { return ended_; });
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  MutexLock lock(mu_);
+  while (!ended_) {
+    if (!ended_cv_.WaitUntil(mu_, deadline)) return ended_;
+  }
+  return true;
 }
 
 std::string EngineLog::Tail(size_t max_lines) const {
   std::string kept;
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(mu_);
     kept = kept_.size() > kept_bytes_ ? kept_.substr(kept_.size() - kept_bytes_) : kept_;
   }
   std::vector<std::string> lines;

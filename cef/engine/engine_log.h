@@ -5,11 +5,11 @@
 #define CEF_ENGINE_ENGINE_LOG_H_
 
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
-#include <mutex>
 #include <string>
 #include <thread>
+
+#include "cef/common/cond_var.h"
 
 namespace cefrt {
 
@@ -35,10 +35,10 @@ class EngineLog {
   const int fd_;
   const size_t kept_bytes_;
   int stop_[2] = {-1, -1};  // written at destruction: the reader stops
-  mutable std::mutex mu_;
-  std::condition_variable ended_cv_;
-  std::string kept_;  // the last bytes read, at most twice kept_bytes_
-  bool ended_ = false;
+  mutable Mutex mu_;
+  CondVar ended_cv_;
+  std::string kept_ GUARDED_BY(mu_);  // the last bytes read, at most twice kept_bytes_
+  bool ended_ GUARDED_BY(mu_) = false;
   std::thread reader_;
 };
 
