@@ -14,6 +14,8 @@ set(QUINTAR_SANITIZER_SUPPRESSIONS ${CMAKE_SOURCE_DIR}/tests/sanitize)
 
 add_compile_options(-fsanitize=${QUINTAR_SANITIZE} -fno-sanitize-recover=all
                     -fno-omit-frame-pointer)
+# The locks stated in the code (cef/common/thread_annotations.h) are checked by clang here.
+add_compile_options(-Wthread-safety -Werror=thread-safety)
 add_link_options(-fsanitize=${QUINTAR_SANITIZE})
 if(QUINTAR_SANITIZE MATCHES "address")
   # Coverage for libFuzzer in the same build, so that the fuzz targets reach the runtime's code.

@@ -101,7 +101,7 @@ bool BrowserContext::SpawnEngine(std::string* error) {
   EngineConfig config = config_;
   config.app_url = kPlaceholderUrl;
   {
-    std::lock_guard<std::mutex> lock(engine_mu_);
+    MutexLock lock(engine_mu_);
     engine_ = Engine::Spawn(engine_binary_, config, passed_on_switches_, error);
   }
   if (!engine_) return false;
@@ -127,7 +127,7 @@ bool BrowserContext::ConnectEngine(std::string* error) {
       [this](const std::string& why) { EngineEndedUnexpectedly(why); }, kStartupTimeout);
   {
     // The signal thread reaches the watch too.
-    std::lock_guard<std::mutex> lock(engine_mu_);
+    MutexLock lock(engine_mu_);
     engine_watch_ = std::move(watch);
   }
   // A browser with its page and window ends the start-up timeout; with the last one gone, the
@@ -211,7 +211,7 @@ int BrowserContext::Shutdown() {
   guard_.reset();
   x11_.reset();
   {
-    std::lock_guard<std::mutex> lock(engine_mu_);
+    MutexLock lock(engine_mu_);
     browsers_.reset();
     engine_watch_.reset();
     engine_.reset();
@@ -228,7 +228,7 @@ void BrowserContext::EmergencyExit(int signal) {
   stopped_by_signal_ = signal;
   shutting_down_ = true;
   Complain(std::string("stopped by signal ") + std::to_string(signal) + "; closing the engine");
-  std::lock_guard<std::mutex> lock(engine_mu_);
+  MutexLock lock(engine_mu_);
   // Before the kill: the pipe's close that follows is no news.
   if (engine_watch_) engine_watch_->ShuttingDown();
   if (engine_) engine_->Kill();

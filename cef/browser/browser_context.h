@@ -7,7 +7,6 @@
 #include <atomic>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "cef/browser/targets/user_agent.h"
 #include "cef/browser/threads/task_loop.h"
 #include "cef/browser/x11_window_system.h"
+#include "cef/common/thread_annotations.h"
 #include "cef/engine/engine.h"
 #include "cef/engine/engine_switches.h"
 #include "cef/engine/engine_watch.h"
@@ -93,7 +93,7 @@ class BrowserContext {
   std::unique_ptr<TaskThread> io_thread_;
   // Guards |engine_| and |engine_watch_| against the signal thread while they are made and
   // let go.
-  std::mutex engine_mu_;
+  Mutex engine_mu_;
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<EngineWatch> engine_watch_;
   std::unique_ptr<EngineBrowsers> browsers_;

@@ -1,14 +1,14 @@
 #include "cef/browser/context_slot.h"
 
-#include <mutex>
+#include "cef/common/thread_annotations.h"
 
 namespace cefrt {
 
 namespace {
 
 struct Slot {
-  std::mutex mu;
-  std::shared_ptr<BrowserContext> context;
+  Mutex mu;
+  std::shared_ptr<BrowserContext> context GUARDED_BY(mu);
 };
 
 Slot& TheSlot() {
@@ -20,19 +20,19 @@ Slot& TheSlot() {
 
 void ContextSlot::Put(std::shared_ptr<BrowserContext> context) {
   Slot& slot = TheSlot();
-  std::lock_guard<std::mutex> lock(slot.mu);
+  MutexLock lock(slot.mu);
   slot.context = std::move(context);
 }
 
 std::shared_ptr<BrowserContext> ContextSlot::Take() {
   Slot& slot = TheSlot();
-  std::lock_guard<std::mutex> lock(slot.mu);
+  MutexLock lock(slot.mu);
   return std::move(slot.context);
 }
 
 std::shared_ptr<BrowserContext> ContextSlot::Get() {
   Slot& slot = TheSlot();
-  std::lock_guard<std::mutex> lock(slot.mu);
+  MutexLock lock(slot.mu);
   return slot.context;
 }
 

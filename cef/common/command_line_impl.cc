@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "cef/common/thread_annotations.h"
+
 namespace cefrt {
 namespace {
 
@@ -100,7 +102,7 @@ std::u16string SwitchWord(const CefString& name, const CefString& value, bool qu
 }  // namespace
 
 void CommandLineImpl::SetReadOnly() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   read_only_ = true;
 }
 
@@ -109,13 +111,14 @@ bool CommandLineImpl::IsValid() {
 }
 
 bool CommandLineImpl::IsReadOnly() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return read_only_;
 }
 
 CefRefPtr<CefCommandLine> CommandLineImpl::Copy() {
   CefRefPtr<CommandLineImpl> copy = new CommandLineImpl();
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
+  MutexLock copy_lock(copy->mutex_);
   copy->c_ = c_;
   return copy;
 }
@@ -126,14 +129,14 @@ void CommandLineImpl::InitFromArgv(int argc, const char* const* argv) {
     // A null entry keeps argv[0]'s place as the program but is otherwise skipped.
     if (argv[i] || i == 0) tokens.emplace_back(argv[i]);
   }
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   if (read_only_) return;
   InitFromTokens(tokens);
 }
 
 void CommandLineImpl::InitFromString(const CefString& command_line) {
   const std::vector<CefString> tokens = Tokenize(command_line.ToString16());
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   if (read_only_) return;
   InitFromTokens(tokens);
 }
@@ -171,7 +174,7 @@ void CommandLineImpl::SetSwitch(const CefString& name, const CefString& value) {
 }
 
 void CommandLineImpl::Reset() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   if (read_only_) return;
   c_.switches.clear();
   c_.replaced.clear();
@@ -180,12 +183,12 @@ void CommandLineImpl::Reset() {
 
 void CommandLineImpl::GetArgv(std::vector<CefString>& argv) {
   argv.clear();
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   for (auto& word : BuildWords(false)) argv.emplace_back(std::move(word));
 }
 
 CefString CommandLineImpl::GetCommandLineString() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   const std::vector<std::u16string> words = BuildWords(true);
   std::u16string out;
   for (size_t i = 0; i < words.size(); ++i) {
@@ -216,23 +219,23 @@ std::vector<std::u16string> CommandLineImpl::BuildWords(bool quote) const {
 }
 
 CefString CommandLineImpl::GetProgram() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return c_.program;
 }
 
 void CommandLineImpl::SetProgram(const CefString& program) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   if (read_only_) return;
   c_.program = program;
 }
 
 bool CommandLineImpl::HasSwitches() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return !c_.switches.empty();
 }
 
 bool CommandLineImpl::HasSwitch(const CefString& name) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   for (const auto& entry : c_.switches) {
     if (entry.first == name) return true;
   }
@@ -240,7 +243,7 @@ bool CommandLineImpl::HasSwitch(const CefString& name) {
 }
 
 CefString CommandLineImpl::GetSwitchValue(const CefString& name) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   for (const auto& entry : c_.switches) {
     if (entry.first == name) return entry.second;
   }
@@ -249,7 +252,7 @@ CefString CommandLineImpl::GetSwitchValue(const CefString& name) {
 
 void CommandLineImpl::GetSwitches(SwitchMap& switches) {
   switches.clear();
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   for (const auto& entry : c_.switches) switches[entry.first] = entry.second;
 }
 
@@ -258,13 +261,13 @@ void CommandLineImpl::AppendSwitch(const CefString& name) {
 }
 
 void CommandLineImpl::AppendSwitchWithValue(const CefString& name, const CefString& value) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   if (read_only_) return;
   SetSwitch(name, value);
 }
 
 std::vector<std::pair<std::string, std::string>> CommandLineImpl::SwitchCopies() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   std::vector<std::pair<std::string, std::string>> copies;
   for (const auto* list : {&c_.replaced, &c_.switches}) {
     for (const auto& [name, value] : *list) copies.emplace_back(name.ToString(), value.ToString());
@@ -273,24 +276,24 @@ std::vector<std::pair<std::string, std::string>> CommandLineImpl::SwitchCopies()
 }
 
 bool CommandLineImpl::HasArguments() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return !c_.arguments.empty();
 }
 
 void CommandLineImpl::GetArguments(ArgumentList& arguments) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   arguments = c_.arguments;
 }
 
 void CommandLineImpl::AppendArgument(const CefString& argument) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   if (read_only_) return;
   c_.arguments.push_back(argument);
 }
 
 void CommandLineImpl::PrependWrapper(const CefString& wrapper) {
   std::vector<CefString> words = Tokenize(wrapper.ToString16());
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   if (read_only_ || words.empty()) return;
   std::vector<CefString> rest(words.begin() + 1, words.end());
   if (!c_.program.empty()) rest.push_back(c_.program);
@@ -302,8 +305,8 @@ void CommandLineImpl::PrependWrapper(const CefString& wrapper) {
 namespace {
 
 struct Global {
-  std::mutex mutex;
-  CefRefPtr<CommandLineImpl> command_line;
+  Mutex mutex;
+  CefRefPtr<CommandLineImpl> command_line GUARDED_BY(mutex);
 };
 
 // Never destroyed, so threads still running at exit can read it.
@@ -319,7 +322,7 @@ void SetGlobalCommandLine(int argc, const char* const* argv) {
   command_line->InitFromArgv(argc, argv);
   command_line->SetReadOnly();
   Global& global = GetGlobal();
-  std::lock_guard<std::mutex> lock(global.mutex);
+  MutexLock lock(global.mutex);
   global.command_line = command_line;
 }
 
@@ -331,6 +334,6 @@ CefRefPtr<CefCommandLine> CefCommandLine::CreateCommandLine() {
 
 CefRefPtr<CefCommandLine> CefCommandLine::GetGlobalCommandLine() {
   cefrt::Global& global = cefrt::GetGlobal();
-  std::lock_guard<std::mutex> lock(global.mutex);
+  cefrt::MutexLock lock(global.mutex);
   return global.command_line;
 }

@@ -1,11 +1,11 @@
 #ifndef CEF_COMMON_COMMAND_LINE_IMPL_H_
 #define CEF_COMMON_COMMAND_LINE_IMPL_H_
 
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "cef/common/thread_annotations.h"
 #include "include/cef_command_line.h"
 
 namespace cefrt {
@@ -57,14 +57,14 @@ class CommandLineImpl : public CefCommandLine {
   };
 
   // These expect mutex_ held.
-  void InitFromTokens(const std::vector<CefString>& tokens);
-  void SetSwitch(const CefString& name, const CefString& value);
+  void InitFromTokens(const std::vector<CefString>& tokens) REQUIRES(mutex_);
+  void SetSwitch(const CefString& name, const CefString& value) REQUIRES(mutex_);
   // The words of GetArgv, each quoted for GetCommandLineString when |quote|.
-  std::vector<std::u16string> BuildWords(bool quote) const;
+  std::vector<std::u16string> BuildWords(bool quote) const REQUIRES(mutex_);
 
-  std::mutex mutex_;
-  bool read_only_ = false;
-  Contents c_;
+  Mutex mutex_;
+  bool read_only_ GUARDED_BY(mutex_) = false;
+  Contents c_ GUARDED_BY(mutex_);
 
   IMPLEMENT_REFCOUNTING(CommandLineImpl);
 };

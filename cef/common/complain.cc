@@ -82,7 +82,7 @@ std::string PrintableExcerpt(std::string_view text, size_t max_bytes) {
 
 bool ComplainOnce::Say(std::string_view kind, std::string_view message) {
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(mu_);
     if (said_.find(kind) != said_.end()) return false;
     said_.emplace(kind);
   }

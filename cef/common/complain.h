@@ -3,10 +3,11 @@
 #define CEF_COMMON_COMPLAIN_H_
 
 #include <cstddef>
-#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
+
+#include "cef/common/thread_annotations.h"
 
 namespace cefrt {
 
@@ -32,8 +33,8 @@ class ComplainOnce {
   bool Say(std::string_view message) { return Say(std::string_view(), message); }
 
  private:
-  std::mutex mu_;
-  std::set<std::string, std::less<>> said_;
+  Mutex mu_;
+  std::set<std::string, std::less<>> said_ GUARDED_BY(mu_);
 };
 
 // Writes |text| to stderr as it is, in one write unless the kernel takes only part of it. Any

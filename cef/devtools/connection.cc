@@ -1,7 +1,6 @@
 #include "cef/devtools/connection.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdio>
 #include <exception>
 #include <limits>
@@ -9,6 +8,7 @@
 #include <utility>
 
 #include "cef/common/complain.h"
+#include "cef/common/cond_var.h"
 #include "cef/devtools/cbor_tree.h"
 #include "cef/devtools/cbor_writer.h"
 #include "cef/devtools/cut_message.h"
@@ -119,7 +119,7 @@ Connection::~Connection() {
 }
 
 bool Connection::On(std::string method, EventCallback handler) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   if (started_.load(std::memory_order_relaxed) || !handler) {
     if (handler) Complain("devtools: On(" + method + ") after Start refused");
     return false;
@@ -129,14 +129,14 @@ bool Connection::On(std::string method, EventCallback handler) {
 }
 
 bool Connection::OnClosed(ClosedCallback handler) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   if (started_.load(std::memory_order_relaxed) || !handler) return false;
   closed_handlers_.push_back(std::move(handler));
   return true;
 }
 
 bool Connection::OnRaw(std::string method, RawEventCallback handler) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   if (started_.load(std::memory_order_relaxed) || !handler) return false;
   for (const auto& entry : raw_handlers_) {
     if (entry.first == method) return false;
@@ -146,7 +146,7 @@ bool Connection::OnRaw(std::string method, RawEventCallback handler) {
 }
 
 bool Connection::Start() {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   if (started_.load(std::memory_order_relaxed) || closed_.load(std::memory_order_relaxed)) {
     return false;
   }
@@ -190,9 +190,9 @@ int Connection::SendText(std::string_view method, std::string_view session_id,
            1;
   std::string text = text_of(id);
   if (on_reply) {
-    std::unique_lock<std::mutex> lock(mu_);
+    MutexLock lock(mu_);
     if (closed_.load(std::memory_order_relaxed)) {
-      lock.unlock();
+      lock.Unlock();
       on_reply(ErrorReply(kClosedMessage));
       return 0;
     }
@@ -214,22 +214,25 @@ std::optional<Reply> Connection::SendAndWait(std::string_view method, json param
     return ErrorReply("SendAndWait on the devtools reader thread would never see its reply");
   }
   struct Waiter {
-    std::mutex mu;
-    std::condition_variable cv;
-    std::optional<Reply> reply;
+    Mutex mu;
+    CondVar cv;
+    std::optional<Reply> reply GUARDED_BY(mu);
   };
   // Shared, because a late reply may arrive after this call timed out and returned.
   auto waiter = std::make_shared<Waiter>();
   int id = Send(method, std::move(params), session_id, [waiter](Reply reply) {
-    std::lock_guard<std::mutex> lock(waiter->mu);
+    MutexLock lock(waiter->mu);
     waiter->reply = std::move(reply);
-    waiter->cv.notify_all();
+    waiter->cv.NotifyAll();
   });
-  std::unique_lock<std::mutex> lock(waiter->mu);
-  if (!waiter->cv.wait_for(lock, timeout, [&] { return waiter->reply.has_value(); })) {
-    lock.unlock();
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  MutexLock lock(waiter->mu);
+  while (!waiter->reply && waiter->cv.WaitUntil(waiter->mu, deadline)) {
+  }
+  if (!waiter->reply) {
+    lock.Unlock();
     TakePending(id);
-    lock.lock();
+    lock.Lock();
     if (!waiter->reply) return std::nullopt;
   }
   return std::move(waiter->reply);
@@ -243,7 +246,7 @@ void Connection::Close() {
 }
 
 ReplyCallback Connection::TakePending(int id) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   auto it = pending_.find(id);
   if (it == pending_.end()) return {};
   ReplyCallback callback = std::move(it->second);
@@ -390,7 +393,7 @@ void Connection::HandleEvent(Event event) {
 void Connection::HandleClosed() {
   std::vector<std::pair<int, ReplyCallback>> pending;
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(mu_);
     if (closed_.exchange(true, std::memory_order_acq_rel)) return;
     pending.reserve(pending_.size());
     for (auto& entry : pending_) pending.emplace_back(entry.first, std::move(entry.second));

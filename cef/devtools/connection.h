@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cef/common/complain.h"
+#include "cef/common/thread_annotations.h"
 #include "cef/devtools/protocol.h"
 #include "cef/devtools/transport.h"
 
@@ -98,8 +98,8 @@ class Connection {
 
   // Guards pending_, and the handler tables until Start. closed_ turns true
   // under it, so a callback is either failed by HandleClosed or by Send.
-  std::mutex mu_;
-  std::unordered_map<int, ReplyCallback> pending_;
+  Mutex mu_;
+  std::unordered_map<int, ReplyCallback> pending_ GUARDED_BY(mu_);
 
   // Written only before Start; read by the reader thread without a lock.
   std::unordered_map<std::string, std::vector<EventCallback>> handlers_;

@@ -209,7 +209,7 @@ Transport::~Transport() {
 bool Transport::Start(MessageCallback on_message, ClosedCallback on_closed,
                       OversizedCallback on_oversized) {
   if (OnReaderThread()) return false;
-  std::lock_guard<std::mutex> lock(lifecycle_mu_);
+  MutexLock lock(lifecycle_mu_);
   if (started_ || stopping_.load(std::memory_order_acquire)) return false;
   started_ = true;
   on_message_ = std::move(on_message);
@@ -232,10 +232,10 @@ void Transport::Close() {
   RequestStop();
   if (OnReaderThread()) return;
   {
-    std::lock_guard<std::mutex> lock(lifecycle_mu_);
+    MutexLock lock(lifecycle_mu_);
     if (reader_.joinable()) reader_.join();
   }
-  std::lock_guard<std::mutex> lock(send_mu_);
+  MutexLock lock(send_mu_);
   if (fds_closed_) return;
   fds_closed_ = true;
   if (read_fd_ >= 0) close(read_fd_);
@@ -330,7 +330,7 @@ void Transport::ReadLoop() {
 }
 
 bool Transport::Send(std::string_view message) {
-  std::lock_guard<std::mutex> lock(send_mu_);
+  MutexLock lock(send_mu_);
   if (fds_closed_ || broken_ || write_fd_ < 0 || stopping_.load(std::memory_order_acquire)) {
     return false;
   }

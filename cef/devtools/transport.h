@@ -7,10 +7,11 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
+
+#include "cef/common/thread_annotations.h"
 
 namespace cefrt::devtools {
 
@@ -111,16 +112,16 @@ class Transport {
   std::atomic<std::thread::id> reader_id_{};
   std::atomic<size_t> peak_buffer_bytes_{0};
 
-  std::mutex lifecycle_mu_;  // Start/Close/join.
-  bool started_ = false;
-  std::thread reader_;
+  Mutex lifecycle_mu_;  // Start/Close/join.
+  bool started_ GUARDED_BY(lifecycle_mu_) = false;
+  std::thread reader_ GUARDED_BY(lifecycle_mu_);
   MessageCallback on_message_;
   ClosedCallback on_closed_;
   OversizedCallback on_oversized_;
 
-  std::mutex send_mu_;  // One writer at a time; guards the fds' lifetime.
-  bool fds_closed_ = false;
-  bool broken_ = false;
+  Mutex send_mu_;  // One writer at a time; guards the fds' lifetime.
+  bool fds_closed_ GUARDED_BY(send_mu_) = false;
+  bool broken_ GUARDED_BY(send_mu_) = false;
 };
 
 }  // namespace cefrt::devtools

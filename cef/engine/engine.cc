@@ -134,12 +134,12 @@ void Engine::Close() {
 }
 
 void Engine::EmptyDirectory() {
-  std::lock_guard<std::mutex> lock(kill_mu_);
+  MutexLock lock(kill_mu_);
   directory_->Empty();
 }
 
 void Engine::Kill() {
-  std::lock_guard<std::mutex> lock(kill_mu_);
+  MutexLock lock(kill_mu_);
   if (process_) process_->Kill();
   // Only once nothing of the engine runs any more, or a helper could write into it again.
   directory_->Remove();

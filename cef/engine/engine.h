@@ -8,11 +8,11 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "cef/common/logging_settings.h"
+#include "cef/common/thread_annotations.h"
 #include "cef/devtools/connection.h"
 #include "cef/engine/engine_process.h"
 #include "cef/engine/engine_switches.h"
@@ -73,7 +73,7 @@ class Engine {
   std::vector<std::string> dropped_switches_;
   bool started_ = false;  // the pipe is read: a close can be asked for on it
   FatalHook fatal_hook_{&Engine::OnFatal, this};
-  std::mutex kill_mu_;  // Kill and Close's final steps
+  Mutex kill_mu_;  // Kill and Close's final steps
 };
 
 }  // namespace cefrt

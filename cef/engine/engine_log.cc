@@ -52,13 +52,13 @@ void EngineLog::Read(const std::shared_ptr<Shared>& shared) {
     if (n <= 0) break;
     Keep(*shared, buffer, static_cast<size_t>(n));
   }
-  std::lock_guard<std::mutex> lock(shared->mu);
+  MutexLock lock(shared->mu);
   shared->ended = true;
-  shared->ended_cv.notify_all();
+  shared->ended_cv.NotifyAll();
 }
 
 void EngineLog::Keep(Shared& shared, const char* data, size_t size) {
-  std::lock_guard<std::mutex> lock(shared.mu);
+  MutexLock lock(shared.mu);
   shared.kept.append(data, size);
   if (shared.kept.size() > 2 * shared.kept_bytes) {
     shared.kept.erase(0, shared.kept.size() - shared.kept_bytes);
@@ -66,16 +66,22 @@ void EngineLog::Keep(Shared& shared, const char* data, size_t size) {
 }
 
 bool EngineLog::WaitForEnd(std::chrono::milliseconds timeout) {
-  std::unique_lock<std::mutex> lock(shared_->mu);
-  return shared_->ended_cv.wait_for(lock, timeout, [this] { return shared_->ended; });
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  Shared& shared = *shared_;
+  MutexLock lock(shared.mu);
+  while (!shared.ended) {
+    if (!shared.ended_cv.WaitUntil(shared.mu, deadline)) return shared.ended;
+  }
+  return true;
 }
 
 std::string EngineLog::Tail(size_t max_lines) const {
   std::string kept;
   {
-    std::lock_guard<std::mutex> lock(shared_->mu);
-    const std::string& all = shared_->kept;
-    kept = all.size() > shared_->kept_bytes ? all.substr(all.size() - shared_->kept_bytes) : all;
+    Shared& shared = *shared_;
+    MutexLock lock(shared.mu);
+    const std::string& all = shared.kept;
+    kept = all.size() > shared.kept_bytes ? all.substr(all.size() - shared.kept_bytes) : all;
   }
   std::vector<std::string> lines;
   size_t start = 0;

@@ -5,11 +5,12 @@
 #define CEF_ENGINE_ENGINE_LOG_H_
 
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <memory>
-#include <mutex>
 #include <string>
+
+#include "cef/common/cond_var.h"
+#include "cef/common/thread_annotations.h"
 
 namespace cefrt {
 
@@ -35,10 +36,10 @@ class EngineLog {
     int fd = -1;
     int stop[2] = {-1, -1};  // written at destruction: the reader stops
     size_t kept_bytes = 0;
-    std::mutex mu;
-    std::condition_variable ended_cv;
-    std::string kept;  // the last bytes read, at most twice kept_bytes
-    bool ended = false;
+    Mutex mu;
+    CondVar ended_cv;
+    std::string kept GUARDED_BY(mu);  // the last bytes read, at most twice kept_bytes
+    bool ended GUARDED_BY(mu) = false;
     ~Shared();
   };
 

@@ -195,7 +195,7 @@ bool EngineProcess::WaitFor(Predicate done, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     {
-      std::lock_guard<std::mutex> lock(mu_);
+      MutexLock lock(mu_);
       Drain();
       if (done() || guardian_gone_) return done();
     }
@@ -214,16 +214,16 @@ void EngineProcess::Command(char command) {
 }
 
 bool EngineProcess::WaitForExit(std::chrono::milliseconds timeout) {
-  return WaitFor([this] { return exited_; }, timeout);
+  return WaitFor([this]() REQUIRES(mu_) { return exited_; }, timeout);
 }
 
 void EngineProcess::Kill() {
   RequestKill();
-  WaitFor([this] { return killed_; }, kKillTimeout);
+  WaitFor([this]() REQUIRES(mu_) { return killed_; }, kKillTimeout);
 }
 
 void EngineProcess::RequestKill() {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   Drain();
   if (killed_ || kill_sent_) return;
   kill_sent_ = true;
@@ -231,7 +231,7 @@ void EngineProcess::RequestKill() {
 }
 
 bool EngineProcess::HasExited(std::string* description) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   Drain();
   if (!exited_) return false;
   if (description) *description = DescribeExit();
@@ -268,7 +268,7 @@ void EngineProcess::FinishNow() {
 }
 
 void EngineProcess::ReapGuardian() {
-  const bool gone = WaitFor([this] { return guardian_gone_; }, kKillTimeout);
+  const bool gone = WaitFor([this]() REQUIRES(mu_) { return guardian_gone_; }, kKillTimeout);
   int status = 0;
   while (waitpid(guardian_, &status, gone ? 0 : WNOHANG) < 0 && errno == EINTR) {
   }

@@ -8,10 +8,10 @@
 #include <chrono>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "cef/common/thread_annotations.h"
 #include "cef/engine/engine_log.h"
 
 namespace cefrt {
@@ -74,12 +74,12 @@ class EngineProcess {
       : guardian_(guardian), control_fd_(control_fd), report_fd_(report_fd) {}
 
   // Reads the guardian's reports that have arrived; mu_ held.
-  void Drain();
+  void Drain() REQUIRES(mu_);
   // Waits until |done| holds (mu_ held while it is checked) or |timeout| has passed.
   template <typename Predicate>
   bool WaitFor(Predicate done, std::chrono::milliseconds timeout);
   void Command(char command);
-  std::string DescribeExit() const;  // mu_ held
+  std::string DescribeExit() const REQUIRES(mu_);  // mu_ held
   // Waits for the guardian to exit and reaps it.
   void ReapGuardian();
 
@@ -88,13 +88,13 @@ class EngineProcess {
   const int control_fd_;
   const int report_fd_;
 
-  std::mutex mu_;
-  bool exited_ = false;
-  int exit_code_ = 0;   // CLD_EXITED, CLD_KILLED or CLD_DUMPED
-  int exit_value_ = 0;  // the exit code or the signal
-  bool kill_sent_ = false;
-  bool killed_ = false;
-  bool guardian_gone_ = false;
+  Mutex mu_;
+  bool exited_ GUARDED_BY(mu_) = false;
+  int exit_code_ GUARDED_BY(mu_) = 0;   // CLD_EXITED, CLD_KILLED or CLD_DUMPED
+  int exit_value_ GUARDED_BY(mu_) = 0;  // the exit code or the signal
+  bool kill_sent_ GUARDED_BY(mu_) = false;
+  bool killed_ GUARDED_BY(mu_) = false;
+  bool guardian_gone_ GUARDED_BY(mu_) = false;
   std::unique_ptr<EngineLog> log_;  // null with keep_output
 };
 

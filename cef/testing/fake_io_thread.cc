@@ -15,23 +15,23 @@ void FakeIoThread::Run(const std::function<void()>& work) {
     return;
   }
   Job job{&work};
-  std::unique_lock<std::mutex> lock(mutex_);
+  cefrt::MutexLock lock(mutex_);
   queue_.push_back(&job);
-  changed_.notify_all();
-  changed_.wait(lock, [&job] { return job.done; });
+  changed_.NotifyAll();
+  while (!job.done) changed_.Wait(mutex_);
 }
 
 void FakeIoThread::Loop() {
-  std::unique_lock<std::mutex> lock(mutex_);
+  cefrt::MutexLock lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return !queue_.empty(); });
+    while (queue_.empty()) changed_.Wait(mutex_);
     Job* job = queue_.front();
     queue_.pop_front();
-    lock.unlock();
+    lock.Unlock();
     (*job->work)();
-    lock.lock();
+    lock.Lock();
     job->done = true;
-    changed_.notify_all();
+    changed_.NotifyAll();
   }
 }
 

@@ -1,11 +1,11 @@
 #ifndef CEF_TESTING_FAKE_IO_THREAD_H_
 #define CEF_TESTING_FAKE_IO_THREAD_H_
 
-#include <condition_variable>
 #include <deque>
 #include <functional>
-#include <mutex>
 #include <thread>
+
+#include "cef/common/cond_var.h"
 
 namespace cef_testing {
 
@@ -32,10 +32,10 @@ class FakeIoThread {
 
   void Loop();
 
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<Job*> queue_;  // guarded by mutex_
-  std::thread thread_;      // last: starts once the rest exists
+  cefrt::Mutex mutex_;
+  cefrt::CondVar changed_;
+  std::deque<Job*> queue_ GUARDED_BY(mutex_);
+  std::thread thread_;  // last: starts once the rest exists
 };
 
 }  // namespace cef_testing

@@ -73,12 +73,12 @@ KeyFilter::~KeyFilter() {
 }
 
 void KeyFilter::Attach(XEventLoop* loop) {
-  std::lock_guard<std::mutex> lock(channel_->mutex);
+  MutexLock lock(channel_->mutex);
   channel_->loop = loop;
 }
 
 void KeyFilter::Detach() {
-  std::lock_guard<std::mutex> lock(channel_->mutex);
+  MutexLock lock(channel_->mutex);
   channel_->loop = nullptr;
 }
 
@@ -232,7 +232,7 @@ KeyAnswer KeyFilter::MakeAnswer(uint64_t id) {
     if (given->exchange(true)) return;
     std::shared_ptr<AnswerChannel> channel = weak.lock();
     if (!channel) return;
-    std::lock_guard<std::mutex> lock(channel->mutex);
+    MutexLock lock(channel->mutex);
     if (channel->loop) channel->loop->Post([this, id, swallow] { Answer(id, swallow); });
   };
 }

@@ -13,10 +13,10 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 
+#include "cef/common/thread_annotations.h"
 #include "cef/x11/key_mapping.h"
 #include "cef/x11/x11_types.h"
 #include "cef/x11/x_error_trap.h"
@@ -67,8 +67,8 @@ class KeyFilter {
   };
   // Where answers come from: any thread, for as long as the filter lives.
   struct AnswerChannel {
-    std::mutex mutex;
-    XEventLoop* loop = nullptr;
+    Mutex mutex;
+    XEventLoop* loop GUARDED_BY(mutex) = nullptr;
   };
 
   bool OnKey(XKeyEvent& event);

@@ -16,7 +16,7 @@ TaskQueue::~TaskQueue() {
 
 void TaskQueue::Post(Task task) {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     tasks_.push_back(std::move(task));
   }
   Wake();
@@ -24,7 +24,7 @@ void TaskQueue::Post(Task task) {
 
 std::deque<TaskQueue::Task> TaskQueue::TakeAll() {
   ClearWake();
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return std::exchange(tasks_, {});
 }
 

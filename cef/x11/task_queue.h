@@ -4,7 +4,8 @@
 
 #include <deque>
 #include <functional>
-#include <mutex>
+
+#include "cef/common/thread_annotations.h"
 
 namespace cefrt::x11 {
 
@@ -28,8 +29,8 @@ class TaskQueue {
   void ClearWake();
 
   const int wake_fd_;
-  std::mutex mutex_;
-  std::deque<Task> tasks_;
+  Mutex mutex_;
+  std::deque<Task> tasks_ GUARDED_BY(mutex_);
 };
 
 }  // namespace cefrt::x11

@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <mutex>
 #include <utility>
 #include <vector>
 
+#include "cef/common/thread_annotations.h"
 #include "cef/x11/x_error_trap.h"
 #include "cef/x11/x_event_loop.h"
 #include "cef/x11/x_thread_state.h"
@@ -26,9 +26,9 @@ std::string OpenError(const char* name) {
 // good). Such a display keeps its memory for the life of the process, in plain sight.
 void AbandonDisplay(Display* display) {
   static auto* abandoned = new std::vector<Display*>;
-  static std::mutex mutex;
+  static Mutex mutex;
   close(ConnectionNumber(display));
-  std::lock_guard<std::mutex> lock(mutex);
+  MutexLock lock(mutex);
   abandoned->push_back(display);
 }
 

@@ -4,18 +4,20 @@
 #include <mutex>
 #include <utility>
 
+#include "cef/common/thread_annotations.h"
+
 namespace cefrt::x11 {
 namespace {
 
 struct Registry {
-  std::mutex mutex;
-  std::map<Display*, XErrorTrap*> traps;
+  Mutex mutex;
+  std::map<Display*, XErrorTrap*> traps GUARDED_BY(mutex);
   XErrorHandler previous = nullptr;
   XIOErrorHandler previous_io = nullptr;
 };
 
 bool HasTrap(Registry& registry, Display* display) {
-  std::lock_guard<std::mutex> lock(registry.mutex);
+  MutexLock lock(registry.mutex);
   return registry.traps.count(display) > 0;
 }
 
@@ -34,7 +36,7 @@ XErrorTrap::XErrorTrap(Display* display) : display_(display) {
     registry.previous_io = XSetIOErrorHandler(&OnIoError);
   });
   {
-    std::lock_guard<std::mutex> lock(registry.mutex);
+    MutexLock lock(registry.mutex);
     registry.traps[display_] = this;
   }
   // Xlib calls exit() after a lost connection unless both the process-wide IO handler and
@@ -44,18 +46,18 @@ XErrorTrap::XErrorTrap(Display* display) : display_(display) {
 
 XErrorTrap::~XErrorTrap() {
   Registry& registry = TheRegistry();
-  std::lock_guard<std::mutex> lock(registry.mutex);
+  MutexLock lock(registry.mutex);
   auto it = registry.traps.find(display_);
   if (it != registry.traps.end() && it->second == this) registry.traps.erase(it);
 }
 
 std::vector<XErrorRecord> XErrorTrap::TakeErrors() {
-  std::lock_guard<std::mutex> lock(TheRegistry().mutex);
+  MutexLock lock(TheRegistry().mutex);
   return std::exchange(errors_, {});
 }
 
 bool XErrorTrap::has_errors() const {
-  std::lock_guard<std::mutex> lock(TheRegistry().mutex);
+  MutexLock lock(TheRegistry().mutex);
   return !errors_.empty();
 }
 
@@ -63,7 +65,7 @@ int XErrorTrap::OnProtocolError(Display* display, XErrorEvent* event) {
   Registry& registry = TheRegistry();
   XErrorHandler previous = nullptr;
   {
-    std::lock_guard<std::mutex> lock(registry.mutex);
+    MutexLock lock(registry.mutex);
     auto it = registry.traps.find(display);
     if (it != registry.traps.end()) {
       it->second->errors_.push_back(

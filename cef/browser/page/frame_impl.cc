@@ -10,7 +10,7 @@ FrameImpl::FrameImpl(BrowserImpl* browser, std::string frame_id, CefRefPtr<Frame
     : parent_(std::move(parent)), browser_(browser), frame_id_(std::move(frame_id)) {}
 
 bool FrameImpl::IsValid() {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   return browser_ != nullptr;
 }
 
@@ -20,7 +20,7 @@ void FrameImpl::LoadURL(const CefString& url) {
   const std::string target = url.ToString();
   {
     // The browser detaches its frames before it can go, so it is alive while attached.
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(mu_);
     browser = browser_;
     if (!browser || target.empty()) return;
     ++load_requests_;
@@ -30,63 +30,63 @@ void FrameImpl::LoadURL(const CefString& url) {
 }
 
 CefString FrameImpl::GetName() {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   return name_;
 }
 
 CefString FrameImpl::GetIdentifier() {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   return frame_id_;
 }
 
 CefString FrameImpl::GetURL() {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   return url_;
 }
 
 CefRefPtr<CefBrowser> FrameImpl::GetBrowser() {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   return browser_;
 }
 
 void FrameImpl::SetId(const std::string& frame_id) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   frame_id_ = frame_id;
 }
 
 void FrameImpl::SetDocument(const std::string& url, const std::string& name) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   url_ = url;
   name_ = name;
 }
 
 void FrameImpl::SetSession(const std::string& session_id) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   session_id_ = session_id;
 }
 
 std::string FrameImpl::session_id() const {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   return session_id_;
 }
 
 std::string FrameImpl::id() const {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   return frame_id_;
 }
 
 std::string FrameImpl::url() const {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   return url_;
 }
 
 int FrameImpl::load_requests() const {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   return load_requests_;
 }
 
 void FrameImpl::Detach() {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   browser_ = nullptr;
 }
 

@@ -3,9 +3,9 @@
 #ifndef CEF_BROWSER_PAGE_FRAME_IMPL_H_
 #define CEF_BROWSER_PAGE_FRAME_IMPL_H_
 
-#include <mutex>
 #include <string>
 
+#include "cef/common/thread_annotations.h"
 #include "include/cef_frame.h"
 
 namespace cefrt {
@@ -45,13 +45,13 @@ class FrameImpl : public CefFrame {
 
  private:
   const CefRefPtr<FrameImpl> parent_;  // null for the main frame
-  mutable std::mutex mu_;
-  BrowserImpl* browser_;  // not owning; null once detached
-  std::string frame_id_;
-  std::string url_;
-  std::string name_;
-  std::string session_id_;
-  int load_requests_ = 0;
+  mutable Mutex mu_;
+  BrowserImpl* browser_ GUARDED_BY(mu_);  // not owning; null once detached
+  std::string frame_id_ GUARDED_BY(mu_);
+  std::string url_ GUARDED_BY(mu_);
+  std::string name_ GUARDED_BY(mu_);
+  std::string session_id_ GUARDED_BY(mu_);
+  int load_requests_ GUARDED_BY(mu_) = 0;
 
   IMPLEMENT_REFCOUNTING(FrameImpl);
 };

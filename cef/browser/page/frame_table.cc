@@ -6,19 +6,19 @@ FrameTable::FrameTable(BrowserImpl* browser)
     : browser_(browser), main_(new FrameImpl(browser, std::string(), nullptr)) {}
 
 CefRefPtr<FrameImpl> FrameTable::Main() const {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   return main_;
 }
 
 void FrameTable::SetMainId(const std::string& frame_id, const std::string& session_id) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   if (!main_) return;
   main_->SetId(frame_id);
   main_->SetSession(session_id);
 }
 
 CefRefPtr<FrameImpl> FrameTable::Get(const std::string& frame_id) const {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   if (main_ && main_->id() == frame_id) return main_;
   auto it = sub_frames_.find(frame_id);
   return it != sub_frames_.end() ? it->second : nullptr;
@@ -26,7 +26,7 @@ CefRefPtr<FrameImpl> FrameTable::Get(const std::string& frame_id) const {
 
 CefRefPtr<FrameImpl> FrameTable::Adopt(const std::string& frame_id, const std::string& parent_id,
                                        const std::string& session_id) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   if (!main_ || frame_id.empty()) return nullptr;
   CefRefPtr<FrameImpl> frame;
   if (main_->id() == frame_id || parent_id.empty()) {
@@ -47,7 +47,7 @@ CefRefPtr<FrameImpl> FrameTable::Adopt(const std::string& frame_id, const std::s
 }
 
 std::vector<CefRefPtr<FrameImpl>> FrameTable::Remove(const std::string& frame_id) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   std::vector<CefRefPtr<FrameImpl>> removed;
   RemoveLocked(frame_id, removed);
   return removed;
@@ -77,7 +77,7 @@ void FrameTable::RemoveLocked(const std::string& frame_id,
 }
 
 std::vector<CefRefPtr<FrameImpl>> FrameTable::RemoveSession(const std::string& session_id) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   std::vector<std::string> held;
   for (const auto& [id, frame] : sub_frames_) {
     if (frame->session_id() == session_id) held.push_back(id);
@@ -91,7 +91,7 @@ void FrameTable::Clear() {
   std::map<std::string, CefRefPtr<FrameImpl>> frames;
   CefRefPtr<FrameImpl> main;
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(mu_);
     frames.swap(sub_frames_);
     children_.clear();
     main.swap(main_);

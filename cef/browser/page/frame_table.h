@@ -4,11 +4,11 @@
 #define CEF_BROWSER_PAGE_FRAME_TABLE_H_
 
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "cef/browser/page/frame_impl.h"
+#include "cef/common/thread_annotations.h"
 
 namespace cefrt {
 
@@ -37,13 +37,14 @@ class FrameTable {
   void Clear();
 
  private:
-  void RemoveLocked(const std::string& frame_id, std::vector<CefRefPtr<FrameImpl>>& removed);
+  void RemoveLocked(const std::string& frame_id, std::vector<CefRefPtr<FrameImpl>>& removed)
+      REQUIRES(mu_);
 
   BrowserImpl* const browser_;
-  mutable std::mutex mu_;
-  CefRefPtr<FrameImpl> main_;
-  std::map<std::string, CefRefPtr<FrameImpl>> sub_frames_;
-  std::multimap<std::string, std::string> children_;  // parent id -> child id
+  mutable Mutex mu_;
+  CefRefPtr<FrameImpl> main_ GUARDED_BY(mu_);
+  std::map<std::string, CefRefPtr<FrameImpl>> sub_frames_ GUARDED_BY(mu_);
+  std::multimap<std::string, std::string> children_ GUARDED_BY(mu_);  // parent id -> child id
 };
 
 }  // namespace cefrt

@@ -7,7 +7,7 @@
 namespace cefrt {
 
 void SessionTable::Add(const std::string& session_id, SessionEntry entry) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   if (session_id.empty() || sessions_.count(session_id)) return;
   auto parent = sessions_.find(entry.parent);
   entry.browser = parent != sessions_.end() ? parent->second.browser : nullptr;
@@ -23,7 +23,7 @@ void SessionTable::Add(const std::string& session_id, SessionEntry entry) {
 }
 
 void SessionTable::AddFrame(const std::string& frame_id, const std::string& session_id) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   AddFrameLocked(frame_id, session_id);
 }
 
@@ -41,7 +41,7 @@ void SessionTable::AddFrameLocked(const std::string& frame_id, const std::string
 }
 
 void SessionTable::RemoveFrame(const std::string& frame_id, const std::string& session_id) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   auto it = frames_.find(frame_id);
   if (it == frames_.end() || it->second != session_id) return;
   frames_.erase(it);
@@ -50,7 +50,7 @@ void SessionTable::RemoveFrame(const std::string& frame_id, const std::string& s
 
 void SessionTable::RemoveFramesBut(const std::string& main_frame_id,
                                    const std::string& session_id) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   auto held = frames_of_.find(session_id);
   if (held == frames_of_.end()) return;
   for (auto it = held->second.begin(); it != held->second.end();) {
@@ -65,7 +65,7 @@ void SessionTable::RemoveFramesBut(const std::string& main_frame_id,
 }
 
 RequestOwner SessionTable::OwnerOfRequest(const std::string& frame_id) const {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   RequestOwner owner;
   std::string session_id;
   if (auto frame = frames_.find(frame_id); frame != frames_.end()) {
@@ -81,7 +81,7 @@ RequestOwner SessionTable::OwnerOfRequest(const std::string& frame_id) const {
 }
 
 CefRefPtr<BrowserImpl> SessionTable::AnyOwner() const {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   for (const auto& [browser, sessions] : by_browser_) {
     if (!sessions.empty()) return browser;
   }
@@ -89,7 +89,7 @@ CefRefPtr<BrowserImpl> SessionTable::AnyOwner() const {
 }
 
 std::optional<SessionEntry> SessionTable::Remove(const std::string& session_id) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   auto it = sessions_.find(session_id);
   if (it == sessions_.end()) return std::nullopt;
   SessionEntry removed = it->second;
@@ -127,7 +127,7 @@ void SessionTable::RemoveLocked(const std::string& session_id) {
 }
 
 void SessionTable::Bind(const std::string& session_id, BrowserImpl* browser) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   BindLocked(session_id, browser);
 }
 
@@ -143,7 +143,7 @@ void SessionTable::BindLocked(const std::string& session_id, BrowserImpl* browse
 }
 
 void SessionTable::Unbind(BrowserImpl* browser) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   auto owned = by_browser_.find(browser);
   if (owned == by_browser_.end()) return;
   for (const auto& session_id : owned->second) {
@@ -154,37 +154,37 @@ void SessionTable::Unbind(BrowserImpl* browser) {
 }
 
 CefRefPtr<BrowserImpl> SessionTable::OwnerOf(const std::string& session_id) const {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   auto it = sessions_.find(session_id);
   // Taken under the lock: a bound browser is alive until it has unbound itself.
   return it != sessions_.end() ? CefRefPtr<BrowserImpl>(it->second.browser) : nullptr;
 }
 
 std::optional<SessionEntry> SessionTable::Get(const std::string& session_id) const {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   auto it = sessions_.find(session_id);
   if (it == sessions_.end()) return std::nullopt;
   return it->second;
 }
 
 std::string SessionTable::SessionOfTarget(const std::string& target_id) const {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   auto it = by_target_.find(target_id);
   return it != by_target_.end() ? it->second : std::string();
 }
 
 size_t SessionTable::size() const {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   return sessions_.size();
 }
 
 size_t SessionTable::frame_count() const {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   return frames_.size();
 }
 
 void SessionTable::Clear() {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   sessions_.clear();
   by_target_.clear();
   children_.clear();

@@ -3,12 +3,12 @@
 #define CEF_BROWSER_TARGETS_SESSION_TABLE_H_
 
 #include <map>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
 
+#include "cef/common/thread_annotations.h"
 #include "include/cef_base.h"
 
 namespace cefrt {
@@ -67,17 +67,18 @@ class SessionTable {
   void Clear();
 
  private:
-  void BindLocked(const std::string& session_id, BrowserImpl* browser);
-  void RemoveLocked(const std::string& session_id);
-  void AddFrameLocked(const std::string& frame_id, const std::string& session_id);
+  void BindLocked(const std::string& session_id, BrowserImpl* browser) REQUIRES(mu_);
+  void RemoveLocked(const std::string& session_id) REQUIRES(mu_);
+  void AddFrameLocked(const std::string& frame_id, const std::string& session_id) REQUIRES(mu_);
 
-  mutable std::mutex mu_;
-  std::unordered_map<std::string, SessionEntry> sessions_;
-  std::unordered_map<std::string, std::string> by_target_;
-  std::unordered_map<std::string, std::set<std::string>> children_;
-  std::map<BrowserImpl*, std::set<std::string>> by_browser_;
-  std::unordered_map<std::string, std::string> frames_;               // frame id -> session id
-  std::unordered_map<std::string, std::set<std::string>> frames_of_;  // session -> frame ids
+  mutable Mutex mu_;
+  std::unordered_map<std::string, SessionEntry> sessions_ GUARDED_BY(mu_);
+  std::unordered_map<std::string, std::string> by_target_ GUARDED_BY(mu_);
+  std::unordered_map<std::string, std::set<std::string>> children_ GUARDED_BY(mu_);
+  std::map<BrowserImpl*, std::set<std::string>> by_browser_ GUARDED_BY(mu_);
+  std::unordered_map<std::string, std::string> frames_ GUARDED_BY(mu_);  // frame id -> session id
+  std::unordered_map<std::string, std::set<std::string>> frames_of_
+      GUARDED_BY(mu_);  // session -> frame ids
 };
 
 }  // namespace cefrt

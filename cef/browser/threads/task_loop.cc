@@ -6,23 +6,23 @@ namespace cefrt {
 
 bool TaskLoop::Post(Task task) {
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(mu_);
     if (stopped_) return false;
     ready_.push_back(std::move(task));
   }
-  cv_.notify_one();
+  cv_.NotifyOne();
   return true;
 }
 
 bool TaskLoop::PostDelayed(Task task, int64_t delay_ms) {
   if (delay_ms <= 0) return Post(std::move(task));
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(mu_);
     if (stopped_) return false;
     delayed_.push(
         {Clock::now() + std::chrono::milliseconds(delay_ms), sequence_++, std::move(task)});
   }
-  cv_.notify_one();
+  cv_.NotifyOne();
   return true;
 }
 
@@ -34,7 +34,7 @@ void TaskLoop::MoveDueTasks(Clock::time_point now) {
 }
 
 bool TaskLoop::Next(Task* task, bool wait) {
-  std::unique_lock<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   for (;;) {
     if (stopped_ || (wait && quit_)) return false;
     MoveDueTasks(Clock::now());
@@ -45,16 +45,16 @@ bool TaskLoop::Next(Task* task, bool wait) {
     }
     if (!wait) return false;
     if (delayed_.empty()) {
-      cv_.wait(lock);
+      cv_.Wait(mu_);
     } else {
-      cv_.wait_until(lock, delayed_.top().due);
+      cv_.WaitUntil(mu_, delayed_.top().due);
     }
   }
 }
 
 void TaskLoop::Run() {
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(mu_);
     runner_ = std::this_thread::get_id();
     quit_ = false;
   }
@@ -67,7 +67,7 @@ void TaskLoop::Run() {
 
 void TaskLoop::RunUntilIdle() {
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(mu_);
     runner_ = std::this_thread::get_id();
   }
   Task task;
@@ -79,30 +79,30 @@ void TaskLoop::RunUntilIdle() {
 
 void TaskLoop::Quit() {
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(mu_);
     quit_ = true;
   }
-  cv_.notify_all();
+  cv_.NotifyAll();
 }
 
 void TaskLoop::Stop() {
   std::deque<Task> dropped;
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(mu_);
     stopped_ = true;
     dropped.swap(ready_);
     while (!delayed_.empty()) delayed_.pop();
   }
-  cv_.notify_all();
+  cv_.NotifyAll();
 }
 
 bool TaskLoop::RunsOnCurrentThread() const {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   return runner_ == std::this_thread::get_id();
 }
 
 void TaskLoop::BindTo(std::thread::id thread) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   runner_ = thread;
 }
 

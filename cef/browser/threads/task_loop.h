@@ -3,14 +3,14 @@
 #define CEF_BROWSER_THREADS_TASK_LOOP_H_
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <mutex>
 #include <queue>
 #include <thread>
 #include <vector>
+
+#include "cef/common/cond_var.h"
 
 namespace cefrt {
 
@@ -55,16 +55,17 @@ class TaskLoop {
 
   // Waits for the next task; returns false when the loop should return.
   bool Next(Task* task, bool wait);
-  void MoveDueTasks(Clock::time_point now);
+  void MoveDueTasks(Clock::time_point now) REQUIRES(mu_);
 
-  mutable std::mutex mu_;
-  std::condition_variable cv_;
-  std::deque<Task> ready_;
-  std::priority_queue<DelayedTask, std::vector<DelayedTask>, std::greater<DelayedTask>> delayed_;
-  uint64_t sequence_ = 0;
-  bool quit_ = false;
-  bool stopped_ = false;
-  std::thread::id runner_ = std::this_thread::get_id();
+  mutable Mutex mu_;
+  CondVar cv_;
+  std::deque<Task> ready_ GUARDED_BY(mu_);
+  std::priority_queue<DelayedTask, std::vector<DelayedTask>, std::greater<DelayedTask>> delayed_
+      GUARDED_BY(mu_);
+  uint64_t sequence_ GUARDED_BY(mu_) = 0;
+  bool quit_ GUARDED_BY(mu_) = false;
+  bool stopped_ GUARDED_BY(mu_) = false;
+  std::thread::id runner_ GUARDED_BY(mu_) = std::this_thread::get_id();
 };
 
 // A TaskLoop on a thread of its own, joined on destruction.
