@@ -80,8 +80,8 @@ std::string EngineLog::Tail(size_t max_lines) const {
   {
     Shared& shared = *shared_;
     MutexLock lock(shared.mu);
-    const std::string& all = shared.kept;
-    kept = all.size() > shared.kept_bytes ? all.substr(all.size() - shared.kept_bytes) : all;
+    const size_t size = shared.kept.size();
+    kept = size > shared.kept_bytes ? shared.kept.substr(size - shared.kept_bytes) : shared.kept;
   }
   std::vector<std::string> lines;
   size_t start = 0;
