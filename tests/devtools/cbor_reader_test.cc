@@ -102,9 +102,10 @@ TEST(CborReader, RefusesWhatIsNoneOrMoreThanOneWholeItem) {
       std::string(100000, '\x9f'),                      // and far past it, without recursing on
   };
   // An envelope holding an envelope, and a chain of them, as long as it may be.
-  std::string envelopes = "\x01";
-  refused.push_back(Frame(Frame(envelopes)));
-  for (int i = 0; i < 100000; ++i) envelopes = "\xd8\x18\x5b" + std::string(8, '\0') + envelopes;
+  refused.push_back(Frame(Frame("\x01")));
+  std::string envelopes;  // 100000 envelope heads, then the item they would hold
+  for (int i = 0; i < 100000; ++i) envelopes += "\xd8\x18\x5b" + std::string(8, '\0');
+  envelopes += "\x01";
   refused.push_back(envelopes);
   // Every cut of a good message.
   for (size_t size = 0; size < good.size(); ++size) refused.push_back(good.substr(0, size));
