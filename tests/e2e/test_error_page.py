@@ -89,7 +89,11 @@ class ErrorPageTest(E2ETestCase):
                 # Under load the page that failed may show again before its retry fails too.
                 firsts = [t for i, t in enumerate(shown) if t not in shown[:i]]
                 self.assertEqual(firsts, before + [error], watch.titles(run.window))
-                self.assertEqual(shown[-1], error, watch.titles(run.window))
+                # The shell tries the failed address again after a few seconds, and the page
+                # that failed may show for a moment while it does: the window comes back to the
+                # shell's page.
+                self.assertTrue(wait_until(lambda: self.display.window_title(run.window) == error,
+                                           15), watch.titles(run.window))
                 run.kill_all()
 
     def test_a_top_level_navigation_to_an_unknown_host_shows_the_page(self):
