@@ -475,6 +475,15 @@ class E2ETestCase(unittest.TestCase):
                       % (run.engine_pid, cmdline(run.engine_pid)))
         return found
 
+    def wait_for_plain_window(self, run, timeout=WINDOW_TIMEOUT):
+        """The window of a plain chromium that |run| is, for a side-by-side test: its
+        _NET_WM_PID is the run's own."""
+        wid = wait_until(lambda: next((w for w in self.top_levels()
+                                       if self.display.window_pid(w) == run.pid), None), timeout)
+        self.assertIsNotNone(wid, "no window of plain chromium")
+        run.window = wid
+        return wid
+
     def wait_for_request(self, path, predicate=None, timeout=WINDOW_TIMEOUT, what=None,
                          run=None):
         """The first matching request; fails at once if `run` exits before it arrives."""

@@ -147,10 +147,7 @@ class InputMethodTest(E2ETestCase):
         run = self.launch(binary=CHROMIUM, env=env, site_switches=False,
                           args=args + self.site.engine_switches())
         self.wait_for_request("/loaded", run=run, what="the page in plain chromium")
-        wid = wait_until(lambda: next((w for w in self.top_levels()
-                                       if self.display.window_pid(w) == run.pid), None), 20)
-        self.assertIsNotNone(wid, "no window of plain chromium")
-        run.window = wid
+        self.wait_for_plain_window(run)
         return run
 
     def shell(self, env):

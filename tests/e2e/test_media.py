@@ -58,10 +58,7 @@ class MediaTest(E2ETestCase):
                  "--user-data-dir=" + tempfile.mkdtemp(prefix="profile-", dir=self._work)]
         run = self.launch(binary=CHROMIUM, site_switches=False, args=args)
         self.wait_for_request("/loaded", run=run, what="the page in plain chromium")
-        wid = wait_until(lambda: next((w for w in self.top_levels()
-                                       if self.display.window_pid(w) == run.pid), None), 20)
-        self.assertIsNotNone(wid, "no window of plain chromium")
-        run.window = wid
+        self.wait_for_plain_window(run)
         return run
 
     def results(self, run):
