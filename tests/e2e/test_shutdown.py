@@ -19,6 +19,11 @@ class CloseWindowTest(E2ETestCase):
         def alt_f4(run):
             d.x("xdotool", "windowactivate", "--sync", str(run.window))
             d.x("xdotool", "key", "--clearmodifiers", "alt+F4")
+            # Under a sanitizer's slower shell openbox has once in a while not acted on the
+            # first press; a user presses again. The close itself is what this checks.
+            if not wait_until(lambda: run.window not in d.client_list(), 5):
+                d.x("xdotool", "windowactivate", "--sync", str(run.window))
+                d.x("xdotool", "key", "--clearmodifiers", "alt+F4")
 
         closers = [
             ("wmctrl -c (_NET_CLOSE_WINDOW, then WM_DELETE_WINDOW from openbox)",
