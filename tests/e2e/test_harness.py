@@ -1,12 +1,17 @@
-"""The harness's own "nothing left behind" check: it finds the engine's private directory and
-fails when a run leaves it, wherever the runtime made it, or when it cannot tell."""
+"""The harness's own checks: "nothing left behind" finds the engine's private directory and
+fails when a run leaves it, wherever the runtime made it, or when it cannot tell; a private
+display takes only a number no live server holds, and leaves nothing of its own behind."""
 
 import fcntl
 import os
 import signal
+import socket
+import subprocess
+import tempfile
 import unittest
 
 from harness import E2ETestCase, alive, proc_stat, private_root, wait_until
+from xdisplay import Display, display_taken
 
 
 def try_lock(fd):
@@ -61,6 +66,55 @@ class NothingLeftCheckTest(E2ETestCase):
                     os.close(fd)
                 run.kill_all()  # removes the directory
                 self.assertFalse(os.path.exists(private))
+
+
+class DisplayNumberTest(unittest.TestCase):
+
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="quintar-x-root-")
+        os.mkdir(os.path.join(self.root, ".X11-unix"))
+        self.sockets = []
+
+    def tearDown(self):
+        for s in self.sockets:
+            s.close()
+        subprocess.run(["rm", "-rf", self.root], check=True)
+
+    def lock(self, n, text):
+        with open(os.path.join(self.root, ".X%d-lock" % n), "w") as f:
+            f.write(text)
+
+    def socket_file(self, n, listening):
+        s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        s.bind(os.path.join(self.root, ".X11-unix", "X%d" % n))
+        if listening:
+            s.listen(1)
+            self.sockets.append(s)
+        else:
+            s.close()  # the file stays, as a killed server leaves it
+
+    def test_only_a_live_server_takes_a_number(self):
+        ended = subprocess.Popen(["true"])
+        ended.wait()
+        self.lock(1, "%10d\n" % ended.pid)
+        self.lock(2, "%10d\n" % os.getpid())
+        self.lock(3, "not a pid")
+        self.socket_file(4, listening=False)
+        self.socket_file(5, listening=True)
+        taken = {n: display_taken(n, self.root) for n in range(7)}
+        self.assertEqual(taken, {0: False, 1: False, 2: True, 3: True, 4: False, 5: True,
+                                 6: False})
+
+    def test_a_stopped_display_leaves_no_socket(self):
+        display = Display(window_manager=False).start()
+        n = int(display.name[1:])
+        path = "/tmp/.X11-unix/X%d" % n
+        self.assertTrue(display_taken(n))
+        self.assertTrue(os.path.exists(path))
+        display.stop()
+        self.assertFalse(os.path.exists(path))
+        self.assertFalse(os.path.exists("/tmp/.X%d-lock" % n))
+        self.assertFalse(display_taken(n))
 
 
 if __name__ == "__main__":

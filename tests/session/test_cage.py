@@ -17,7 +17,7 @@ SUPPORT_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "su
 sys.path.insert(0, SUPPORT_DIR)
 
 import local_site as site  # noqa: E402
-from processes import descendants, die_with_parent, environ, kill_tree, wait_until  # noqa: E402
+from processes import alive, descendants, die_with_parent, environ, kill_tree, wait_until  # noqa: E402
 
 QUINTAR_BIN = os.environ.get("QUINTAR_BIN", "/work/main/build/quintar")
 SESSION_BIN = os.environ.get("QUINTAR_SESSION_BIN",
@@ -68,7 +68,21 @@ class CageSessionTest(unittest.TestCase):
         self.addCleanup(self.stop)
 
     def stop(self):
+        # SIGTERM first, so that XWayland removes its socket; SIGKILL to what is left.
+        tree = [self.cage.pid] + sorted(descendants(self.cage.pid))
+        for p in tree:
+            try:
+                os.kill(p, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+        wait_until(lambda: self.cage.poll() is not None and not any(alive(p) for p in tree), 5,
+                   0.05)
         kill_tree(self.cage.pid)
+        for p in tree:
+            try:
+                os.kill(p, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
         self.cage.wait(10)
 
     def stderr(self):

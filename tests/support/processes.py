@@ -21,6 +21,11 @@ def die_with_parent():
     _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0)
 
 
+def terminate_with_parent():
+    # As die_with_parent, but a server told with SIGTERM removes its sockets on the way out.
+    _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGTERM, 0, 0, 0)
+
+
 def proc_stat(pid):
     """(state, ppid, starttime) or None when there is no such process."""
     try:

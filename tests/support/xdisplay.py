@@ -7,11 +7,12 @@ python3 stdlib only; needs Xvfb, openbox, x11-utils, wmctrl, xdotool and imagema
 import os
 import re
 import shutil
+import socket
 import subprocess
 import tempfile
 import time
 
-from processes import die_with_parent, wait_until
+from processes import die_with_parent, terminate_with_parent, wait_until
 
 SCREEN_W, SCREEN_H = 1280, 800
 # The displays taken here: from :100 up, never the first ones, which are left to the X servers
@@ -21,14 +22,51 @@ FIRST_DISPLAY, LAST_DISPLAY = 100, 999
 START_TRIES = 20
 
 
-def free_display_numbers():
+def _pid_alive(pid):
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    except PermissionError:
+        pass
+    return True
+
+
+def _accepts(address):
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
+        try:
+            s.connect(address)
+            return True
+        except OSError:
+            return False
+
+
+def display_taken(n, root="/tmp"):
+    """Whether a live server holds display :|n|. Only a live process's lock file or a socket
+    that answers says so: a killed server leaves its socket file (and Xvfb under -displayfd
+    writes no lock file), and the next server on that number replaces a dead socket."""
+    try:
+        with open(os.path.join(root, ".X%d-lock" % n)) as f:
+            text = f.read().strip()
+        if not text.isdigit() or _pid_alive(int(text)):
+            return True
+    except FileNotFoundError:
+        pass
+    except OSError:
+        return True
+    path = os.path.join(root, ".X11-unix", "X%d" % n)
+    # The abstract name of Linux's X servers has no file to leave behind.
+    return _accepts("\0" + path) or (os.path.exists(path) and _accepts(path))
+
+
+def free_display_numbers(root="/tmp"):
     """Display numbers no server holds now, from a place of this process's own in the range
     (so that servers started at once seldom try the same)."""
     size = LAST_DISPLAY - FIRST_DISPLAY + 1
     offset = os.getpid() % size
     for i in range(size):
         n = FIRST_DISPLAY + (offset + i) % size
-        if not os.path.exists("/tmp/.X%d-lock" % n) and not os.path.exists("/tmp/.X11-unix/X%d" % n):
+        if not display_taken(n, root):
             yield n
 
 
@@ -146,7 +184,7 @@ class Display:
                     ["Xvfb", ":%d" % display, "-displayfd", str(w), "-screen", "0",
                      "%dx%dx24" % (SCREEN_W, SCREEN_H), "-nolisten", "tcp", "-noreset"],
                     pass_fds=[w], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                    stderr=log, preexec_fn=die_with_parent)
+                    stderr=log, preexec_fn=terminate_with_parent)
         finally:
             os.close(w)
         number = b""
@@ -167,13 +205,15 @@ class Display:
             return ""
 
     def stop(self):
+        # SIGTERM first: a killed Xvfb leaves its socket file in /tmp/.X11-unix for good.
         for p in (self.wm, self.xvfb):
             if p is not None and p.poll() is None:
-                p.kill()
+                p.terminate()
                 try:
-                    p.wait(10)
+                    p.wait(5)
                 except subprocess.TimeoutExpired:
-                    pass
+                    p.kill()
+                    p.wait(10)
         self.wm = self.xvfb = None
         shutil.rmtree(self._tmp, ignore_errors=True)
 

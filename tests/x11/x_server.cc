@@ -182,6 +182,10 @@ void XServer::KillServer() {
   kill(xvfb_pid_, SIGKILL);
   waitpid(xvfb_pid_, nullptr, 0);
   xvfb_pid_ = -1;
+  // A killed server leaves its socket file; it was ours, so it goes.
+  const std::string number = display_name_.substr(1);
+  unlink(("/tmp/.X11-unix/X" + number).c_str());
+  unlink(("/tmp/.X" + number + "-lock").c_str());
 }
 
 bool XServer::StartXvfb(std::string* failure) {
