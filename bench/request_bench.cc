@@ -230,7 +230,8 @@ std::pair<Figures, Figures> Measure(Mode mode, int iterations) {
   NoWindows windows;
   cefrt::SessionTable sessions;
   cefrt::BrowserRegistry browsers(sessions);
-  cefrt::BrowserServices services{ui, windows, connection, sessions, browsers, "data:,"};
+  cefrt::KeyGate keys(ui, [](cefrt::x11::WindowId) { return std::nullopt; });
+  cefrt::BrowserServices services{ui, windows, connection, sessions, browsers, keys, "data:,"};
   CefRefPtr<CefClient> client = mode == Mode::kRelayOn ? CefRefPtr<CefClient>(new RelayClient)
                                                        : CefRefPtr<CefClient>(new PlainClient);
   CefRefPtr<cefrt::BrowserImpl> browser(

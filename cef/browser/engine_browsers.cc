@@ -1,5 +1,6 @@
 #include "cef/browser/engine_browsers.h"
 
+#include "cef/browser/hooks/context_menu_hook.h"
 #include "cef/browser/threads/thread_check.h"
 #include "cef/common/complain.h"
 
@@ -10,14 +11,15 @@ EngineBrowsers::EngineBrowsers(TaskLoop& ui, TaskLoop& io, WindowSystem& windows
                                std::string placeholder_url)
     : ui_(ui),
       browsers_(sessions_),
-      services_{ui, windows, connection, sessions_, browsers_, std::move(placeholder_url)},
+      services_{ui, windows, connection, sessions_, browsers_, keys_, std::move(placeholder_url)},
       handover_(sessions_),
       popups_(connection, ui, windows),
-      keys_(ui, browsers_),
+      keys_(ui, [this](x11::WindowId window) { return browsers_.KeyTargetOf(window); }),
       setup_(connection, sessions_, ui, std::move(user_agent)),
       targets_(connection, sessions_, handover_, popups_, setup_, ui),
       router_(connection, sessions_, ui, io),
       requests_(std::make_shared<RequestInterceptor>(connection, sessions_, ui, io)) {
+  services_.report_routes = {keys_.KeyReports(), ContextMenuReports()};
   targets_.Register();
   router_.Register(BrowserImpl::Routes());
   router_.Register(FrameEvents::Routes());

@@ -4,13 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "cef/browser/page/browser_impl.h"
-
 namespace cefrt {
 namespace {
 
 // Stands in for a browser: the table never dereferences it, only keys by it.
-BrowserImpl* const kBrowser = reinterpret_cast<BrowserImpl*>(0x10);
+SessionOwner* const kBrowser = reinterpret_cast<SessionOwner*>(0x10);
 
 TEST(SessionTableTest, ASessionTakesTheBrowserOfItsParentAtAnyDepthAndWhenBoundLater) {
   SessionTable table;
@@ -21,14 +19,14 @@ TEST(SessionTableTest, ASessionTakesTheBrowserOfItsParentAtAnyDepthAndWhenBoundL
   table.Add("worker", {"W1", "worker", "frame", nullptr});
   table.Add("stray", {"W2", "service_worker", "", nullptr});
   for (const char* session : {"page", "early-frame", "frame", "worker"}) {
-    EXPECT_EQ(table.Get(session)->browser, kBrowser) << session;
+    EXPECT_EQ(table.Get(session)->owner, kBrowser) << session;
   }
-  EXPECT_EQ(table.Get("stray")->browser, nullptr);
+  EXPECT_EQ(table.Get("stray")->owner, nullptr);
   EXPECT_EQ(table.SessionOfTarget("W1"), "worker");
 
   table.Unbind(kBrowser);
   for (const char* session : {"page", "early-frame", "frame", "worker"}) {
-    EXPECT_EQ(table.Get(session)->browser, nullptr) << session;
+    EXPECT_EQ(table.Get(session)->owner, nullptr) << session;
   }
 }
 

@@ -34,7 +34,7 @@ void ReadTitleOrStatus(const Event& event) {
 }
 
 void ReadContextMenu(const Event& event) {
-  if (!cefrt::IsContextMenuReport(event)) return;
+  if (cefrt::devtools::StringField(event.params, "name") != cefrt::kContextMenuHookBinding) return;
   const json report = json::parse(cefrt::devtools::StringField(event.params, "payload"), nullptr,
                                   /*allow_exceptions=*/false);
   if (!report.is_object()) return;

@@ -7,19 +7,18 @@
 #include <set>
 #include <string>
 
-#include "cef/browser/page/browser_impl.h"  // RequestOwner holds one
 #include "cef/browser/targets/session_table.h"
 #include "tests/fuzz/fuzz_input.h"
 
 namespace {
 
-using cefrt::BrowserImpl;
 using cefrt::SessionEntry;
+using cefrt::SessionOwner;
 using cefrt::SessionTable;
 
 // Browsers stand in by address only; the table keys by them and never calls them.
-BrowserImpl* BrowserNumber(size_t n) {
-  return n == 0 ? nullptr : reinterpret_cast<BrowserImpl*>(0x1000 * n);
+SessionOwner* BrowserNumber(size_t n) {
+  return n == 0 ? nullptr : reinterpret_cast<SessionOwner*>(0x1000 * n);
 }
 
 std::string Id(const char* kind, uint8_t byte) {
@@ -31,7 +30,7 @@ struct Model {
   struct Session {
     std::string target;
     std::string parent;  // empty, or a session that was known when this one attached
-    BrowserImpl* browser = nullptr;
+    SessionOwner* owner = nullptr;
   };
   std::map<std::string, Session> sessions;
   std::map<std::string, std::string> by_target;
@@ -41,7 +40,7 @@ struct Model {
            const std::string& parent) {
     if (sessions.count(id)) return;
     Session session{target, sessions.count(parent) ? parent : std::string(), nullptr};
-    if (!session.parent.empty()) session.browser = sessions[session.parent].browser;
+    if (!session.parent.empty()) session.owner = sessions[session.parent].owner;
     sessions[id] = session;
     if (!target.empty()) by_target[target] = id;
     if (has_frames && !target.empty()) frames[target] = id;
@@ -62,18 +61,18 @@ struct Model {
     }
     sessions.erase(it);
   }
-  void Bind(const std::string& id, BrowserImpl* browser) {
+  void Bind(const std::string& id, SessionOwner* browser) {
     auto it = sessions.find(id);
     if (it == sessions.end()) return;
-    it->second.browser = browser;
+    it->second.owner = browser;
     for (auto& [other, session] : sessions) {
       if (session.parent == id) Bind(other, browser);
     }
   }
-  void Unbind(BrowserImpl* browser) {
+  void Unbind(SessionOwner* browser) {
     if (!browser) return;
     for (auto& [id, session] : sessions) {
-      if (session.browser == browser) session.browser = nullptr;
+      if (session.owner == browser) session.owner = nullptr;
     }
   }
 };
@@ -85,7 +84,7 @@ void Compare(const SessionTable& table, const Model& model) {
     const auto entry = table.Get(id);
     const auto expected = model.sessions.find(id);
     FUZZ_CHECK(entry.has_value() == (expected != model.sessions.end()));
-    if (entry) FUZZ_CHECK(entry->browser == expected->second.browser);
+    if (entry) FUZZ_CHECK(entry->owner == expected->second.owner);
     const std::string target = Id("t", n);
     const auto owner = model.by_target.find(target);
     FUZZ_CHECK(table.SessionOfTarget(target) ==
@@ -104,9 +103,9 @@ void Compare(const SessionTable& table, const Model& model) {
         session = target->second;
       }
       auto it = model.sessions.find(session);
-      if (it != model.sessions.end() && it->second.browser) continue;
+      if (it != model.sessions.end() && it->second.owner) continue;
       const cefrt::RequestOwner request_owner = table.OwnerOfRequest(frame);
-      FUZZ_CHECK(!request_owner.browser);
+      FUZZ_CHECK(!request_owner.owner);
       FUZZ_CHECK(request_owner.from_frame == from_frame);
     }
   }

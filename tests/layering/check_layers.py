@@ -16,21 +16,13 @@ import sys
 # window, handler) sees the framework's API only, never the runtime behind it.
 RUNTIME_BASE = ["include/", "cef/common/", "cef/devtools/", "cef/engine/", "cef/x11/"]
 
-# The browser layer's parts. The thread tools are the bottom of it; the page scripts carry the
-# engine's shortcut table; the page and the targets still know each other (browser objects take
-# routed events, sessions point at browsers), and so do the page and the key gate (a browser
-# keeps its passed keys, the gate finds the browser of a window); the popup folder, over the
-# page, is asked by the targets about each new one; the context, the layer that wires the parts
-# together and the process functions sit on top and may use every part.
-BROWSER_PARTS = {
-    "threads": [],
-    "hooks": ["keys"],
-    "keys": ["page"],
-    "page": ["hooks", "keys", "targets"],
-    "targets": ["popups", "hooks", "keys", "page"],
-    "popups": ["page", "targets"],
-    "requests": ["targets", "page"],
-}
+# The browser layer's parts, from the bottom: each may use those below it, never one above.
+# The thread tools; the page scripts and the table that routes their reports; the key gate; the
+# engine's sessions and targets, which know the browser a session belongs to only as the owner
+# interface of their own; the browser, host and frame objects; the paused requests; the popup
+# folder. The context, the layer that wires the parts together and the process functions sit on
+# top and may use every part.
+BROWSER_PARTS = ["threads", "hooks", "keys", "targets", "page", "requests", "popups"]
 
 LAYERS = {
     "cef/include": ["include/"],
@@ -45,9 +37,9 @@ LAYERS = {
     "window": ["include/", "window/"],
     "handler": ["include/", "handler/"],
 }
-for part, uses in BROWSER_PARTS.items():
+for height, part in enumerate(BROWSER_PARTS):
     LAYERS["cef/browser/" + part] = RUNTIME_BASE + [
-        "cef/browser/%s/" % name for name in dict.fromkeys(["threads"] + uses + [part])]
+        "cef/browser/%s/" % name for name in BROWSER_PARTS[:height + 1]]
 
 # Every folder directly under these must have a row, so that a new layer cannot go unchecked.
 LAYER_PARENTS = ["cef", "cef/browser"]

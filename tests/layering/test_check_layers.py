@@ -64,6 +64,12 @@ CASES = [
       "cef/browser/popups/fold.cc": '#include "cef/browser/browser_context.h"\n'},
      [("cef/browser/popups/fold.cc:1", '"cef/browser/browser_context.h"'),
       ("cef/browser/threads/loop.cc:1", '"cef/browser/page/frame.h"')]),
+    ("the targets reaching up into the page, the key gate into the targets",
+     {"cef/browser/targets/router.cc": '#include "cef/browser/page/browser_impl.h"\n'
+                                       '#include "cef/browser/hooks/hook_documents.h"\n',
+      "cef/browser/keys/gate.cc": '#include "cef/browser/targets/session_table.h"\n'},
+     [("cef/browser/keys/gate.cc:1", '"cef/browser/targets/session_table.h"'),
+      ("cef/browser/targets/router.cc:1", '"cef/browser/page/browser_impl.h"')]),
     ("a browser part missing from the table",
      {"cef/browser/gpu/gpu.cc": '#include "cef/browser/threads/task_loop.h"\n'},
      [("cef/browser/gpu/", "missing from the layering table")]),

@@ -1,8 +1,11 @@
 #include "cef/browser/hooks/context_menu_hook.h"
 
+#include <memory>
+
 #include "cef/browser/hooks/context_menu_params_impl.h"
 #include "cef/browser/hooks/hook_world.h"
 #include "cef/browser/hooks/text_cut.h"
+#include "cef/common/complain.h"
 #include "cef/common/menu_model_impl.h"
 #include "cef/devtools/commands.h"
 #include "cef/devtools/json_text.h"
@@ -11,8 +14,6 @@
 namespace cefrt {
 
 namespace {
-
-constexpr char kBinding[] = "cefrtContextMenu";
 
 // Runs in the isolated world, the first listener of all; the page's own scripts cannot see or
 // remove it.
@@ -102,17 +103,14 @@ void FillDefaultMenu(CefRefPtr<CefContextMenuParams> params, CefRefPtr<CefMenuMo
 }  // namespace
 
 ReportChannel InstallContextMenuHook(const devtools::Session& session, HookDocuments documents) {
-  ReportChannel channel = OpenReportChannel(session, kBinding, kHookWorld, documents);
+  ReportChannel channel =
+      OpenReportChannel(session, kContextMenuHookBinding, kHookWorld, documents);
   static const std::string script = WithTextCut(kHookScript);
   const bool also_now = documents == HookDocuments::kAlsoCurrent;
   devtools::commands::AddScriptToEvaluateOnNewDocument(session, script, kHookWorld, also_now);
   // An empty world name is the page's own.
   devtools::commands::AddScriptToEvaluateOnNewDocument(session, kPageView, "", also_now);
   return channel;
-}
-
-bool IsContextMenuReport(const devtools::Event& event) {
-  return devtools::StringField(event.params, "name") == kBinding;
 }
 
 bool WantsContextMenus(CefRefPtr<CefClient> client) {
@@ -134,6 +132,17 @@ bool DispatchContextMenu(CefRefPtr<CefBrowser> browser, const devtools::Event& e
   // Sub-frames have no frame objects of their own yet: the main frame stands for them.
   handler->OnBeforeContextMenu(browser, browser->GetMainFrame(), params, model);
   return model->GetCount() > 0;
+}
+
+ReportRoute ContextMenuReports() {
+  auto unshown = std::make_shared<ComplainOnce>();
+  return {
+      kContextMenuHookBinding, /*before_creation=*/false,
+      [unshown](CefRefPtr<CefBrowser> browser, const devtools::Event& event) {
+        if (DispatchContextMenu(browser, event)) {
+          unshown->Say("context menus with items are not drawn by this runtime; none was shown");
+        }
+      }};
 }
 
 }  // namespace cefrt

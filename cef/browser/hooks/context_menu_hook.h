@@ -5,6 +5,7 @@
 
 #include "cef/browser/hooks/hook_documents.h"
 #include "cef/browser/hooks/report_channel.h"
+#include "cef/browser/hooks/report_routes.h"
 #include "cef/devtools/protocol.h"
 #include "cef/devtools/session.h"
 #include "include/cef_browser.h"
@@ -20,13 +21,16 @@ namespace cefrt {
 // Its reports go through the channel it returns (report_channel.h).
 ReportChannel InstallContextMenuHook(const devtools::Session& session, HookDocuments documents);
 
-// True for the hook's reports (Runtime.bindingCalled).
-bool IsContextMenuReport(const devtools::Event& event);
+// The binding name of the hook's reports.
+inline constexpr char kContextMenuHookBinding[] = "cefrtContextMenu";
 
 // Offers the report to |browser|'s context-menu handler with the menu the engine would have
 // shown. This runtime draws no menu of its own: returns true when the handler left items in
 // the model, which then go unshown. UI thread.
 bool DispatchContextMenu(CefRefPtr<CefBrowser> browser, const devtools::Event& event);
+// The route of the hook's reports, to DispatchContextMenu; the first menu that goes unshown
+// is said once.
+ReportRoute ContextMenuReports();
 
 // True when |browser|'s client wants to see context menus (and so the engine's must stop).
 bool WantsContextMenus(CefRefPtr<CefClient> client);

@@ -3,15 +3,13 @@
 #include <cstring>
 #include <string>
 
+#include "cef/browser/hooks/engine_shortcuts.h"
 #include "cef/browser/hooks/hook_world.h"
-#include "cef/browser/keys/engine_shortcuts.h"
 #include "cef/devtools/commands.h"
 
 namespace cefrt {
 
 namespace {
-
-constexpr char kBinding[] = "cefrtKey";
 
 // Runs in the isolated world, registered before any page script. The engine acts on its
 // shortcuts only when the page did not consume the key-down, so the listener consumes the
@@ -79,7 +77,7 @@ const std::string& KeyHookScript() {
 }
 
 ReportChannel InstallKeyHook(const devtools::Session& session, HookDocuments documents) {
-  ReportChannel channel = OpenReportChannel(session, kBinding, kHookWorld, documents);
+  ReportChannel channel = OpenReportChannel(session, kKeyHookBinding, kHookWorld, documents);
   devtools::commands::AddScriptToEvaluateOnNewDocument(session, KeyHookScript(), kHookWorld,
                                                        documents == HookDocuments::kAlsoCurrent);
   return channel;
@@ -89,10 +87,6 @@ void RefuseKeyboardLock(const devtools::Session& session, HookDocuments document
   // An empty world name is the page's own.
   devtools::commands::AddScriptToEvaluateOnNewDocument(session, kKeyboardLockRefusal, "",
                                                        documents == HookDocuments::kAlsoCurrent);
-}
-
-bool IsKeyReport(const devtools::Event& event) {
-  return devtools::StringField(event.params, "name") == kBinding;
 }
 
 }  // namespace cefrt

@@ -31,8 +31,8 @@ void RefuseKeyboardLock(const devtools::Session& session, HookDocuments document
 // The listener's script, as installed.
 const std::string& KeyHookScript();
 
-// True for the hook's reports (Runtime.bindingCalled).
-bool IsKeyReport(const devtools::Event& event);
+// The binding name of the hook's reports.
+inline constexpr char kKeyHookBinding[] = "cefrtKey";
 
 }  // namespace cefrt
 

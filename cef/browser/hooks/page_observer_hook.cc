@@ -10,8 +10,6 @@ namespace cefrt {
 
 namespace {
 
-constexpr char kBinding[] = "cefrtPage";
-
 // Runs in the isolated world at document start; the page's scripts cannot see it. The title
 // is cut to the engine's own bound on titles (4096 characters), before a surrogate pair rather
 // than inside it, and sent only when it changes.
@@ -56,7 +54,7 @@ std::string ObserverScript() {
 }  // namespace
 
 ReportChannel InstallPageObserver(const devtools::Session& session, HookDocuments documents) {
-  ReportChannel channel = OpenReportChannel(session, kBinding, kHookWorld, documents);
+  ReportChannel channel = OpenReportChannel(session, kPageObserverBinding, kHookWorld, documents);
   static const std::string script = ObserverScript();
   devtools::commands::AddScriptToEvaluateOnNewDocument(session, script, kHookWorld,
                                                        documents == HookDocuments::kAlsoCurrent);
@@ -67,12 +65,8 @@ const char* PageObserverWorld() {
   return kHookWorld;
 }
 
-bool IsPageReport(const devtools::Event& event) {
-  return devtools::StringField(event.params, "name") == kBinding;
-}
-
 std::optional<PageReport> ReadPageReport(const devtools::Event& event) {
-  if (!IsPageReport(event)) return std::nullopt;
+  if (devtools::StringField(event.params, "name") != kPageObserverBinding) return std::nullopt;
   const std::string payload = devtools::StringField(event.params, "payload");
   if (payload.size() > kMaxReportBytes) return std::nullopt;
   const nlohmann::json report = devtools::ParseJson(payload);

@@ -35,8 +35,8 @@ ReportChannel InstallPageObserver(const devtools::Session& session, HookDocument
 // The observer's world: its execution contexts carry this name.
 const char* PageObserverWorld();
 
-// True for the observer's reports (Runtime.bindingCalled).
-bool IsPageReport(const devtools::Event& event);
+// The binding name of the observer's reports.
+inline constexpr char kPageObserverBinding[] = "cefrtPage";
 
 // The report of a Runtime.bindingCalled event, or nullopt for another binding's call or a
 // report that is no report of ours.

@@ -2,10 +2,9 @@
 
 #include <utility>
 
-#include "cef/browser/keys/engine_shortcuts.h"
+#include "cef/browser/hooks/engine_shortcuts.h"
+#include "cef/browser/hooks/key_hook.h"
 #include "cef/browser/keys/key_conversion.h"
-#include "cef/browser/page/browser_impl.h"
-#include "cef/browser/page/browser_registry.h"
 #include "cef/browser/threads/thread_check.h"
 #include "cef/common/complain.h"
 #include "include/cef_client.h"
@@ -90,31 +89,33 @@ void KeyGate::Ask(x11::WindowId window, const std::vector<x11::KeyEvent>& native
   if (!posted) answer(true);
 }
 
-bool KeyGate::Decide(x11::WindowId window, const std::vector<CefKeyEvent>& events) {
-  CEFRT_REQUIRE_UI(ui_);
-  BrowserImpl* browser = browsers_.ByWindow(window);
-  if (!browser) {
-    for (const auto& open : browsers_.All()) {
-      if (open->created() && !open->closing()) browser = open.get();
-    }
-  }
-  return !browser || DecideFor(*browser, events);
+ReportRoute KeyGate::KeyReports() {
+  return {kKeyHookBinding, /*before_creation=*/false,
+          [this](CefRefPtr<CefBrowser> browser, const devtools::Event& event) {
+            OnKeyReport(browser, event);
+          }};
 }
 
-bool KeyGate::DecideFor(BrowserImpl& browser, const std::vector<CefKeyEvent>& events) {
-  if (!browser.created() || browser.closing()) return true;
-  if (RunPreKeyEvent(&browser, events) ||
-      RunKeyEventBeforePage(&browser, events, browser.page_blocked())) {
+bool KeyGate::Decide(x11::WindowId window, const std::vector<CefKeyEvent>& events) {
+  CEFRT_REQUIRE_UI(ui_);
+  const std::optional<KeyTarget> target = find_(window);
+  return !target || DecideFor(*target, events);
+}
+
+bool KeyGate::DecideFor(const KeyTarget& target, const std::vector<CefKeyEvent>& events) {
+  if (RunPreKeyEvent(target.browser, events) ||
+      RunKeyEventBeforePage(target.browser, events, target.page_blocked)) {
     return true;
   }
+  PassedKeys& passed = passed_[target.browser->GetIdentifier()];
   for (const CefKeyEvent& event : events) {
-    if (event.type == KEYEVENT_RAWKEYDOWN) browser.passed_keys().Add(event);
+    if (event.type == KEYEVENT_RAWKEYDOWN) passed.Add(event);
   }
   return false;
 }
 
-void DispatchKeyReport(CefRefPtr<CefBrowser> browser, const devtools::Event& event,
-                       PassedKeys& passed) {
+void KeyGate::OnKeyReport(CefRefPtr<CefBrowser> browser, const devtools::Event& event) {
+  CEFRT_REQUIRE_UI(ui_);
   CefRefPtr<CefKeyboardHandler> handler = KeyboardHandlerOf(browser);
   const std::string payload = devtools::StringField(event.params, "payload");
   if (!handler || payload.size() > kMaxReportBytes) return;
@@ -125,7 +126,7 @@ void DispatchKeyReport(CefRefPtr<CefBrowser> browser, const devtools::Event& eve
   const uint32_t modifiers =
       Flag(report, "shift", EVENTFLAG_SHIFT_DOWN) | Flag(report, "ctrl", EVENTFLAG_CONTROL_DOWN) |
       Flag(report, "alt", EVENTFLAG_ALT_DOWN) | Flag(report, "meta", EVENTFLAG_COMMAND_DOWN);
-  CefKeyEvent key = passed.Take(code->get<int>(), modifiers);
+  CefKeyEvent key = passed_[browser->GetIdentifier()].Take(code->get<int>(), modifiers);
   key.modifiers = (key.modifiers & ~kReportedModifiers) | modifiers |
                   Flag(report, "repeat", EVENTFLAG_IS_REPEAT);
   // The engine's own handling of the key has already been stopped; the answer only says

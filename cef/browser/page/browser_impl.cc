@@ -3,8 +3,6 @@
 #include <utility>
 
 #include "cef/browser/hooks/client_hooks.h"
-#include "cef/browser/hooks/context_menu_hook.h"
-#include "cef/browser/hooks/key_hook.h"
 #include "cef/browser/hooks/page_observer_hook.h"
 #include "cef/browser/keys/key_gate.h"
 #include "cef/browser/page/browser_host_impl.h"
@@ -37,8 +35,8 @@ std::vector<EventRoute> BrowserImpl::Routes() {
   using Handler = void (BrowserImpl::*)(const devtools::Event& event);
   auto ui = [](const char* method, Handler handler) {
     return EventRoute{method, RouteThread::kUi,
-                      [handler](BrowserImpl& browser, const devtools::Event& event) {
-                        (browser.*handler)(event);
+                      [handler](SessionOwner& owner, const devtools::Event& event) {
+                        (Of(owner).*handler)(event);
                       }};
   };
   return {
@@ -63,6 +61,7 @@ BrowserImpl::BrowserImpl(BrowserServices& services, int identifier, CefRefPtr<Ce
       frame_events_(this, frames_, services.placeholder_url),
       hook_reports_(std::make_shared<HookReports>(
           services.ui, [this](const devtools::Event& event) { OnHookEvent(event); })),
+      report_routes_(MakeReportRoutes()),
       hang_watch_(services.ui, HangHooks(), services.unresponsive_after_ms,
                   services.hang_probe_interval_ms) {}
 
@@ -296,6 +295,17 @@ void BrowserImpl::OnEngineClosed() {
   FinishClose(/*before_close=*/true);
 }
 
+void BrowserImpl::OnFrameSessionGone(const std::string& session_id) {
+  CEFRT_REQUIRE_UI(services_.ui);
+  frame_events_.OnSessionGone(session_id);
+  hook_reports_->OnSessionGone(session_id);
+}
+
+void BrowserImpl::OnPageTitle(const std::string& title, const std::string& url) {
+  CEFRT_REQUIRE_UI(services_.ui);
+  frame_events_.OnEngineTitle(title, url);
+}
+
 void BrowserImpl::OnOwnerClosed() {
   CEFRT_REQUIRE_UI(services_.ui);
   if (!awaiting_owner_close()) return;
@@ -315,6 +325,7 @@ void BrowserImpl::FinishClose(bool before_close) {
     owner_ = nullptr;
     owner->OnBrowserDestroyed(self);
   }
+  services_.keys.Forget(identifier_);
   services_.browsers.Forget(this);
   if (created() && services_.browsers.empty() && services_.on_all_gone) services_.on_all_gone();
 }
@@ -431,36 +442,20 @@ void BrowserImpl::OnHookEvent(const devtools::Event& event) {
 }
 
 void BrowserImpl::OnBindingCalled(const devtools::Event& event) {
-  struct Binding {
-    bool (*reports)(const devtools::Event& event);
-    bool before_creation;  // the page observer's reports build the frames from the first one
-    void (BrowserImpl::*take)(const devtools::Event& event);
-  };
-  static const Binding kBindings[] = {
-      {IsPageReport, true, &BrowserImpl::OnPageReport},
-      {IsKeyReport, false, &BrowserImpl::OnKeyReport},
-      {IsContextMenuReport, false, &BrowserImpl::OnContextMenuReport},
-  };
-  for (const Binding& binding : kBindings) {
-    if (!binding.reports(event)) continue;
-    if (binding.before_creation || created()) (this->*binding.take)(event);
-    return;
-  }
+  report_routes_.Deliver(this, created(), event);
+}
+
+ReportRoutes BrowserImpl::MakeReportRoutes() {
+  std::vector<ReportRoute> routes = services_.report_routes;
+  routes.push_back(
+      {kPageObserverBinding, /*before_creation=*/true,
+       [this](CefRefPtr<CefBrowser>, const devtools::Event& event) { OnPageReport(event); }});
+  return ReportRoutes(routes);
 }
 
 void BrowserImpl::OnPageReport(const devtools::Event& event) {
   if (std::optional<PageReport> report = ReadPageReport(event)) {
     frame_events_.OnPageReport(event, *report);
-  }
-}
-
-void BrowserImpl::OnKeyReport(const devtools::Event& event) {
-  DispatchKeyReport(this, event, passed_keys_);
-}
-
-void BrowserImpl::OnContextMenuReport(const devtools::Event& event) {
-  if (DispatchContextMenu(this, event)) {
-    menus_unshown_.Say("context menus with items are not drawn by this runtime; none was shown");
   }
 }
 

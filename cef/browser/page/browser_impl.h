@@ -12,13 +12,14 @@
 
 #include "cef/browser/hooks/hook_documents.h"
 #include "cef/browser/hooks/hook_reports.h"
-#include "cef/browser/keys/passed_keys.h"
+#include "cef/browser/hooks/report_routes.h"
 #include "cef/browser/page/browser_owner.h"
 #include "cef/browser/page/browser_services.h"
 #include "cef/browser/page/frame_events.h"
 #include "cef/browser/page/frame_table.h"
 #include "cef/browser/page/hang_watch.h"
 #include "cef/browser/targets/event_router.h"
+#include "cef/browser/targets/session_owner.h"
 #include "cef/common/complain.h"
 #include "cef/devtools/session.h"
 #include "cef/x11/x11_types.h"
@@ -45,7 +46,7 @@ enum class BrowserLife {
 // atomics are read from any thread. Life: made by the window that shows it; created (the
 // client's OnAfterCreated) once the engine's page and window are both known; then its first
 // load; closed when the engine's page goes.
-class BrowserImpl : public CefBrowser {
+class BrowserImpl : public CefBrowser, public SessionOwner {
  public:
   BrowserImpl(BrowserServices& services, int identifier, CefRefPtr<CefClient> client,
               cef_runtime_style_t runtime_style, std::string start_url, BrowserOwner* owner);
@@ -53,6 +54,8 @@ class BrowserImpl : public CefBrowser {
 
   // The engine events a browser handles, by method, with the thread each runs on.
   static std::vector<EventRoute> Routes();
+  // The browser a routed event's session belongs to: browsers are the only owners of sessions.
+  static BrowserImpl& Of(SessionOwner& owner) { return static_cast<BrowserImpl&>(owner); }
 
   // CefBrowser; any thread.
   bool IsValid() override { return !Ended(life_.load()); }
@@ -72,7 +75,7 @@ class BrowserImpl : public CefBrowser {
   HookReports& hook_reports() { return *hook_reports_; }
   // Installs the hooks the client's handlers need into |session|'s frames, and takes their
   // reports. UI thread.
-  void InstallHooks(const devtools::Session& session, HookDocuments documents);
+  void InstallHooks(const devtools::Session& session, HookDocuments documents) override;
   CefRefPtr<CefClient> client() const { return client_; }
   cef_runtime_style_t runtime_style() const { return runtime_style_; }
   BrowserOwner* owner() const { return owner_; }
@@ -93,7 +96,8 @@ class BrowserImpl : public CefBrowser {
 
   const std::string& target_id() const { return target_id_; }
   bool attached() const { return session_.has_value(); }
-  bool IsPageSession(const std::string& session_id) const;
+  bool IsPageSession(const std::string& session_id) const override;
+  bool TakesEvents() const override { return !closing(); }
   BrowserLife life() const { return life_.load(); }
   // Created, also when closed since.
   bool created() const;
@@ -121,8 +125,6 @@ class BrowserImpl : public CefBrowser {
   // True once the close may go on: the engine has closed the page.
   bool TryClose();
   void SetFocus(bool focus);
-  // The key-downs that went to the engine, for the key hook's reports.
-  PassedKeys& passed_keys() { return passed_keys_; }
   // A JavaScript dialog is up: the page's scripts, and so its key hook, cannot run.
   bool page_blocked() const { return dialogs_open_ > 0; }
 
@@ -137,7 +139,11 @@ class BrowserImpl : public CefBrowser {
 
   // The engine closed the page or its window, or ended: DoClose, then (unless the client
   // closes the window itself) OnBeforeClose. A browser never created gets neither.
-  void OnEngineClosed();
+  void OnEngineClosed() override;
+  // An out-of-process frame's session went: its frames and its hooks' worlds go with it.
+  void OnFrameSessionGone(const std::string& session_id) override;
+  // The engine's title of the page target.
+  void OnPageTitle(const std::string& title, const std::string& url) override;
   // The client closed the window after answering DoClose with true: OnBeforeClose.
   void OnOwnerClosed();
   // Lets go of the frames.
@@ -146,7 +152,7 @@ class BrowserImpl : public CefBrowser {
   // The engine says the page's renderer ended: |status| is its word for how ("killed",
   // "crashed", ...), |error_code| the exit code or signal. The client's
   // OnRenderProcessTerminated, once per end.
-  void OnRendererEnded(const std::string& status, int error_code);
+  void OnRendererEnded(const std::string& status, int error_code) override;
   // The client's answer to the unresponsive notice |notice|: ends the renderer or waits again.
   void OnUnresponsiveAnswer(uint64_t notice, bool terminate);
 
@@ -160,11 +166,10 @@ class BrowserImpl : public CefBrowser {
   void TakeHeldEvents();
   // What the hooks' reports bring: reports, and the worlds they come from.
   void OnHookEvent(const devtools::Event& event);
-  // A hook's report, to the hook's taker by a table.
+  // A hook's report, to the hook's taker by its binding name.
   void OnBindingCalled(const devtools::Event& event);
   void OnPageReport(const devtools::Event& event);
-  void OnKeyReport(const devtools::Event& event);
-  void OnContextMenuReport(const devtools::Event& event);
+  ReportRoutes MakeReportRoutes();
   void OnDialogOpening(const devtools::Event& event);
   void OnDialogClosed(const devtools::Event& event);
   // The hang watch's findings, to the client.
@@ -198,6 +203,7 @@ class BrowserImpl : public CefBrowser {
   FrameTable frames_;
   FrameEvents frame_events_;
   std::shared_ptr<HookReports> hook_reports_;
+  const ReportRoutes report_routes_;
   bool lifecycle_held_ = false;
   std::deque<devtools::Event> held_events_;  // commits and lifecycle events
   std::atomic<x11::WindowId> native_window_{0};
@@ -205,9 +211,7 @@ class BrowserImpl : public CefBrowser {
   std::atomic<bool> has_document_{false};
   std::atomic<BrowserLife> life_{BrowserLife::kWaiting};
   bool unload_dialog_open_ = false;
-  ComplainOnce menus_unshown_;
   bool history_reset_pending_ = false;
-  PassedKeys passed_keys_;
   bool window_focused_ = false;
   bool page_in_front_ = false;  // asked of the engine since the window last lost the focus
   int dialogs_open_ = 0;        // JavaScript dialogs of any frame

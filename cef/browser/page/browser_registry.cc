@@ -33,6 +33,17 @@ BrowserImpl* BrowserRegistry::ByWindow(x11::WindowId window) const {
   return it != by_window_.end() ? it->second : nullptr;
 }
 
+std::optional<KeyTarget> BrowserRegistry::KeyTargetOf(x11::WindowId window) const {
+  BrowserImpl* browser = ByWindow(window);
+  if (!browser) {
+    for (const auto& [id, open] : by_id_) {
+      if (open->created() && !open->closing()) browser = open.get();
+    }
+  }
+  if (!browser || !browser->created() || browser->closing()) return std::nullopt;
+  return KeyTarget{browser, browser->page_blocked()};
+}
+
 std::vector<CefRefPtr<BrowserImpl>> BrowserRegistry::All() const {
   std::vector<CefRefPtr<BrowserImpl>> all;
   for (const auto& [id, browser] : by_id_) all.push_back(browser);

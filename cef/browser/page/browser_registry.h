@@ -3,9 +3,11 @@
 #define CEF_BROWSER_PAGE_BROWSER_REGISTRY_H_
 
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
+#include "cef/browser/keys/key_gate.h"
 #include "cef/x11/x11_types.h"
 #include "include/cef_base.h"
 
@@ -26,6 +28,9 @@ class BrowserRegistry {
   void SetWindow(BrowserImpl* browser, x11::WindowId window);
 
   BrowserImpl* ByWindow(x11::WindowId window) const;
+  // Where the keys of |window| go: its browser, or for a window of no browser (a dialog of
+  // the engine) the one browser there is; none while that is not created yet, or closing.
+  std::optional<KeyTarget> KeyTargetOf(x11::WindowId window) const;
   // Engine windows that hold the keyboard focus, also those no browser has yet.
   void SetWindowFocused(x11::WindowId window, bool focused);
   bool WindowFocused(x11::WindowId window) const { return focused_windows_.count(window) > 0; }

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "cef/browser/hooks/report_routes.h"
 #include "cef/browser/page/window_system.h"
 #include "cef/browser/threads/task_loop.h"
 #include "cef/devtools/connection.h"
@@ -13,6 +15,7 @@
 namespace cefrt {
 
 class BrowserRegistry;
+class KeyGate;
 class SessionTable;
 
 // Every member outlives the browsers.
@@ -22,8 +25,11 @@ struct BrowserServices {
   devtools::Connection& connection;
   SessionTable& sessions;
   BrowserRegistry& browsers;
+  KeyGate& keys;
   // The engine's first page, which no browser shows and no history keeps.
   std::string placeholder_url;
+  // The takers of the hooks' reports other than the browser's own (keys, context menus).
+  std::vector<ReportRoute> report_routes;
   // Told when a browser has been created, and when the last created browser has gone. UI thread.
   std::function<void()> on_created;
   std::function<void()> on_all_gone;

@@ -9,8 +9,8 @@ std::vector<EventRoute> FrameEvents::Routes() {
   using Handler = void (FrameEvents::*)(const devtools::Event& event);
   auto ui = [](const char* method, Handler handler) {
     return EventRoute{method, RouteThread::kUi,
-                      [handler](BrowserImpl& browser, const devtools::Event& event) {
-                        (browser.frame_events().*handler)(event);
+                      [handler](SessionOwner& owner, const devtools::Event& event) {
+                        (BrowserImpl::Of(owner).frame_events().*handler)(event);
                       }};
   };
   return {

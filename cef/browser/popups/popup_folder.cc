@@ -31,15 +31,15 @@ std::vector<EventRoute> PopupFolder::Routes() {
   return {
       // A modified or middle click opens a tab without a window.open: announced only here.
       {"Page.frameRequestedNavigation", RouteThread::kUi,
-       [this](BrowserImpl& browser, const devtools::Event& event) {
+       [this](SessionOwner& owner, const devtools::Event& event) {
          const std::string disposition = devtools::StringField(event.params, "disposition");
          if (disposition == "newTab" || disposition == "newWindow") {
-           Offer(browser, event.params, disposition);
+           Offer(BrowserImpl::Of(owner), event.params, disposition);
          }
        }},
       {"Page.windowOpen", RouteThread::kUi,
-       [this](BrowserImpl& browser, const devtools::Event& event) {
-         Offer(browser, event.params, std::string());
+       [this](SessionOwner& owner, const devtools::Event& event) {
+         Offer(BrowserImpl::Of(owner), event.params, std::string());
        }},
   };
 }

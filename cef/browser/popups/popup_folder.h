@@ -16,6 +16,7 @@
 
 #include "cef/browser/page/window_system.h"
 #include "cef/browser/targets/event_router.h"
+#include "cef/browser/targets/target_admission.h"
 #include "cef/browser/threads/task_loop.h"
 #include "cef/common/complain.h"
 #include "cef/devtools/connection.h"
@@ -25,7 +26,7 @@ namespace cefrt {
 
 class BrowserImpl;
 
-class PopupFolder {
+class PopupFolder : public TargetAdmission {
  public:
   PopupFolder(devtools::Connection& connection, TaskLoop& ui, WindowSystem& windows)
       : connection_(connection), ui_(ui), windows_(windows) {}
@@ -37,7 +38,7 @@ class PopupFolder {
 
   // Reader thread, for each attached target before it is anyone's: closes a page nobody
   // asked for (any top-level page but the engine's first) before it can run. True when closed.
-  bool CloseIfUnasked(const nlohmann::json& info, const std::string& session_id);
+  bool CloseIfUnasked(const nlohmann::json& info, const std::string& session_id) override;
 
   // UI thread: the window guard kept a later window of the engine off the screen. A popup's
   // window, expected just after its page was closed, goes with its page; any other is

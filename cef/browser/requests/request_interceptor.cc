@@ -63,15 +63,16 @@ void RequestInterceptor::OnPause(const std::string& message) {
 
 RequestInterceptor::Origin RequestInterceptor::OriginOf(const std::string& frame_id) const {
   Origin origin;
-  RequestOwner owner = sessions_.OwnerOfRequest(frame_id);
+  const RequestOwner found = sessions_.OwnerOfRequest(frame_id);
   // A worker's own request, or one of a target no browser has claimed: the client of the
   // browser it belongs to, else of any, with no browser or frame.
-  origin.owner = owner.browser ? owner.browser : sessions_.AnyOwner();
-  if (!origin.owner) return origin;
+  CefRefPtr<SessionOwner> holder = found.owner ? found.owner : sessions_.AnyOwner();
+  if (!holder) return origin;
+  origin.owner = &BrowserImpl::Of(*holder);
   origin.client = origin.owner->client();
-  if (owner.browser && owner.from_frame) {
-    origin.browser = owner.browser;
-    origin.frame = owner.browser->FrameForRequest(frame_id);
+  if (found.owner && found.from_frame) {
+    origin.browser = origin.owner;
+    origin.frame = origin.owner->FrameForRequest(frame_id);
   }
   return origin;
 }

@@ -17,6 +17,8 @@
 
 namespace cefrt {
 
+class BrowserImpl;
+
 // The pause goes from the pipe's reader thread straight to the IO thread, unparsed, in the
 // engine's order; the UI thread is never on the way. The IO thread never waits: a handler that
 // answers RV_CONTINUE_ASYNC holds only its own request, until its callback runs. The IO loop

@@ -1,7 +1,5 @@
 #include "cef/browser/targets/event_router.h"
 
-#include "cef/browser/page/browser_impl.h"
-
 namespace cefrt {
 
 void EventRouter::Register(const std::vector<EventRoute>& routes) {
@@ -14,12 +12,12 @@ void EventRouter::Register(const std::vector<EventRoute>& routes) {
 
 void EventRouter::Deliver(const std::shared_ptr<const EventRoute>& route,
                           const devtools::Event& event) {
-  CefRefPtr<BrowserImpl> browser = sessions_.OwnerOf(event.session_id);
-  if (!browser) return;
+  CefRefPtr<SessionOwner> owner = sessions_.OwnerOf(event.session_id);
+  if (!owner) return;
   TaskLoop& loop = route->thread == RouteThread::kIo ? io_ : ui_;
-  // A closing browser takes no more events: checked when the handler would run.
-  loop.Post([browser, route, event] {
-    if (!browser->closing()) route->handler(*browser, event);
+  // A closing owner takes no more events: checked when the handler would run.
+  loop.Post([owner, route, event] {
+    if (owner->TakesEvents()) route->handler(*owner, event);
   });
 }
 

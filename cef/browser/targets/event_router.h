@@ -13,17 +13,15 @@
 
 namespace cefrt {
 
-class BrowserImpl;
-
 enum class RouteThread { kUi, kIo };
 
 // One entry of an owner's event table: the method, the thread its handler runs on, and the
-// handler, given the browser the event's session belongs to. A new stream of events is one
-// more entry in the owner's table.
+// handler, given the owner of the event's session. A new stream of events is one more entry
+// in the owner's table.
 struct EventRoute {
   const char* method;
   RouteThread thread;
-  std::function<void(BrowserImpl& browser, const devtools::Event& event)> handler;
+  std::function<void(SessionOwner& owner, const devtools::Event& event)> handler;
 };
 
 class EventRouter {
@@ -36,8 +34,8 @@ class EventRouter {
   void Register(const std::vector<EventRoute>& routes);
 
  private:
-  // Reader thread: finds the event's browser and posts the handler to its thread. Events of
-  // sessions that belong to no browser, or of a browser closing by then, are dropped.
+  // Reader thread: finds the event's owner and posts the handler to its thread. Events of
+  // sessions that belong to no owner, or of an owner closing by then, are dropped.
   void Deliver(const std::shared_ptr<const EventRoute>& route, const devtools::Event& event);
 
   devtools::Connection& connection_;

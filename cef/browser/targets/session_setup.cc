@@ -5,7 +5,6 @@
 #include "cef/browser/hooks/exit_hook.h"
 #include "cef/browser/hooks/key_hook.h"
 #include "cef/browser/hooks/window_api_refusal.h"
-#include "cef/browser/page/browser_impl.h"
 #include "cef/devtools/commands.h"
 
 namespace cefrt {
@@ -51,7 +50,7 @@ void SessionSetUp::Start(const devtools::Session& session, const SessionEntry& e
     commands::SetAutoAttach(session);
     // A frame of a browser that shows context menus gets the hook before it runs; a page
     // gets it when a browser takes it over.
-    CefRefPtr<BrowserImpl> owner = sessions_.OwnerOf(session.id());
+    CefRefPtr<SessionOwner> owner = sessions_.OwnerOf(session.id());
     if (owner) owner->InstallHooks(session, HookDocuments::kAlsoCurrent);
     RefuseKeyboardLock(session, documents);
     RefuseWindowApis(session, documents);

@@ -2,20 +2,18 @@
 
 #include <vector>
 
-#include "cef/browser/page/browser_impl.h"
-
 namespace cefrt {
 
 void SessionTable::Add(const std::string& session_id, SessionEntry entry) {
   MutexLock lock(mu_);
   if (session_id.empty() || sessions_.count(session_id)) return;
   auto parent = sessions_.find(entry.parent);
-  entry.browser = parent != sessions_.end() ? parent->second.browser : nullptr;
+  entry.owner = parent != sessions_.end() ? parent->second.owner : nullptr;
   // Only a session still known adopts it: a link to one that is gone would be taken by a
   // later session of that id, and could close a loop that removing then walks for ever.
   if (parent != sessions_.end()) children_[entry.parent].insert(session_id);
   if (!entry.target_id.empty()) by_target_[entry.target_id] = session_id;
-  if (entry.browser) by_browser_[entry.browser].insert(session_id);
+  if (entry.owner) by_owner_[entry.owner].insert(session_id);
   const bool has_frames = entry.type == "page" || entry.type == "iframe";
   const std::string target_id = entry.target_id;
   sessions_.emplace(session_id, std::move(entry));
@@ -76,14 +74,14 @@ RequestOwner SessionTable::OwnerOfRequest(const std::string& frame_id) const {
   }
   auto it = sessions_.find(session_id);
   // Taken under the lock: a bound browser is alive until it has unbound itself.
-  if (it != sessions_.end()) owner.browser = it->second.browser;
+  if (it != sessions_.end()) owner.owner = it->second.owner;
   return owner;
 }
 
-CefRefPtr<BrowserImpl> SessionTable::AnyOwner() const {
+CefRefPtr<SessionOwner> SessionTable::AnyOwner() const {
   MutexLock lock(mu_);
-  for (const auto& [browser, sessions] : by_browser_) {
-    if (!sessions.empty()) return browser;
+  for (const auto& [owner, sessions] : by_owner_) {
+    if (!sessions.empty()) return owner;
   }
   return nullptr;
 }
@@ -118,46 +116,46 @@ void SessionTable::RemoveLocked(const std::string& session_id) {
   if (target != by_target_.end() && target->second == session_id) by_target_.erase(target);
   auto siblings = children_.find(entry.parent);
   if (siblings != children_.end()) siblings->second.erase(session_id);
-  auto owned = by_browser_.find(entry.browser);
-  if (owned != by_browser_.end()) {
+  auto owned = by_owner_.find(entry.owner);
+  if (owned != by_owner_.end()) {
     owned->second.erase(session_id);
-    if (owned->second.empty()) by_browser_.erase(owned);
+    if (owned->second.empty()) by_owner_.erase(owned);
   }
   sessions_.erase(it);
 }
 
-void SessionTable::Bind(const std::string& session_id, BrowserImpl* browser) {
+void SessionTable::Bind(const std::string& session_id, SessionOwner* owner) {
   MutexLock lock(mu_);
-  BindLocked(session_id, browser);
+  BindLocked(session_id, owner);
 }
 
-void SessionTable::BindLocked(const std::string& session_id, BrowserImpl* browser) {
+void SessionTable::BindLocked(const std::string& session_id, SessionOwner* owner) {
   auto it = sessions_.find(session_id);
   if (it == sessions_.end()) return;
-  if (it->second.browser) by_browser_[it->second.browser].erase(session_id);
-  it->second.browser = browser;
-  if (browser) by_browser_[browser].insert(session_id);
+  if (it->second.owner) by_owner_[it->second.owner].erase(session_id);
+  it->second.owner = owner;
+  if (owner) by_owner_[owner].insert(session_id);
   auto kids = children_.find(session_id);
   if (kids == children_.end()) return;
-  for (const auto& child : kids->second) BindLocked(child, browser);
+  for (const auto& child : kids->second) BindLocked(child, owner);
 }
 
-void SessionTable::Unbind(BrowserImpl* browser) {
+void SessionTable::Unbind(SessionOwner* owner) {
   MutexLock lock(mu_);
-  auto owned = by_browser_.find(browser);
-  if (owned == by_browser_.end()) return;
+  auto owned = by_owner_.find(owner);
+  if (owned == by_owner_.end()) return;
   for (const auto& session_id : owned->second) {
     auto it = sessions_.find(session_id);
-    if (it != sessions_.end()) it->second.browser = nullptr;
+    if (it != sessions_.end()) it->second.owner = nullptr;
   }
-  by_browser_.erase(owned);
+  by_owner_.erase(owned);
 }
 
-CefRefPtr<BrowserImpl> SessionTable::OwnerOf(const std::string& session_id) const {
+CefRefPtr<SessionOwner> SessionTable::OwnerOf(const std::string& session_id) const {
   MutexLock lock(mu_);
   auto it = sessions_.find(session_id);
   // Taken under the lock: a bound browser is alive until it has unbound itself.
-  return it != sessions_.end() ? CefRefPtr<BrowserImpl>(it->second.browser) : nullptr;
+  return it != sessions_.end() ? CefRefPtr<SessionOwner>(it->second.owner) : nullptr;
 }
 
 std::optional<SessionEntry> SessionTable::Get(const std::string& session_id) const {
@@ -188,7 +186,7 @@ void SessionTable::Clear() {
   sessions_.clear();
   by_target_.clear();
   children_.clear();
-  by_browser_.clear();
+  by_owner_.clear();
   frames_.clear();
   frames_of_.clear();
 }

@@ -8,12 +8,11 @@
 #include <string>
 #include <unordered_map>
 
+#include "cef/browser/targets/session_owner.h"
 #include "cef/common/thread_annotations.h"
 #include "include/cef_base.h"
 
 namespace cefrt {
-
-class BrowserImpl;
 
 struct SessionEntry {
   std::string target_id;
@@ -21,28 +20,28 @@ struct SessionEntry {
   std::string parent;  // the session it attached from; empty for the browser target
   // The browser whose page, frame or worker it is; null for none. Not owning: a browser takes
   // itself out (Unbind) before it can go.
-  BrowserImpl* browser = nullptr;
+  SessionOwner* owner = nullptr;
 };
 
 // Who made a request, by the frame (or worker target) id the engine gives it.
 struct RequestOwner {
-  CefRefPtr<BrowserImpl> browser;  // null when no browser is known
-  bool from_frame = false;         // a frame's request, not a worker's
+  CefRefPtr<SessionOwner> owner;  // null when no browser is known
+  bool from_frame = false;        // a frame's request, not a worker's
 };
 
 // Any thread: the reader thread adds and removes sessions as the engine reports them, so that
 // the events of a new session find their browser at once; the UI thread binds pages to
-// browsers. Lookups are by key, never by search.
+// browsers. Lookups are by key; only AnyOwner walks the owners.
 class SessionTable {
  public:
   // A new session takes the browser of the session it attached from.
   void Add(const std::string& session_id, SessionEntry entry);
   // Removes the session and every session attached from it; returns the removed entry.
   std::optional<SessionEntry> Remove(const std::string& session_id);
-  // |browser| owns the session and the sessions attached from it.
-  void Bind(const std::string& session_id, BrowserImpl* browser);
-  // |browser| goes: no session leads to it any more.
-  void Unbind(BrowserImpl* browser);
+  // |owner| owns the session and the sessions attached from it.
+  void Bind(const std::string& session_id, SessionOwner* owner);
+  // |owner| goes: no session leads to it any more.
+  void Unbind(SessionOwner* owner);
 
   // The frame |frame_id| lives in the target of |session_id| (from Page.frameAttached; the
   // root frame of a page or iframe target comes with the target). Removed with the session.
@@ -55,10 +54,10 @@ class SessionTable {
   // The owner of a request made by the frame or worker target |frame_id|.
   RequestOwner OwnerOfRequest(const std::string& frame_id) const;
   // Some bound browser, for requests that name none; null when there is none.
-  CefRefPtr<BrowserImpl> AnyOwner() const;
+  CefRefPtr<SessionOwner> AnyOwner() const;
 
   // The browser the session belongs to, held for the caller; null for unknown sessions.
-  CefRefPtr<BrowserImpl> OwnerOf(const std::string& session_id) const;
+  CefRefPtr<SessionOwner> OwnerOf(const std::string& session_id) const;
   std::optional<SessionEntry> Get(const std::string& session_id) const;
   // The session attached to |target_id|, or empty.
   std::string SessionOfTarget(const std::string& target_id) const;
@@ -67,7 +66,7 @@ class SessionTable {
   void Clear();
 
  private:
-  void BindLocked(const std::string& session_id, BrowserImpl* browser) REQUIRES(mu_);
+  void BindLocked(const std::string& session_id, SessionOwner* owner) REQUIRES(mu_);
   void RemoveLocked(const std::string& session_id) REQUIRES(mu_);
   void AddFrameLocked(const std::string& frame_id, const std::string& session_id) REQUIRES(mu_);
 
@@ -75,7 +74,7 @@ class SessionTable {
   std::unordered_map<std::string, SessionEntry> sessions_ GUARDED_BY(mu_);
   std::unordered_map<std::string, std::string> by_target_ GUARDED_BY(mu_);
   std::unordered_map<std::string, std::set<std::string>> children_ GUARDED_BY(mu_);
-  std::map<BrowserImpl*, std::set<std::string>> by_browser_ GUARDED_BY(mu_);
+  std::map<SessionOwner*, std::set<std::string>> by_owner_ GUARDED_BY(mu_);
   std::unordered_map<std::string, std::string> frames_ GUARDED_BY(mu_);  // frame id -> session id
   std::unordered_map<std::string, std::set<std::string>> frames_of_
       GUARDED_BY(mu_);  // session -> frame ids

@@ -1,6 +1,5 @@
 #include "cef/browser/targets/target_registry.h"
 
-#include "cef/browser/page/browser_impl.h"
 #include "cef/devtools/commands.h"
 
 namespace cefrt {
@@ -12,12 +11,12 @@ namespace commands = devtools::commands;
 }  // namespace
 
 TargetRegistry::TargetRegistry(devtools::Connection& connection, SessionTable& sessions,
-                               EngineHandover& handover, PopupFolder& popups, SessionSetUp& setup,
-                               TaskLoop& ui)
+                               TopLevelPages& pages, TargetAdmission& admission,
+                               SessionSetUp& setup, TaskLoop& ui)
     : connection_(connection),
       sessions_(sessions),
-      handover_(handover),
-      popups_(popups),
+      pages_(pages),
+      admission_(admission),
       setup_(setup),
       ui_(ui) {}
 
@@ -49,7 +48,7 @@ void TargetRegistry::OnAttached(const devtools::Event& event) {
   const std::string session_id = devtools::StringField(event.params, "sessionId");
   if (session_id.empty()) return;
   const nlohmann::json& info = devtools::ObjectField(event.params, "targetInfo");
-  if (popups_.CloseIfUnasked(info, session_id)) return;
+  if (admission_.CloseIfUnasked(info, session_id)) return;
   SessionEntry entry;
   entry.target_id = devtools::StringField(info, "targetId");
   entry.type = devtools::StringField(info, "type");
@@ -64,24 +63,22 @@ void TargetRegistry::OnAttached(const devtools::Event& event) {
   }
   ui_.Post([this, session, entry, top_level_page] {
     setup_.Start(session, entry);
-    if (top_level_page) handover_.OfferPage(session, entry.target_id);
+    if (top_level_page) pages_.OfferPage(session, entry.target_id);
   });
 }
 
 void TargetRegistry::OnDetached(const devtools::Event& event) {
   const std::string session_id = devtools::StringField(event.params, "sessionId");
   // The owner is held before the session goes: after Remove no lookup leads to it.
-  CefRefPtr<BrowserImpl> owner = sessions_.OwnerOf(session_id);
+  CefRefPtr<SessionOwner> owner = sessions_.OwnerOf(session_id);
   if (!sessions_.Remove(session_id)) return;
   ui_.Post([this, session_id, owner] {
-    handover_.PageGone(session_id);
+    pages_.PageGone(session_id);
     if (!owner) return;
     if (owner->IsPageSession(session_id)) {
       owner->OnEngineClosed();
     } else {
-      // An out-of-process frame's: its frames go with it.
-      owner->frame_events().OnSessionGone(session_id);
-      owner->hook_reports().OnSessionGone(session_id);
+      owner->OnFrameSessionGone(session_id);
     }
   });
 }
@@ -91,13 +88,13 @@ void TargetRegistry::OnInfoChanged(const devtools::Event& event) {
   // Only a page's title is the browser's; a frame's never is.
   if (devtools::StringField(info, "type") != "page") return;
   const std::string session_id = sessions_.SessionOfTarget(devtools::StringField(info, "targetId"));
-  CefRefPtr<BrowserImpl> owner = session_id.empty() ? nullptr : sessions_.OwnerOf(session_id);
+  CefRefPtr<SessionOwner> owner = session_id.empty() ? nullptr : sessions_.OwnerOf(session_id);
   if (!owner) return;
   const std::string title = devtools::StringField(info, "title");
   const std::string url = devtools::StringField(info, "url");
   ui_.Post([owner, session_id, title, url] {
-    if (owner->IsPageSession(session_id) && !owner->closing()) {
-      owner->frame_events().OnEngineTitle(title, url);
+    if (owner->IsPageSession(session_id) && owner->TakesEvents()) {
+      owner->OnPageTitle(title, url);
     }
   });
 }
@@ -106,7 +103,7 @@ void TargetRegistry::OnDestroyed(const devtools::Event& event) {
   const std::string target_id = devtools::StringField(event.params, "targetId");
   const std::string session_id = sessions_.SessionOfTarget(target_id);
   if (session_id.empty()) return;
-  CefRefPtr<BrowserImpl> owner = sessions_.OwnerOf(session_id);
+  CefRefPtr<SessionOwner> owner = sessions_.OwnerOf(session_id);
   if (!owner) return;
   ui_.Post([session_id, owner] {
     if (owner->IsPageSession(session_id)) owner->OnEngineClosed();
@@ -116,7 +113,7 @@ void TargetRegistry::OnDestroyed(const devtools::Event& event) {
 void TargetRegistry::OnCrashed(const devtools::Event& event) {
   const std::string session_id =
       sessions_.SessionOfTarget(devtools::StringField(event.params, "targetId"));
-  CefRefPtr<BrowserImpl> owner = session_id.empty() ? nullptr : sessions_.OwnerOf(session_id);
+  CefRefPtr<SessionOwner> owner = session_id.empty() ? nullptr : sessions_.OwnerOf(session_id);
   if (!owner) return;
   const std::string status = devtools::StringField(event.params, "status");
   const auto code = event.params.is_object() ? event.params.find("errorCode") : event.params.end();

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "cef/browser/popups/popup_folder.h"
-#include "cef/browser/targets/engine_handover.h"
 #include "cef/browser/targets/session_setup.h"
 #include "cef/browser/targets/session_table.h"
+#include "cef/browser/targets/target_admission.h"
+#include "cef/browser/targets/top_level_pages.h"
 #include "cef/browser/threads/task_loop.h"
 #include "cef/devtools/connection.h"
 #include "cef/devtools/session.h"
@@ -17,8 +17,8 @@ namespace cefrt {
 
 class TargetRegistry {
  public:
-  TargetRegistry(devtools::Connection& connection, SessionTable& sessions, EngineHandover& handover,
-                 PopupFolder& popups, SessionSetUp& setup, TaskLoop& ui);
+  TargetRegistry(devtools::Connection& connection, SessionTable& sessions, TopLevelPages& pages,
+                 TargetAdmission& admission, SessionSetUp& setup, TaskLoop& ui);
 
   // Registers the Target events with the connection; before it starts.
   void Register();
@@ -30,7 +30,7 @@ class TargetRegistry {
   void OnAttached(const devtools::Event& event);
   void OnDetached(const devtools::Event& event);
   void OnDestroyed(const devtools::Event& event);
-  // A page target's renderer ended: the browser hears how, once per end.
+  // A page target's renderer ended: its owner hears how, once per end.
   void OnCrashed(const devtools::Event& event);
   // The engine's title of a page target (and its address) changed.
   void OnInfoChanged(const devtools::Event& event);
@@ -42,8 +42,8 @@ class TargetRegistry {
 
   devtools::Connection& connection_;
   SessionTable& sessions_;
-  EngineHandover& handover_;
-  PopupFolder& popups_;
+  TopLevelPages& pages_;
+  TargetAdmission& admission_;
   SessionSetUp& setup_;
   TaskLoop& ui_;
 };

@@ -1,12 +1,13 @@
 // The engine opens its one window on a first page before any browser is asked for: this hands
 // that page and window to the first browser. This runtime shows one browser window per
 // process, so later browsers are refused here.
-#ifndef CEF_BROWSER_TARGETS_ENGINE_HANDOVER_H_
-#define CEF_BROWSER_TARGETS_ENGINE_HANDOVER_H_
+#ifndef CEF_BROWSER_PAGE_ENGINE_HANDOVER_H_
+#define CEF_BROWSER_PAGE_ENGINE_HANDOVER_H_
 
 #include <optional>
 #include <string>
 
+#include "cef/browser/targets/top_level_pages.h"
 #include "cef/devtools/session.h"
 #include "cef/x11/x11_types.h"
 #include "include/cef_base.h"
@@ -17,7 +18,7 @@ class BrowserImpl;
 class SessionTable;
 
 // UI thread.
-class EngineHandover {
+class EngineHandover : public TopLevelPages {
  public:
   explicit EngineHandover(SessionTable& sessions) : sessions_(sessions) {}
 
@@ -29,9 +30,9 @@ class EngineHandover {
   bool claimed() const { return claimed_; }
 
   // The engine's top-level page attached; kept until the first browser claims it.
-  void OfferPage(const devtools::Session& session, const std::string& target_id);
+  void OfferPage(const devtools::Session& session, const std::string& target_id) override;
   void OfferWindow(x11::WindowId window);
-  void PageGone(const std::string& session_id);
+  void PageGone(const std::string& session_id) override;
   void WindowGone(x11::WindowId window);
   bool Holds(x11::WindowId window) const { return window != 0 && window == window_; }
 
@@ -49,4 +50,4 @@ class EngineHandover {
 
 }  // namespace cefrt
 
-#endif  // CEF_BROWSER_TARGETS_ENGINE_HANDOVER_H_
+#endif  // CEF_BROWSER_PAGE_ENGINE_HANDOVER_H_

@@ -1,7 +1,7 @@
 // The engine's own keyboard shortcuts on Linux, as in its accelerator tables: the keys a page
 // must not let through to the engine, and the few the engine acts on whatever the page does.
-#ifndef CEF_BROWSER_KEYS_ENGINE_SHORTCUTS_H_
-#define CEF_BROWSER_KEYS_ENGINE_SHORTCUTS_H_
+#ifndef CEF_BROWSER_HOOKS_ENGINE_SHORTCUTS_H_
+#define CEF_BROWSER_HOOKS_ENGINE_SHORTCUTS_H_
 
 #include <set>
 #include <string>
@@ -23,4 +23,4 @@ bool IsEngineFirst(const CefKeyEvent& event);
 
 }  // namespace cefrt
 
-#endif  // CEF_BROWSER_KEYS_ENGINE_SHORTCUTS_H_
+#endif  // CEF_BROWSER_HOOKS_ENGINE_SHORTCUTS_H_

@@ -1,4 +1,4 @@
-#include "cef/browser/targets/engine_handover.h"
+#include "cef/browser/page/engine_handover.h"
 
 #include "cef/browser/page/browser_impl.h"
 #include "cef/browser/targets/session_table.h"

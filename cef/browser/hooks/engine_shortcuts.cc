@@ -1,4 +1,4 @@
-#include "cef/browser/keys/engine_shortcuts.h"
+#include "cef/browser/hooks/engine_shortcuts.h"
 
 #include <vector>
 

@@ -1,0 +1,16 @@
+#include "cef/browser/hooks/report_routes.h"
+
+namespace cefrt {
+
+ReportRoutes::ReportRoutes(const std::vector<ReportRoute>& routes) {
+  for (const ReportRoute& route : routes) by_binding_.emplace(route.binding, route);
+}
+
+void ReportRoutes::Deliver(CefRefPtr<CefBrowser> browser, bool created,
+                           const devtools::Event& event) const {
+  auto it = by_binding_.find(devtools::StringField(event.params, "name"));
+  if (it == by_binding_.end() || (!it->second.before_creation && !created)) return;
+  it->second.take(browser, event);
+}
+
+}  // namespace cefrt
