@@ -31,16 +31,8 @@ std::shared_ptr<BrowserContext> BrowserContext::Create(const CefSettings& settin
                                                        CefRefPtr<CefCommandLine> command_line,
                                                        std::string* error, int* exit_code) {
   *exit_code = 1;
-  *error = SettingsError(settings);
-  if (!error->empty()) return nullptr;
   PassedSwitches passed_on;
-  if (!settings.command_line_args_disabled) passed_on = SwitchesOf(command_line);
-  *error = DeploymentValuesError(passed_on);
-  if (error->empty()) *error = MachinePoliciesError();
-  if (!error->empty()) {
-    *exit_code = kRefusedDeployment;
-    return nullptr;
-  }
+  if (!CheckDeployment(settings, command_line, &passed_on, error, exit_code)) return nullptr;
   std::string binary = FindEngineBinary(error);
   if (binary.empty()) return nullptr;
 
@@ -61,31 +53,41 @@ std::shared_ptr<BrowserContext> BrowserContext::Create(const CefSettings& settin
   context->signals_ = std::make_unique<SignalWatcher>([raw](int sig) { raw->EmergencyExit(sig); });
   signal(SIGPIPE, SIG_IGN);
   // The engine boots for some 250 ms before it serves the pipe: the rest is set up meanwhile.
-  if (!context->SpawnEngine(error)) {
-    context->Shutdown();
-    return nullptr;
-  }
-  context->x11_ = x11::X11Services::Open(error);
-  context->io_thread_ = std::make_unique<TaskThread>();
-  if (!context->x11_) {
-    context->Shutdown();
-    return nullptr;
-  }
-  context->windows_ = std::make_unique<X11WindowSystem>(*context->x11_);
-  context->guard_ = std::make_unique<x11::WindowGuard>(*context->x11_, [raw](x11::WindowId window) {
-    raw->ui_.Post([raw, window] {
-      if (raw->browsers_) raw->browsers_->popups().OnWindowKeptAway(window);
-    });
-  });
-  context->x11_->SetConnectionLostHandler([raw] {
-    raw->ui_.Post(
-        [raw] { raw->EngineEndedUnexpectedly("the connection to the X display was lost"); });
-  });
-  if (!context->ConnectEngine(error)) {
+  if (!context->SpawnEngine(error) || !context->OpenDisplay(error) ||
+      !context->ConnectEngine(error)) {
     context->Shutdown();
     return nullptr;
   }
   return context;
+}
+
+bool BrowserContext::CheckDeployment(const CefSettings& settings,
+                                     CefRefPtr<CefCommandLine> command_line,
+                                     PassedSwitches* passed_on, std::string* error,
+                                     int* exit_code) {
+  *error = SettingsError(settings);
+  if (!error->empty()) return false;
+  if (!settings.command_line_args_disabled) *passed_on = SwitchesOf(command_line);
+  *error = DeploymentValuesError(*passed_on);
+  if (error->empty()) *error = MachinePoliciesError();
+  if (!error->empty()) *exit_code = kRefusedDeployment;
+  return error->empty();
+}
+
+bool BrowserContext::OpenDisplay(std::string* error) {
+  x11_ = x11::X11Services::Open(error);
+  io_thread_ = std::make_unique<TaskThread>();
+  if (!x11_) return false;
+  windows_ = std::make_unique<X11WindowSystem>(*x11_);
+  guard_ = std::make_unique<x11::WindowGuard>(*x11_, [this](x11::WindowId window) {
+    ui_.Post([this, window] {
+      if (browsers_) browsers_->popups().OnWindowKeptAway(window);
+    });
+  });
+  x11_->SetConnectionLostHandler([this] {
+    ui_.Post([this] { EngineEndedUnexpectedly("the connection to the X display was lost"); });
+  });
+  return true;
 }
 
 BrowserContext::BrowserContext(CefRefPtr<CefApp> app, std::string engine_binary,

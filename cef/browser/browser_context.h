@@ -69,7 +69,12 @@ class BrowserContext {
                  UserAgent user_agent);
 
   // Starts the engine on its first page, before the display and the threads are set up.
+  // The settings and the deployment's values; a refusal sets |exit_code|.
+  static bool CheckDeployment(const CefSettings& settings, CefRefPtr<CefCommandLine> command_line,
+                              PassedSwitches* passed_on, std::string* error, int* exit_code);
   bool SpawnEngine(std::string* error);
+  // The X services, the window system and guard over them, and the IO thread.
+  bool OpenDisplay(std::string* error);
   // Connects the browsers, the key filter and the window watch to the spawned engine
   // and waits until it answers. Main thread.
   bool ConnectEngine(std::string* error);

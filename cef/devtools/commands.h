@@ -42,6 +42,10 @@ void CancelAuth(Connection& connection, const std::string& request_id);
 void ContinueRequest(Connection& connection, std::string_view request_id,
                      const HeaderList* headers = nullptr, std::string_view url = {},
                      std::string_view method = {});
+// The protocol's reasons for failing a request: the framework's cancel (and the error a
+// cancelled request shows), and a failure the protocol has no name of its own for.
+inline constexpr char kAbortedReason[] = "Aborted";
+inline constexpr char kFailedReason[] = "Failed";
 void FailRequest(Connection& connection, std::string_view request_id, std::string_view reason);
 // Whether the engine still knows a request it paused, without acting on it: |answer| (reader
 // thread) gets false only once the engine has ended the request (aborted, failed, finished).

@@ -5,6 +5,8 @@
 #include <sstream>
 #include <vector>
 
+#include "cef/common/ascii.h"
+
 namespace cefrt {
 
 namespace {
@@ -142,10 +144,10 @@ std::string Scale(const std::string& value) {
 bool IsResolverRule(const std::string& rule) {
   const std::vector<std::string> words = Words(rule);
   if (words.empty()) return false;
-  if (strcasecmp(words[0].c_str(), "EXCLUDE") == 0) {
+  if (EqualsIgnoringAsciiCase(words[0], "EXCLUDE")) {
     return words.size() == 2 && IsHostAndPort(words[1], true);
   }
-  return strcasecmp(words[0].c_str(), "MAP") == 0 && words.size() == 3 &&
+  return EqualsIgnoringAsciiCase(words[0], "MAP") && words.size() == 3 &&
          IsHostAndPort(words[1], true) &&
          (words[2] == "~NOTFOUND" || IsHostAndPort(words[2], false));
 }

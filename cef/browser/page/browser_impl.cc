@@ -8,12 +8,9 @@
 #include "cef/browser/page/browser_host_impl.h"
 #include "cef/browser/page/browser_registry.h"
 #include "cef/browser/page/frame_impl.h"
-#include "cef/browser/page/renderer_end.h"
-#include "cef/browser/page/unresponsive_callback_impl.h"
 #include "cef/browser/page/web_address.h"
 #include "cef/browser/threads/thread_check.h"
 #include "cef/common/complain.h"
-#include "cef/common/net_error.h"
 #include "cef/devtools/commands.h"
 
 namespace cefrt {
@@ -25,9 +22,6 @@ namespace commands = devtools::commands;
 // An engine that dies takes its windows with it, and the X server may tell us before the pipe
 // does: the pipe gets this long to speak first.
 constexpr int64_t kWindowGoneGraceMs = 300;
-
-// How the runtime ends a failed document load that a client shows a page of its own for.
-constexpr char kOwnAbort[] = "Aborted";
 
 }  // namespace
 
@@ -62,8 +56,8 @@ BrowserImpl::BrowserImpl(BrowserServices& services, int identifier, CefRefPtr<Ce
       hook_reports_(std::make_shared<HookReports>(
           services.ui, [this](const devtools::Event& event) { OnHookEvent(event); })),
       report_routes_(MakeReportRoutes()),
-      hang_watch_(services.ui, HangHooks(), services.unresponsive_after_ms,
-                  services.hang_probe_interval_ms) {}
+      loads_(*this, frames_),
+      renderer_health_(*this) {}
 
 BrowserImpl::~BrowserImpl() {
   DropFrames();
@@ -100,23 +94,9 @@ CefRefPtr<CefFrame> BrowserImpl::FrameForRequest(const std::string& frame_id) {
   return frame_id.empty() ? nullptr : frames_.Get(frame_id).get();
 }
 
-std::string BrowserImpl::LoadErrorAnswer(const std::string& frame_id, const std::string& error_name,
-                                         const std::string& url) {
+CefRefPtr<FrameImpl> BrowserImpl::Frame(const std::string& frame_id) {
   CEFRT_REQUIRE_UI(services_.ui);
-  CefRefPtr<FrameImpl> frame = frames_.Get(frame_id);
-  CefRefPtr<CefLoadHandler> handler = client_ ? client_->GetLoadHandler() : nullptr;
-  if (frame && handler && created() && !closing() && url != services_.placeholder_url) {
-    const int loads_before = frame->load_requests();
-    const int code = NetErrorCode(error_name);
-    handler->OnLoadError(this, frame.get(), static_cast<cef_errorcode_t>(code), NetErrorText(code),
-                         url);
-    if (frame->load_requests() != loads_before) {
-      // The client's load is already queued behind this task, so it reaches the engine after
-      // the abort. The abort is the runtime's own and is reported to nobody.
-      return kOwnAbort;
-    }
-  }
-  return error_name;
+  return frames_.Get(frame_id);
 }
 
 bool BrowserImpl::created() const {
@@ -181,7 +161,7 @@ void BrowserImpl::MaybeFinishCreation() {
     return;
   }
   LoadStartAddressOnceSetUp();
-  hang_watch_.Start();
+  renderer_health_.Start();
 }
 
 void BrowserImpl::LoadStartAddressOnceSetUp() {
@@ -315,7 +295,7 @@ void BrowserImpl::OnOwnerClosed() {
 
 void BrowserImpl::FinishClose(bool before_close) {
   CefRefPtr<BrowserImpl> self(this);
-  hang_watch_.Stop();
+  renderer_health_.Stop();
   life_ = before_close ? BrowserLife::kClosed : BrowserLife::kDiscarded;
   if (CefRefPtr<CefLifeSpanHandler> handler = client_ ? client_->GetLifeSpanHandler() : nullptr) {
     if (before_close) handler->OnBeforeClose(self);
@@ -339,80 +319,11 @@ bool BrowserImpl::FromPage(const devtools::Event& event) const {
 }
 
 void BrowserImpl::OnFrameNavigated(const devtools::Event& event) {
-  if (lifecycle_held_) {
-    held_events_.push_back(event);
-    return;
-  }
-  const nlohmann::json& frame = devtools::ObjectField(event.params, "frame");
-  const std::string url = devtools::StringField(frame, "url");
-  if (FromPage(event) && !frame.contains("parentId") && url != services_.placeholder_url) {
-    main_frame_id_ = devtools::StringField(frame, "id");
-    frames_.SetMainId(main_frame_id_, session_->id());
-    // The placeholder must not be reachable with Back: the history is reset once the first
-    // document has loaded (before that the engine may refuse, the page being in transition).
-    if (!has_document_.exchange(true)) history_reset_pending_ = true;
-  }
-  frame_events_.OnFrameNavigated(event);
-  if (url != services_.placeholder_url) {
-    hook_reports_->OnDocument(devtools::Session(services_.connection, event.session_id),
-                              devtools::StringField(frame, "id"));
-  }
+  loads_.OnFrameNavigated(event);
 }
 
 void BrowserImpl::OnLifecycleEvent(const devtools::Event& event) {
-  if (lifecycle_held_) {
-    held_events_.push_back(event);
-    return;
-  }
-  const std::string frame_id = devtools::StringField(event.params, "frameId");
-  if (devtools::StringField(event.params, "name") != "load" ||
-      !frame_events_.AwaitsStatus(frame_id)) {
-    return TakeLifecycleEvent(event);
-  }
-  // The commits and lifecycle events after it wait too, so that each is taken in the state
-  // the engine sent it in.
-  lifecycle_held_ = true;
-  hook_reports_->AfterReports(devtools::Session(services_.connection, event.session_id), frame_id,
-                              [this, event] {
-                                if (!closing()) TakeLifecycleEvent(event);
-                                lifecycle_held_ = false;
-                                TakeHeldEvents();
-                              });
-}
-
-void BrowserImpl::TakeHeldEvents() {
-  while (!lifecycle_held_ && !held_events_.empty() && !closing()) {
-    const devtools::Event next = std::move(held_events_.front());
-    held_events_.pop_front();
-    if (next.method == "Page.frameNavigated") {
-      OnFrameNavigated(next);
-    } else {
-      OnLifecycleEvent(next);
-    }
-  }
-}
-
-void BrowserImpl::TakeLifecycleEvent(const devtools::Event& event) {
-  frame_events_.OnLifecycleEvent(event);
-  if (!FromPage(event)) return;
-  // The browser's loading state is the main frame's; before its first commit its id is the
-  // page's target id.
-  const std::string frame_id = devtools::StringField(event.params, "frameId");
-  const std::string& main = main_frame_id_.empty() ? target_id_ : main_frame_id_;
-  if (!frame_id.empty() && frame_id != main) return;
-  const std::string name = devtools::StringField(event.params, "name");
-  if (name == "init" && !loading_.exchange(true)) ReportLoadingState(true);
-  if (name != "load") return;
-  if (loading_.exchange(false)) ReportLoadingState(false);
-  if (std::exchange(history_reset_pending_, false)) commands::ResetNavigationHistory(*session_);
-}
-
-void BrowserImpl::ReportLoadingState(bool loading) {
-  if (!created()) return;
-  if (CefRefPtr<CefLoadHandler> handler = client_ ? client_->GetLoadHandler() : nullptr) {
-    // The history is not asked of the engine here: going back and forth reports false.
-    handler->OnLoadingStateChange(this, loading, false, false);
-  }
+  loads_.OnLifecycleEvent(event);
 }
 
 void BrowserImpl::OnDialogOpening(const devtools::Event& event) {
@@ -459,76 +370,12 @@ void BrowserImpl::OnPageReport(const devtools::Event& event) {
   }
 }
 
-HangWatch::Hooks BrowserImpl::HangHooks() {
-  HangWatch::Hooks hooks;
-  hooks.probe = [this](std::function<void()> answered) {
-    if (session_ && !closing()) commands::PingRenderer(*session_, std::move(answered));
-  };
-  hooks.may_answer = [this] { return dialogs_open_ == 0; };
-  hooks.unresponsive = [this] { TellUnresponsive(); };
-  hooks.responsive = [this] { TellResponsive(); };
-  return hooks;
-}
-
-void BrowserImpl::TellUnresponsive() {
-  if (closing()) return;
-  CefRefPtr<CefRequestHandler> handler = client_ ? client_->GetRequestHandler() : nullptr;
-  CefRefPtr<BrowserImpl> self(this);
-  // No handler, or false: the framework's default, an indefinite wait.
-  if (handler) {
-    handler->OnRenderProcessUnresponsive(self, new UnresponsiveCallbackImpl(self, ++notice_));
-  }
-}
-
-void BrowserImpl::TellResponsive() {
-  ++notice_;  // a late answer to the notice no longer acts
-  if (closing()) return;
-  CefRefPtr<CefRequestHandler> handler = client_ ? client_->GetRequestHandler() : nullptr;
-  if (handler) handler->OnRenderProcessResponsive(this);
+void BrowserImpl::OnRendererEnded(const std::string& status, int error_code) {
+  renderer_health_.OnEnded(status, error_code);
 }
 
 void BrowserImpl::OnUnresponsiveAnswer(uint64_t notice, bool terminate) {
-  CEFRT_REQUIRE_UI(services_.ui);
-  if (notice != notice_ || closing()) return;
-  if (terminate) {
-    ++notice_;
-    EndRenderer();
-  } else {
-    hang_watch_.Rearm();
-  }
-}
-
-void BrowserImpl::EndRenderer() {
-  if (!session_) return;
-  // Page.crash: the engine carries it out even while the page's script spins. A renderer
-  // that has not ended after the grace is killed by its processes.
-  commands::CrashRenderer(*session_);
-  CefRefPtr<BrowserImpl> self(this);
-  const uint64_t ends_before = renderer_ends_;
-  services_.ui.PostDelayed(
-      [self, ends_before] {
-        if (self->renderer_ends_ != ends_before || self->closing()) return;
-        if (!self->services_.end_renderers) return;
-        Complain("the page's renderer did not end when asked to; its processes are killed");
-        self->services_.end_renderers();
-      },
-      services_.renderer_end_grace_ms);
-}
-
-void BrowserImpl::OnRendererEnded(const std::string& status, int error_code) {
-  CEFRT_REQUIRE_UI(services_.ui);
-  if (!created() || closing()) return;
-  ++renderer_ends_;
-  ++notice_;
-  hang_watch_.RendererEnded();
-  // The engine would draw its own page over the crashed one, with links out: a blank page
-  // takes its place.
-  commands::Navigate(*session_, "about:blank");
-  const RendererEnd end = ReadRendererEnd(status, error_code);
-  CefRefPtr<CefRequestHandler> handler = client_ ? client_->GetRequestHandler() : nullptr;
-  if (handler) {
-    handler->OnRenderProcessTerminated(this, end.status, end.error_code, end.description);
-  }
+  renderer_health_.OnUnresponsiveAnswer(notice, terminate);
 }
 
 }  // namespace cefrt

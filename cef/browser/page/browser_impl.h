@@ -17,7 +17,8 @@
 #include "cef/browser/page/browser_services.h"
 #include "cef/browser/page/frame_events.h"
 #include "cef/browser/page/frame_table.h"
-#include "cef/browser/page/hang_watch.h"
+#include "cef/browser/page/page_loads.h"
+#include "cef/browser/page/renderer_health.h"
 #include "cef/browser/targets/event_router.h"
 #include "cef/browser/targets/session_owner.h"
 #include "cef/common/complain.h"
@@ -60,13 +61,13 @@ class BrowserImpl : public CefBrowser, public SessionOwner {
   // CefBrowser; any thread.
   bool IsValid() override { return !Ended(life_.load()); }
   CefRefPtr<CefBrowserHost> GetHost() override;
-  bool IsLoading() override { return loading_.load(); }
+  bool IsLoading() override { return loads_.loading(); }
   void Reload() override;
   void StopLoad() override;
   int GetIdentifier() override { return identifier_; }
   bool IsSame(CefRefPtr<CefBrowser> that) override;
   bool IsPopup() override { return false; }
-  bool HasDocument() override { return has_document_.load(); }
+  bool HasDocument() override { return loads_.has_document(); }
   CefRefPtr<CefFrame> GetMainFrame() override;
 
   BrowserServices& services() const { return services_; }
@@ -86,15 +87,13 @@ class BrowserImpl : public CefBrowser, public SessionOwner {
   CefRefPtr<CefFrame> FrameForRequest(const std::string& frame_id);
 
   // UI thread from here on.
-  // A frame's document failed to load in the network (a paused response with an error name
-  // such as "ConnectionRefused" instead of a response), and the request interceptor holds it.
-  // The client's OnLoadError runs meanwhile. Returns the reason to fail the request with: when
-  // the client loaded something into that frame, the runtime's own abort (no error page of the
-  // engine's shows, and the client's load follows); otherwise the engine's error.
-  std::string LoadErrorAnswer(const std::string& frame_id, const std::string& error_name,
-                              const std::string& url);
+  // The frame |frame_id|; null for one this browser does not know.
+  CefRefPtr<FrameImpl> Frame(const std::string& frame_id);
 
   const std::string& target_id() const { return target_id_; }
+  // The page's session, once the browser has its page.
+  const std::optional<devtools::Session>& session() const { return session_; }
+  RendererHealth& renderer_health() { return renderer_health_; }
   bool attached() const { return session_.has_value(); }
   bool IsPageSession(const std::string& session_id) const override;
   bool TakesEvents() const override { return !closing(); }
@@ -160,10 +159,6 @@ class BrowserImpl : public CefBrowser, public SessionOwner {
   // Engine events, UI thread, while the browser is not closing (the router sees to that).
   void OnFrameNavigated(const devtools::Event& event);
   void OnLifecycleEvent(const devtools::Event& event);
-  // A load waits until the reports its document made before it (its HTTP status among them)
-  // have come; later commits and lifecycle events wait behind it.
-  void TakeLifecycleEvent(const devtools::Event& event);
-  void TakeHeldEvents();
   // What the hooks' reports bring: reports, and the worlds they come from.
   void OnHookEvent(const devtools::Event& event);
   // A hook's report, to the hook's taker by its binding name.
@@ -172,12 +167,6 @@ class BrowserImpl : public CefBrowser, public SessionOwner {
   ReportRoutes MakeReportRoutes();
   void OnDialogOpening(const devtools::Event& event);
   void OnDialogClosed(const devtools::Event& event);
-  // The hang watch's findings, to the client.
-  HangWatch::Hooks HangHooks();
-  void TellUnresponsive();
-  void TellResponsive();
-  // Ends the page's renderer, which the engine then reports ended like any crash.
-  void EndRenderer();
 
   static bool Ended(BrowserLife life) {
     return life == BrowserLife::kClosed || life == BrowserLife::kDiscarded;
@@ -188,7 +177,6 @@ class BrowserImpl : public CefBrowser, public SessionOwner {
   bool RunDoClose();
   void FinishClose(bool before_close);
   void WindowDestroyedFromOutside();
-  void ReportLoadingState(bool loading);
 
   BrowserServices& services_;
   const int identifier_;
@@ -199,25 +187,18 @@ class BrowserImpl : public CefBrowser, public SessionOwner {
 
   std::optional<devtools::Session> session_;
   std::string target_id_;
-  std::string main_frame_id_;
   FrameTable frames_;
   FrameEvents frame_events_;
   std::shared_ptr<HookReports> hook_reports_;
   const ReportRoutes report_routes_;
-  bool lifecycle_held_ = false;
-  std::deque<devtools::Event> held_events_;  // commits and lifecycle events
+  PageLoads loads_;
   std::atomic<x11::WindowId> native_window_{0};
-  std::atomic<bool> loading_{false};
-  std::atomic<bool> has_document_{false};
   std::atomic<BrowserLife> life_{BrowserLife::kWaiting};
   bool unload_dialog_open_ = false;
-  bool history_reset_pending_ = false;
   bool window_focused_ = false;
   bool page_in_front_ = false;  // asked of the engine since the window last lost the focus
   int dialogs_open_ = 0;        // JavaScript dialogs of any frame
-  HangWatch hang_watch_;
-  uint64_t notice_ = 0;         // the current unresponsive notice; bumped when it is over
-  uint64_t renderer_ends_ = 0;  // renderer ends seen
+  RendererHealth renderer_health_;
 
   IMPLEMENT_REFCOUNTING(BrowserImpl);
 };

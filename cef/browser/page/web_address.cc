@@ -1,16 +1,15 @@
 #include "cef/browser/page/web_address.h"
 
-#include <algorithm>
-#include <cctype>
+#include <string_view>
+
+#include "cef/common/ascii.h"
 
 namespace cefrt {
 
 bool IsWebAddress(const std::string& url) {
   const size_t colon = url.find(':');
   if (colon == std::string::npos || colon == 0) return false;
-  std::string scheme = url.substr(0, colon);
-  std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                 [](unsigned char c) { return std::tolower(c); });
+  const std::string scheme = AsciiLower(std::string_view(url).substr(0, colon));
   for (const char* web : {"http", "https", "data", "blob", "about"}) {
     if (scheme == web) return true;
   }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cef/browser/requests/paused_request.h"
+#include "cef/common/ascii.h"
 
 namespace cefrt {
 
@@ -13,17 +14,6 @@ namespace {
 
 bool IsRedirectStatus(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
 }
 
 }  // namespace
@@ -55,7 +45,7 @@ bool IsRefusedRedirect(const devtools::FetchPause& pause) {
     return false;
   }
   for (const auto& [name, value] : pause.response_headers) {
-    if (!SameName(name, "location")) continue;
+    if (!EqualsIgnoringAsciiCase(name, "location")) continue;
     const std::string scheme = SchemeOf(value);
     return !scheme.empty() && scheme != "http" && scheme != "https";
   }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "cef/browser/page/browser_impl.h"
+#include "cef/browser/requests/load_error_answer.h"
 #include "cef/browser/requests/paused_request.h"
 #include "cef/browser/requests/redirect_refusal.h"
 #include "cef/browser/requests/request_callback_impl.h"
@@ -18,10 +19,8 @@ namespace {
 
 namespace commands = devtools::commands;
 
-// The framework's cancel, and the error a cancelled request shows.
-constexpr char kAborted[] = "Aborted";
-// The protocol's reason for a failure it has no name of its own for.
-constexpr char kFailed[] = "Failed";
+using devtools::commands::kAbortedReason;
+using devtools::commands::kFailedReason;
 
 }  // namespace
 
@@ -79,30 +78,9 @@ RequestInterceptor::Origin RequestInterceptor::OriginOf(const std::string& frame
 
 void RequestInterceptor::OnRequestStage(devtools::FetchPause& pause) {
   const Origin origin = OriginOf(pause.frame_id);
-  CefRefPtr<CefRequestHandler> request_handler =
-      origin.client ? origin.client->GetRequestHandler() : nullptr;
-  if (!request_handler) {
-    commands::ContinueRequest(connection_, pause.request_id);
-    return;
-  }
-  const bool main_frame = origin.frame && origin.frame->IsMain();
-  CefRefPtr<RequestImpl> request = MakeRequest(pause, main_frame);
-  request->set_read_only(true);
-  bool disable_default_handling = false;
-  CefRefPtr<CefResourceRequestHandler> handler = request_handler->GetResourceRequestHandler(
-      origin.browser, origin.frame, request, IsNavigation(pause.resource_type),
-      /*is_download=*/false, InitiatorOf(pause.request_headers), disable_default_handling);
-  request->set_read_only(false);
-  if (disable_default_handling) {
-    // This runtime has no resource handlers to take the request over.
-    commands::FailRequest(connection_, pause.request_id, kAborted);
-    return;
-  }
-  if (!handler) {
-    commands::ContinueRequest(connection_, pause.request_id);
-    return;
-  }
-
+  CefRefPtr<RequestImpl> request;
+  CefRefPtr<CefResourceRequestHandler> handler = ResourceHandlerFor(origin, pause, &request);
+  if (!handler) return;
   Before before{request->changes()};
   CefRefPtr<RequestCallbackImpl> callback(
       new RequestCallbackImpl(weak_from_this(), io_, pause.request_id));
@@ -112,22 +90,49 @@ void RequestInterceptor::OnRequestStage(devtools::FetchPause& pause) {
   if (answer == RV_CONTINUE_ASYNC) {
     tracked.waiting = true;
     tracked.before = std::move(before);
-    tracked.before.headers = std::move(pause.request_headers);
-    tracked.before.url = std::move(pause.url);
-    tracked.before.method = std::move(pause.method);
+    KeepOriginal(pause, &tracked.before);
     Track(pause.request_id, std::move(tracked));
     return;
   }
   callback->Disarm();
   if (answer == RV_CANCEL) {
-    commands::FailRequest(connection_, pause.request_id, kAborted);
+    commands::FailRequest(connection_, pause.request_id, kAbortedReason);
     return;
   }
-  before.headers = std::move(pause.request_headers);
-  before.url = std::move(pause.url);
-  before.method = std::move(pause.method);
+  KeepOriginal(pause, &before);
   Finish(pause.request_id, *request, before);
   Track(pause.request_id, std::move(tracked));
+}
+
+CefRefPtr<CefResourceRequestHandler> RequestInterceptor::ResourceHandlerFor(
+    const Origin& origin, const devtools::FetchPause& pause, CefRefPtr<RequestImpl>* request) {
+  CefRefPtr<CefRequestHandler> request_handler =
+      origin.client ? origin.client->GetRequestHandler() : nullptr;
+  if (!request_handler) {
+    commands::ContinueRequest(connection_, pause.request_id);
+    return nullptr;
+  }
+  const bool main_frame = origin.frame && origin.frame->IsMain();
+  *request = MakeRequest(pause, main_frame);
+  (*request)->set_read_only(true);
+  bool disable_default_handling = false;
+  CefRefPtr<CefResourceRequestHandler> handler = request_handler->GetResourceRequestHandler(
+      origin.browser, origin.frame, *request, IsNavigation(pause.resource_type),
+      /*is_download=*/false, InitiatorOf(pause.request_headers), disable_default_handling);
+  (*request)->set_read_only(false);
+  if (disable_default_handling) {
+    // This runtime has no resource handlers to take the request over.
+    commands::FailRequest(connection_, pause.request_id, kAbortedReason);
+    return nullptr;
+  }
+  if (!handler) commands::ContinueRequest(connection_, pause.request_id);
+  return handler;
+}
+
+void RequestInterceptor::KeepOriginal(devtools::FetchPause& pause, Before* before) {
+  before->headers = std::move(pause.request_headers);
+  before->url = std::move(pause.url);
+  before->method = std::move(pause.method);
 }
 
 void RequestInterceptor::Finish(const std::string& request_id, RequestImpl& request,
@@ -154,7 +159,7 @@ void RequestInterceptor::Resume(const std::string& request_id, bool allow) {
   Tracked& tracked = *it->second;
   tracked.waiting = false;
   if (!allow) {
-    commands::FailRequest(connection_, request_id, kAborted);
+    commands::FailRequest(connection_, request_id, kAbortedReason);
     tracked_.erase(it);
     return;
   }
@@ -185,19 +190,11 @@ void RequestInterceptor::OnResponseStage(devtools::FetchPause& pause) {
 void RequestInterceptor::OnLoadError(const devtools::FetchPause& pause) {
   Untrack(pause.request_id);
   const Origin origin = OriginOf(pause.frame_id);
-  if (IsNavigation(pause.resource_type) && origin.browser) {
-    // A frame's document failed to load: its browser decides how, on the UI thread, and the
-    // answer goes from there, ahead of any load the client asked for meanwhile.
-    CefRefPtr<BrowserImpl> browser = origin.owner;
-    devtools::Connection& connection = connection_;
-    ui_.Post([&connection, browser, frame_id = pause.frame_id, request_id = pause.request_id,
-              reason = pause.response_error_reason, url = pause.url] {
-      commands::FailRequest(connection, request_id,
-                            browser->LoadErrorAnswer(frame_id, reason, url));
-    });
+  if (!IsNavigation(pause.resource_type) || !origin.browser) {
+    commands::FailRequest(connection_, pause.request_id, pause.response_error_reason);
     return;
   }
-  commands::FailRequest(connection_, pause.request_id, pause.response_error_reason);
+  FailDocument(origin, pause, pause.response_error_reason, pause.response_error_reason);
 }
 
 void RequestInterceptor::OnRefusedRedirect(const devtools::FetchPause& pause) {
@@ -206,16 +203,22 @@ void RequestInterceptor::OnRefusedRedirect(const devtools::FetchPause& pause) {
   Untrack(pause.request_id);
   const Origin origin = OriginOf(pause.frame_id);
   if (!origin.browser) {
-    commands::FailRequest(connection_, pause.request_id, kFailed);
+    commands::FailRequest(connection_, pause.request_id, kFailedReason);
     return;
   }
+  // The protocol has no name for this error: unless the client showed a page, it fails.
+  FailDocument(origin, pause, kUnsafeRedirect, kFailedReason);
+}
+
+void RequestInterceptor::FailDocument(const Origin& origin, const devtools::FetchPause& pause,
+                                      const std::string& error_name,
+                                      const std::string& engine_reason) {
   CefRefPtr<BrowserImpl> browser = origin.owner;
   devtools::Connection& connection = connection_;
   ui_.Post([&connection, browser, frame_id = pause.frame_id, request_id = pause.request_id,
-            url = pause.url] {
-    // The protocol has no name for this error: unless the client showed a page, it fails.
-    const std::string answer = browser->LoadErrorAnswer(frame_id, kUnsafeRedirect, url);
-    commands::FailRequest(connection, request_id, answer == kUnsafeRedirect ? kFailed : answer);
+            url = pause.url, error_name, engine_reason] {
+    const std::string answer = LoadErrorAnswer(*browser, frame_id, error_name, url);
+    commands::FailRequest(connection, request_id, answer == error_name ? engine_reason : answer);
   });
 }
 

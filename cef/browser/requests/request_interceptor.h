@@ -74,9 +74,22 @@ class RequestInterceptor : public std::enable_shared_from_this<RequestIntercepto
 
   Origin OriginOf(const std::string& frame_id) const;
   void OnRequestStage(devtools::FetchPause& pause);
+  // The client's resource handler for the request, with the request as the handler sees it
+  // in |request|; null when there is none, the request then answered.
+  CefRefPtr<CefResourceRequestHandler> ResourceHandlerFor(const Origin& origin,
+                                                          const devtools::FetchPause& pause,
+                                                          CefRefPtr<RequestImpl>* request);
+  // Moves what the request was paused with into |before|, to tell later what the handler
+  // changed.
+  static void KeepOriginal(devtools::FetchPause& pause, Before* before);
   void OnResponseStage(devtools::FetchPause& pause);
   void OnLoadError(const devtools::FetchPause& pause);
   void OnRefusedRedirect(const devtools::FetchPause& pause);
+  // A frame's document that cannot load: its browser's client hears of it on the UI thread,
+  // and the answer goes from there, ahead of any load the client asked for meanwhile. The
+  // engine is told |engine_reason| unless the client loaded a page of its own.
+  void FailDocument(const Origin& origin, const devtools::FetchPause& pause,
+                    const std::string& error_name, const std::string& engine_reason);
   // Answers the request stage once the handler has decided.
   void Finish(const std::string& request_id, RequestImpl& request, const Before& before);
   void Track(const std::string& request_id, Tracked tracked);

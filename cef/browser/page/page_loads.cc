@@ -1,0 +1,101 @@
+#include "cef/browser/page/page_loads.h"
+
+#include <utility>
+
+#include "cef/browser/page/browser_impl.h"
+#include "cef/devtools/commands.h"
+
+namespace cefrt {
+
+namespace {
+
+namespace commands = devtools::commands;
+
+}  // namespace
+
+bool PageLoads::FromPage(const devtools::Event& event) const {
+  return !browser_.closing() && browser_.IsPageSession(event.session_id);
+}
+
+void PageLoads::OnFrameNavigated(const devtools::Event& event) {
+  if (lifecycle_held_) {
+    held_events_.push_back(event);
+    return;
+  }
+  const nlohmann::json& frame = devtools::ObjectField(event.params, "frame");
+  const std::string url = devtools::StringField(frame, "url");
+  if (FromPage(event) && !frame.contains("parentId") &&
+      url != browser_.services().placeholder_url) {
+    main_frame_id_ = devtools::StringField(frame, "id");
+    frames_.SetMainId(main_frame_id_, browser_.session()->id());
+    // The placeholder must not be reachable with Back: the history is reset once the first
+    // document has loaded (before that the engine may refuse, the page being in transition).
+    if (!has_document_.exchange(true)) history_reset_pending_ = true;
+  }
+  browser_.frame_events().OnFrameNavigated(event);
+  if (url != browser_.services().placeholder_url) {
+    browser_.hook_reports().OnDocument(
+        devtools::Session(browser_.services().connection, event.session_id),
+        devtools::StringField(frame, "id"));
+  }
+}
+
+void PageLoads::OnLifecycleEvent(const devtools::Event& event) {
+  if (lifecycle_held_) {
+    held_events_.push_back(event);
+    return;
+  }
+  const std::string frame_id = devtools::StringField(event.params, "frameId");
+  if (devtools::StringField(event.params, "name") != "load" ||
+      !browser_.frame_events().AwaitsStatus(frame_id)) {
+    return TakeLifecycleEvent(event);
+  }
+  // The commits and lifecycle events after it wait too, so that each is taken in the state
+  // the engine sent it in.
+  lifecycle_held_ = true;
+  browser_.hook_reports().AfterReports(
+      devtools::Session(browser_.services().connection, event.session_id), frame_id, [this, event] {
+        if (!browser_.closing()) TakeLifecycleEvent(event);
+        lifecycle_held_ = false;
+        TakeHeldEvents();
+      });
+}
+
+void PageLoads::TakeHeldEvents() {
+  while (!lifecycle_held_ && !held_events_.empty() && !browser_.closing()) {
+    const devtools::Event next = std::move(held_events_.front());
+    held_events_.pop_front();
+    if (next.method == "Page.frameNavigated") {
+      OnFrameNavigated(next);
+    } else {
+      OnLifecycleEvent(next);
+    }
+  }
+}
+
+void PageLoads::TakeLifecycleEvent(const devtools::Event& event) {
+  browser_.frame_events().OnLifecycleEvent(event);
+  if (!FromPage(event)) return;
+  // The browser's loading state is the main frame's; before its first commit its id is the
+  // page's target id.
+  const std::string frame_id = devtools::StringField(event.params, "frameId");
+  const std::string& main = main_frame_id_.empty() ? browser_.target_id() : main_frame_id_;
+  if (!frame_id.empty() && frame_id != main) return;
+  const std::string name = devtools::StringField(event.params, "name");
+  if (name == "init" && !loading_.exchange(true)) ReportLoadingState(true);
+  if (name != "load") return;
+  if (loading_.exchange(false)) ReportLoadingState(false);
+  if (std::exchange(history_reset_pending_, false))
+    commands::ResetNavigationHistory(*browser_.session());
+}
+
+void PageLoads::ReportLoadingState(bool loading) {
+  if (!browser_.created()) return;
+  CefRefPtr<CefClient> client = browser_.client();
+  if (CefRefPtr<CefLoadHandler> handler = client ? client->GetLoadHandler() : nullptr) {
+    // The history is not asked of the engine here: going back and forth reports false.
+    handler->OnLoadingStateChange(&browser_, loading, false, false);
+  }
+}
+
+}  // namespace cefrt
