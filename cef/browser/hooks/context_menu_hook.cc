@@ -111,8 +111,12 @@ ReportChannel InstallContextMenuHook(const devtools::Session& session, HookDocum
   return channel;
 }
 
+bool IsContextMenuReport(const devtools::BindingCalled& binding) {
+  return binding.name == kBinding;
+}
+
 bool IsContextMenuReport(const devtools::Event& event) {
-  return devtools::StringField(event.params, "name") == kBinding;
+  return IsContextMenuReport(devtools::ParseBindingCalled(event));
 }
 
 bool WantsContextMenus(CefRefPtr<CefClient> client) {
@@ -120,13 +124,16 @@ bool WantsContextMenus(CefRefPtr<CefClient> client) {
 }
 
 bool DispatchContextMenu(CefRefPtr<CefBrowser> browser, const devtools::Event& event) {
+  return DispatchContextMenu(browser, devtools::ParseBindingCalled(event));
+}
+
+bool DispatchContextMenu(CefRefPtr<CefBrowser> browser, const devtools::BindingCalled& binding) {
   CefRefPtr<CefClient> client = browser->GetHost()->GetClient();
   CefRefPtr<CefContextMenuHandler> handler = client ? client->GetContextMenuHandler() : nullptr;
   if (!handler) return false;
 
-  const std::string payload = devtools::StringField(event.params, "payload");
-  if (payload.size() > kMaxReportBytes) return false;
-  nlohmann::json report = devtools::ParseJson(payload);
+  if (binding.payload.size() > kMaxReportBytes) return false;
+  nlohmann::json report = devtools::ParseJson(binding.payload);
   if (!report.is_object()) return false;
   CefRefPtr<CefContextMenuParams> params(new ContextMenuParamsImpl(report));
   CefRefPtr<CefMenuModel> model(new MenuModelImpl);

@@ -5,6 +5,7 @@
 
 #include "cef/browser/hooks/hook_documents.h"
 #include "cef/browser/hooks/report_channel.h"
+#include "cef/devtools/events.h"
 #include "cef/devtools/protocol.h"
 #include "cef/devtools/session.h"
 #include "include/cef_browser.h"
@@ -21,11 +22,13 @@ namespace cefrt {
 ReportChannel InstallContextMenuHook(const devtools::Session& session, HookDocuments documents);
 
 // True for the hook's reports (Runtime.bindingCalled).
+bool IsContextMenuReport(const devtools::BindingCalled& binding);
 bool IsContextMenuReport(const devtools::Event& event);
 
 // Offers the report to |browser|'s context-menu handler with the menu the engine would have
 // shown. This runtime draws no menu of its own: returns true when the handler left items in
 // the model, which then go unshown. UI thread.
+bool DispatchContextMenu(CefRefPtr<CefBrowser> browser, const devtools::BindingCalled& binding);
 bool DispatchContextMenu(CefRefPtr<CefBrowser> browser, const devtools::Event& event);
 
 // True when |browser|'s client wants to see context menus (and so the engine's must stop).

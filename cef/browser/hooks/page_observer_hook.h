@@ -9,6 +9,7 @@
 
 #include "cef/browser/hooks/hook_documents.h"
 #include "cef/browser/hooks/report_channel.h"
+#include "cef/devtools/events.h"
 #include "cef/devtools/protocol.h"
 #include "cef/devtools/session.h"
 #include "include/cef_client.h"
@@ -36,10 +37,12 @@ ReportChannel InstallPageObserver(const devtools::Session& session, HookDocument
 const char* PageObserverWorld();
 
 // True for the observer's reports (Runtime.bindingCalled).
+bool IsPageReport(const devtools::BindingCalled& binding);
 bool IsPageReport(const devtools::Event& event);
 
 // The report of a Runtime.bindingCalled event, or nullopt for another binding's call or a
 // report that is no report of ours.
+std::optional<PageReport> ReadPageReport(const devtools::BindingCalled& binding);
 std::optional<PageReport> ReadPageReport(const devtools::Event& event);
 
 // True when |client| wants load or display events, which need the observer.
