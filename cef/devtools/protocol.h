@@ -31,9 +31,8 @@ struct Event {
   bool oversized = false;
 };
 
-// Reading fields of a message without trusting its shape. These are the runtime's only field
-// readers: every event, reply and hook report is read through them. |Json| is nlohmann::json
-// or its ordered kind.
+// Reading fields of a message without trusting its shape, for events, replies and hook reports
+// alike: the one set of field readers. |Json| is nlohmann::json or its ordered kind.
 
 // The member |key| of |object|, or null when |object| is no object or lacks it.
 template <typename Json>
