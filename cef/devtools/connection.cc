@@ -40,11 +40,6 @@ std::string DescribeMegabytes(size_t bytes) {
   return text;
 }
 
-std::string StringMember(const ordered_json& object, const char* key) {
-  auto it = object.find(key);
-  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 bool IsCommandId(const ordered_json& id) {
   if (!id.is_number_integer()) return false;
   int64_t value = id.get<int64_t>();
@@ -323,14 +318,14 @@ void Connection::HandleOversized(OversizedMessage cut) {
     return DeliverReply(id_it->get<int>(), ErrorReply("the engine's reply was too large (" + size +
                                                       ") and was dropped"));
   }
-  const std::string method = StringMember(head, "method");
+  const std::string method = StringField(head, "method");
   if (method.empty()) {
     return Complain("devtools: skipped an oversized message (" + size +
                     ") that is neither a reply nor an event");
   }
   cut_bodies_.Say(method,
                   "devtools: the body of an oversized " + method + " (" + size + ") was cut");
-  std::string session_id = StringMember(head, "sessionId");
+  std::string session_id = StringField(head, "sessionId");
   auto params_it = head.find("params");
   ordered_json params = params_it != head.end() && params_it->is_object() ? std::move(*params_it)
                                                                           : ordered_json::object();
@@ -351,10 +346,8 @@ void Connection::HandleReply(int id, json& message) {
   if (error_it != message.end()) {
     const json& error = *error_it;
     if (error.is_object()) {
-      auto text = error.find("message");
-      if (text != error.end() && text->is_string()) reply.error = text->get<std::string>();
-      auto code = error.find("code");
-      if (code != error.end() && code->is_number_integer()) reply.error_code = code->get<int>();
+      reply.error = StringField(error, "message");
+      reply.error_code = IntField(error, "code");
     } else {
       reply.error = error.dump(-1, ' ', false, json::error_handler_t::replace);
     }

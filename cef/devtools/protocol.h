@@ -3,7 +3,9 @@
 #define CEF_DEVTOOLS_PROTOCOL_H_
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -29,19 +31,78 @@ struct Event {
   bool oversized = false;
 };
 
-// Reading fields of a message without trusting its shape: a missing field or one of another
-// type reads as empty.
-inline std::string StringField(const nlohmann::json& object, const char* key) {
-  if (!object.is_object()) return std::string();
+// Reading fields of a message without trusting its shape, for events, replies and hook reports
+// alike: the one set of field readers. |Json| is nlohmann::json or its ordered kind.
+
+// The member |key| of |object|, or null when |object| is no object or lacks it.
+template <typename Json>
+const Json* FindField(const Json& object, const char* key) {
+  if (!object.is_object()) return nullptr;
   auto it = object.find(key);
-  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+  return it != object.end() ? &*it : nullptr;
 }
 
-inline const nlohmann::json& ObjectField(const nlohmann::json& object, const char* key) {
-  static const nlohmann::json empty = nlohmann::json::object();
-  if (!object.is_object()) return empty;
-  auto it = object.find(key);
-  return it != object.end() && it->is_object() ? *it : empty;
+// A field that is there with the type asked for, or nullopt.
+template <typename Json>
+std::optional<std::string> FindString(const Json& object, const char* key) {
+  const Json* field = FindField(object, key);
+  if (!field || !field->is_string()) return std::nullopt;
+  return field->template get<std::string>();
+}
+
+template <typename Json>
+std::optional<int> FindInt(const Json& object, const char* key) {
+  const Json* field = FindField(object, key);
+  if (!field || !field->is_number_integer()) return std::nullopt;
+  return field->template get<int>();
+}
+
+// A missing field or one of another type reads as empty, 0 or false.
+template <typename Json>
+std::string StringField(const Json& object, const char* key) {
+  return FindString(object, key).value_or(std::string());
+}
+
+template <typename Json>
+int IntField(const Json& object, const char* key) {
+  return FindInt(object, key).value_or(0);
+}
+
+// Any number, integer or not.
+template <typename Json>
+double NumberField(const Json& object, const char* key) {
+  const Json* field = FindField(object, key);
+  return field && field->is_number() ? field->template get<double>() : 0.0;
+}
+
+template <typename Json>
+bool BoolField(const Json& object, const char* key) {
+  const Json* field = FindField(object, key);
+  return field && field->is_boolean() && field->template get<bool>();
+}
+
+template <typename Json>
+const Json& ObjectField(const Json& object, const char* key) {
+  static const Json empty = Json::object();
+  const Json* field = FindField(object, key);
+  return field && field->is_object() ? *field : empty;
+}
+
+template <typename Json>
+const Json& ArrayField(const Json& object, const char* key) {
+  static const Json empty = Json::array();
+  const Json* field = FindField(object, key);
+  return field && field->is_array() ? *field : empty;
+}
+
+// The strings of an array field, its other items left out.
+template <typename Json>
+std::vector<std::string> StringsField(const Json& object, const char* key) {
+  std::vector<std::string> strings;
+  for (const Json& item : ArrayField(object, key)) {
+    if (item.is_string()) strings.push_back(item.template get<std::string>());
+  }
+  return strings;
 }
 
 // All run on the connection's reader thread; keep them short and never block

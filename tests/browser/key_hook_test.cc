@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace cefrt {
 namespace {
@@ -62,6 +64,45 @@ TEST(KeyHookTest, AKeyUpGoesOnOnlyAfterItsKeyDown) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RunHook(c.steps), std::string(c.expected) + "\n") << c.what;
+  }
+}
+
+TEST(KeyHookTest, AReportReadsItsKeyOrIsNoReport) {
+  const std::string big(1100, ' ');
+  struct Case {
+    const char* what;
+    std::string name;
+    std::string payload;
+    const char* read_as;  // key code and the flags set, or "none"
+  } cases[] = {
+      {"a plain key", "cefrtKey", R"({"keyCode":65,"key":"a"})", "65"},
+      {"every flag", "cefrtKey",
+       R"({"keyCode":9,"shift":true,"ctrl":true,"alt":true,"meta":true,"repeat":true})",
+       "9 shift ctrl alt meta repeat"},
+      {"flags that are no flags", "cefrtKey", R"({"keyCode":9,"shift":1,"ctrl":"true"})", "9"},
+      {"no key code", "cefrtKey", R"({"shift":true})", "none"},
+      {"a key code that is no integer", "cefrtKey", R"({"keyCode":"65"})", "none"},
+      {"a fractional key code", "cefrtKey", R"({"keyCode":6.5})", "none"},
+      {"no JSON", "cefrtKey", "keyCode=65", "none"},
+      {"no object", "cefrtKey", "[65]", "none"},
+      {"too large", "cefrtKey", R"({"keyCode":65})" + big, "none"},
+      {"another hook's", "cefrtPage", R"({"keyCode":65})", "none"},
+  };
+  for (const Case& c : cases) {
+    const std::optional<KeyReport> report = ReadKeyReport({c.name, c.payload, 3});
+    std::string read_as = "none";
+    if (report) {
+      read_as = std::to_string(report->key_code);
+      const std::pair<bool, const char*> flags[] = {{report->shift, " shift"},
+                                                    {report->ctrl, " ctrl"},
+                                                    {report->alt, " alt"},
+                                                    {report->meta, " meta"},
+                                                    {report->repeat, " repeat"}};
+      for (const auto& [set, name] : flags) {
+        if (set) read_as += name;
+      }
+    }
+    EXPECT_EQ(read_as, c.read_as) << c.what;
   }
 }
 

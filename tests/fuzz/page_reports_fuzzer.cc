@@ -13,11 +13,12 @@
 
 namespace {
 
+using cefrt::devtools::BindingCalled;
 using cefrt::devtools::Event;
 using nlohmann::json;
 
-void ReadTitleOrStatus(const Event& event) {
-  const std::optional<cefrt::PageReport> report = cefrt::ReadPageReport(event);
+void ReadTitleOrStatus(const BindingCalled& binding) {
+  const std::optional<cefrt::PageReport> report = cefrt::ReadPageReport(binding);
   if (!report) return;
   if (report->kind == cefrt::PageReport::Kind::kDocument) {
     FUZZ_CHECK(report->status >= 0 && report->status < 1000);
@@ -33,10 +34,9 @@ void ReadTitleOrStatus(const Event& event) {
   FUZZ_CHECK(CefString(*shown).ToString() == *shown);
 }
 
-void ReadContextMenu(const Event& event) {
-  if (cefrt::devtools::StringField(event.params, "name") != cefrt::kContextMenuHookBinding) return;
-  const json report = json::parse(cefrt::devtools::StringField(event.params, "payload"), nullptr,
-                                  /*allow_exceptions=*/false);
+void ReadContextMenu(const BindingCalled& binding) {
+  if (binding.name != cefrt::kContextMenuHookBinding) return;
+  const json report = json::parse(binding.payload, nullptr, /*allow_exceptions=*/false);
   if (!report.is_object()) return;
   CefRefPtr<cefrt::ContextMenuParamsImpl> params(new cefrt::ContextMenuParamsImpl(report));
   params->GetXCoord();
@@ -67,8 +67,9 @@ void ReadContextMenu(const Event& event) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   json params = json::parse(data, data + size, nullptr, /*allow_exceptions=*/false);
   if (!params.is_object()) return 0;
-  const Event event{"Runtime.bindingCalled", "session", std::move(params)};
-  ReadTitleOrStatus(event);
-  ReadContextMenu(event);
+  const BindingCalled binding = cefrt::devtools::ParseBindingCalled(
+      Event{"Runtime.bindingCalled", "session", std::move(params)});
+  ReadTitleOrStatus(binding);
+  ReadContextMenu(binding);
   return 0;
 }

@@ -117,14 +117,13 @@ bool WantsContextMenus(CefRefPtr<CefClient> client) {
   return client && client->GetContextMenuHandler();
 }
 
-bool DispatchContextMenu(CefRefPtr<CefBrowser> browser, const devtools::Event& event) {
+bool DispatchContextMenu(CefRefPtr<CefBrowser> browser, const devtools::BindingCalled& binding) {
   CefRefPtr<CefClient> client = browser->GetHost()->GetClient();
   CefRefPtr<CefContextMenuHandler> handler = client ? client->GetContextMenuHandler() : nullptr;
   if (!handler) return false;
 
-  const std::string payload = devtools::StringField(event.params, "payload");
-  if (payload.size() > kMaxReportBytes) return false;
-  nlohmann::json report = devtools::ParseJson(payload);
+  if (binding.payload.size() > kMaxReportBytes) return false;
+  nlohmann::json report = devtools::ParseJson(binding.payload);
   if (!report.is_object()) return false;
   CefRefPtr<CefContextMenuParams> params(new ContextMenuParamsImpl(report));
   CefRefPtr<CefMenuModel> model(new MenuModelImpl);
@@ -138,8 +137,9 @@ ReportRoute ContextMenuReports() {
   auto unshown = std::make_shared<ComplainOnce>();
   return {
       kContextMenuHookBinding, /*before_creation=*/false,
-      [unshown](CefRefPtr<CefBrowser> browser, const devtools::Event& event) {
-        if (DispatchContextMenu(browser, event)) {
+      [unshown](CefRefPtr<CefBrowser> browser, const std::string&,
+                const devtools::BindingCalled& report) {
+        if (DispatchContextMenu(browser, report)) {
           unshown->Say("context menus with items are not drawn by this runtime; none was shown");
         }
       }};

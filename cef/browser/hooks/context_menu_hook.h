@@ -6,6 +6,7 @@
 #include "cef/browser/hooks/hook_documents.h"
 #include "cef/browser/hooks/report_channel.h"
 #include "cef/browser/hooks/report_routes.h"
+#include "cef/devtools/events.h"
 #include "cef/devtools/protocol.h"
 #include "cef/devtools/session.h"
 #include "include/cef_browser.h"
@@ -27,7 +28,7 @@ inline constexpr char kContextMenuHookBinding[] = "cefrtContextMenu";
 // Offers the report to |browser|'s context-menu handler with the menu the engine would have
 // shown. This runtime draws no menu of its own: returns true when the handler left items in
 // the model, which then go unshown. UI thread.
-bool DispatchContextMenu(CefRefPtr<CefBrowser> browser, const devtools::Event& event);
+bool DispatchContextMenu(CefRefPtr<CefBrowser> browser, const devtools::BindingCalled& binding);
 // The route of the hook's reports, to DispatchContextMenu; the first menu that goes unshown
 // is said once.
 ReportRoute ContextMenuReports();

@@ -2,26 +2,16 @@
 
 #include <climits>
 
+#include "cef/devtools/protocol.h"
+
 namespace cefrt {
 
 namespace {
 
-std::string Text(const nlohmann::json& report, const char* key) {
-  auto it = report.find(key);
-  return it != report.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 int Number(const nlohmann::json& report, const char* key) {
-  auto it = report.find(key);
-  if (it == report.end() || !it->is_number()) return 0;
   // Converting a number beyond int (or NaN) would be undefined: such a value is no coordinate.
-  const double value = it->get<double>();
+  const double value = devtools::NumberField(report, key);
   return value >= INT_MIN && value <= INT_MAX ? static_cast<int>(value) : 0;
-}
-
-bool Flag(const nlohmann::json& report, const char* key) {
-  auto it = report.find(key);
-  return it != report.end() && it->is_boolean() && it->get<bool>();
 }
 
 // Cuts |text| to at most |limit| bytes without splitting a UTF-8 sequence.
@@ -38,12 +28,12 @@ std::string Bounded(std::string text, size_t limit) {
 ContextMenuParamsImpl::ContextMenuParamsImpl(const nlohmann::json& report)
     : x_(Number(report, "x")),
       y_(Number(report, "y")),
-      link_url_(Bounded(Text(report, "link"), kMaxUrlBytes)),
-      page_url_(Bounded(Text(report, "page"), kMaxUrlBytes)),
-      frame_url_(Bounded(Text(report, "frame"), kMaxUrlBytes)),
-      selection_(Bounded(Text(report, "selection"), kMaxSelectionBytes)),
-      editable_(Flag(report, "editable")),
-      in_subframe_(Flag(report, "subframe")) {}
+      link_url_(Bounded(devtools::StringField(report, "link"), kMaxUrlBytes)),
+      page_url_(Bounded(devtools::StringField(report, "page"), kMaxUrlBytes)),
+      frame_url_(Bounded(devtools::StringField(report, "frame"), kMaxUrlBytes)),
+      selection_(Bounded(devtools::StringField(report, "selection"), kMaxSelectionBytes)),
+      editable_(devtools::BoolField(report, "editable")),
+      in_subframe_(devtools::BoolField(report, "subframe")) {}
 
 cef_context_menu_type_flags_t ContextMenuParamsImpl::GetTypeFlags() {
   int flags = CM_TYPEFLAG_PAGE;

@@ -12,15 +12,13 @@ namespace {
 void CollectFrames(const nlohmann::json& tree, std::vector<std::string>& out) {
   const std::string id = devtools::StringField(devtools::ObjectField(tree, "frame"), "id");
   if (!id.empty()) out.push_back(id);
-  const auto children = tree.is_object() ? tree.find("childFrames") : tree.end();
-  if (children == tree.end() || !children->is_array()) return;
-  for (const nlohmann::json& child : *children) CollectFrames(child, out);
+  for (const nlohmann::json& child : devtools::ArrayField(tree, "childFrames")) {
+    CollectFrames(child, out);
+  }
 }
 
 int ContextOf(const devtools::Reply& reply) {
-  if (!reply.ok || !reply.result.is_object()) return 0;
-  const auto id = reply.result.find("executionContextId");
-  return id != reply.result.end() && id->is_number_integer() ? id->get<int>() : 0;
+  return reply.ok ? devtools::IntField(reply.result, "executionContextId") : 0;
 }
 
 nlohmann::json Evaluation(const char* expression, int context, bool wait) {
@@ -140,10 +138,9 @@ bool HookReports::Deliver(const std::string& session_id, int context,
   }
   const nlohmann::json& batch =
       devtools::ObjectField(devtools::ObjectField(reply.result, "result"), "value");
-  const auto reports = batch.is_object() ? batch.find("reports") : batch.end();
-  if (reports == batch.end() || !reports->is_array()) return false;
-  const auto dropped = batch.find("dropped");
-  if (dropped != batch.end() && dropped->is_number() && dropped->get<double>() > 0) {
+  const nlohmann::json* reports = devtools::FindField(batch, "reports");
+  if (!reports || !reports->is_array()) return false;
+  if (devtools::NumberField(batch, "dropped") > 0) {
     dropped_.Say("a page made hook reports faster than they were taken; the oldest were dropped");
   }
   for (const nlohmann::json& report : *reports) {

@@ -11,6 +11,9 @@ namespace cefrt {
 
 namespace {
 
+// A report is a key code and a few flags; anything much larger is no report of ours.
+constexpr size_t kMaxKeyReportBytes = 1024;
+
 // Runs in the isolated world, registered before any page script. The engine acts on its
 // shortcuts only when the page did not consume the key-down, so the listener consumes the
 // engine's shortcuts (capture phase at the window: first, whatever the page does with the
@@ -87,6 +90,23 @@ void RefuseKeyboardLock(const devtools::Session& session, HookDocuments document
   // An empty world name is the page's own.
   devtools::commands::AddScriptToEvaluateOnNewDocument(session, kKeyboardLockRefusal, "",
                                                        documents == HookDocuments::kAlsoCurrent);
+}
+
+std::optional<KeyReport> ReadKeyReport(const devtools::BindingCalled& binding) {
+  if (binding.name != kKeyHookBinding || binding.payload.size() > kMaxKeyReportBytes) {
+    return std::nullopt;
+  }
+  const nlohmann::json report = nlohmann::json::parse(binding.payload, nullptr, false);
+  const std::optional<int> key_code = devtools::FindInt(report, "keyCode");
+  if (!key_code) return std::nullopt;
+  KeyReport out;
+  out.key_code = *key_code;
+  out.shift = devtools::BoolField(report, "shift");
+  out.ctrl = devtools::BoolField(report, "ctrl");
+  out.alt = devtools::BoolField(report, "alt");
+  out.meta = devtools::BoolField(report, "meta");
+  out.repeat = devtools::BoolField(report, "repeat");
+  return out;
 }
 
 }  // namespace cefrt

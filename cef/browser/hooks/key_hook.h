@@ -5,10 +5,12 @@
 #ifndef CEF_BROWSER_HOOKS_KEY_HOOK_H_
 #define CEF_BROWSER_HOOKS_KEY_HOOK_H_
 
+#include <optional>
 #include <string>
 
 #include "cef/browser/hooks/hook_documents.h"
 #include "cef/browser/hooks/report_channel.h"
+#include "cef/devtools/events.h"
 #include "cef/devtools/protocol.h"
 #include "cef/devtools/session.h"
 #include "include/cef_client.h"
@@ -33,6 +35,21 @@ const std::string& KeyHookScript();
 
 // The binding name of the hook's reports.
 inline constexpr char kKeyHookBinding[] = "cefrtKey";
+
+// One key-down the page did not consume, as the hook reports it: the DOM key code and the
+// modifiers the page saw.
+struct KeyReport {
+  int key_code = 0;
+  bool shift = false;
+  bool ctrl = false;
+  bool alt = false;
+  bool meta = false;
+  bool repeat = false;
+};
+
+// The key report of a Runtime.bindingCalled event, or nullopt for another binding's call or a
+// report that is no report of ours (no integer key code among them).
+std::optional<KeyReport> ReadKeyReport(const devtools::BindingCalled& binding);
 
 }  // namespace cefrt
 

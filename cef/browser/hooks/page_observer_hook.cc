@@ -65,38 +65,32 @@ const char* PageObserverWorld() {
   return kHookWorld;
 }
 
-std::optional<PageReport> ReadPageReport(const devtools::Event& event) {
-  if (devtools::StringField(event.params, "name") != kPageObserverBinding) return std::nullopt;
-  const std::string payload = devtools::StringField(event.params, "payload");
-  if (payload.size() > kMaxReportBytes) return std::nullopt;
-  const nlohmann::json report = devtools::ParseJson(payload);
+std::optional<PageReport> ReadPageReport(const devtools::BindingCalled& binding) {
+  if (binding.name != kPageObserverBinding || binding.payload.size() > kMaxReportBytes) {
+    return std::nullopt;
+  }
+  const nlohmann::json report = devtools::ParseJson(binding.payload);
   if (!report.is_object()) return std::nullopt;
   PageReport out;
-  const auto context = event.params.find("executionContextId");
-  if (context != event.params.end() && context->is_number_integer()) {
-    out.context_id = context->get<int>();
-  }
+  out.context_id = binding.execution_context_id;
   const std::string kind = devtools::StringField(report, "kind");
   if (kind == "title") {
-    const auto title = report.find("title");
-    if (title == report.end() || !title->is_string()) return std::nullopt;
+    std::optional<std::string> title = devtools::FindString(report, "title");
+    if (!title) return std::nullopt;
     out.kind = PageReport::Kind::kTitle;
-    out.title = title->get<std::string>();
+    out.title = std::move(*title);
     return out;
   }
   if (kind == "insecure-form") {
-    const auto url = report.find("url");
-    if (url == report.end() || !url->is_string()) return std::nullopt;
+    std::optional<std::string> url = devtools::FindString(report, "url");
+    if (!url) return std::nullopt;
     out.kind = PageReport::Kind::kInsecureForm;
-    out.url = url->get<std::string>();
+    out.url = std::move(*url);
     return out;
   }
   if (kind != "document") return std::nullopt;
-  const auto status = report.find("status");
-  if (status != report.end() && status->is_number_integer()) {
-    const int value = status->get<int>();
-    if (value >= 0 && value < 1000) out.status = value;
-  }
+  const int status = devtools::IntField(report, "status");
+  if (status >= 0 && status < 1000) out.status = status;
   return out;
 }
 

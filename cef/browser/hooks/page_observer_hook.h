@@ -9,6 +9,7 @@
 
 #include "cef/browser/hooks/hook_documents.h"
 #include "cef/browser/hooks/report_channel.h"
+#include "cef/devtools/events.h"
 #include "cef/devtools/protocol.h"
 #include "cef/devtools/session.h"
 #include "include/cef_client.h"
@@ -40,7 +41,7 @@ inline constexpr char kPageObserverBinding[] = "cefrtPage";
 
 // The report of a Runtime.bindingCalled event, or nullopt for another binding's call or a
 // report that is no report of ours.
-std::optional<PageReport> ReadPageReport(const devtools::Event& event);
+std::optional<PageReport> ReadPageReport(const devtools::BindingCalled& binding);
 
 // True when |client| wants load or display events, which need the observer.
 bool WantsPageReports(CefRefPtr<CefClient> client);

@@ -8,9 +8,10 @@ ReportRoutes::ReportRoutes(const std::vector<ReportRoute>& routes) {
 
 void ReportRoutes::Deliver(CefRefPtr<CefBrowser> browser, bool created,
                            const devtools::Event& event) const {
-  auto it = by_binding_.find(devtools::StringField(event.params, "name"));
+  const devtools::BindingCalled report = devtools::ParseBindingCalled(event);
+  auto it = by_binding_.find(report.name);
   if (it == by_binding_.end() || (!it->second.before_creation && !created)) return;
-  it->second.take(browser, event);
+  it->second.take(browser, event.session_id, report);
 }
 
 }  // namespace cefrt

@@ -9,18 +9,20 @@
 #include <string>
 #include <vector>
 
-#include "cef/devtools/protocol.h"
+#include "cef/devtools/events.h"
 #include "include/cef_browser.h"
 
 namespace cefrt {
 
-// UI thread: |event| is the report, in the shape of Runtime.bindingCalled.
+// UI thread: a report of the hook's binding from a frame of |session_id|.
 struct ReportRoute {
   std::string binding;
   // Taken before the browser is created too: the page observer's reports build the frames
   // from the first one.
   bool before_creation = false;
-  std::function<void(CefRefPtr<CefBrowser> browser, const devtools::Event& event)> take;
+  std::function<void(CefRefPtr<CefBrowser> browser, const std::string& session_id,
+                     const devtools::BindingCalled& report)>
+      take;
 };
 
 // UI thread.
@@ -28,8 +30,9 @@ class ReportRoutes {
  public:
   explicit ReportRoutes(const std::vector<ReportRoute>& routes);
 
-  // Hands |event| to the route of its binding; reports of no route, and those that come
-  // before |created| to a route that waits for it, are dropped.
+  // Hands |event| (Runtime.bindingCalled, or a report in its shape) to the route of its
+  // binding; reports of no route, and those that come before |created| to a route that waits
+  // for it, are dropped.
   void Deliver(CefRefPtr<CefBrowser> browser, bool created, const devtools::Event& event) const;
 
  private:

@@ -13,11 +13,8 @@ namespace cefrt {
 
 namespace {
 
-constexpr size_t kMaxReportBytes = 1024;
-
-uint32_t Flag(const nlohmann::json& report, const char* name, uint32_t flag) {
-  const auto it = report.find(name);
-  return it != report.end() && it->is_boolean() && it->get<bool>() ? flag : 0;
+uint32_t Flag(bool set, uint32_t flag) {
+  return set ? flag : 0;
 }
 
 CefRefPtr<CefKeyboardHandler> KeyboardHandlerOf(CefRefPtr<CefBrowser> browser) {
@@ -91,9 +88,8 @@ void KeyGate::Ask(x11::WindowId window, const std::vector<x11::KeyEvent>& native
 
 ReportRoute KeyGate::KeyReports() {
   return {kKeyHookBinding, /*before_creation=*/false,
-          [this](CefRefPtr<CefBrowser> browser, const devtools::Event& event) {
-            OnKeyReport(browser, event);
-          }};
+          [this](CefRefPtr<CefBrowser> browser, const std::string&,
+                 const devtools::BindingCalled& report) { OnKeyReport(browser, report); }};
 }
 
 bool KeyGate::Decide(x11::WindowId window, const std::vector<CefKeyEvent>& events) {
@@ -114,21 +110,17 @@ bool KeyGate::DecideFor(const KeyTarget& target, const std::vector<CefKeyEvent>&
   return false;
 }
 
-void KeyGate::OnKeyReport(CefRefPtr<CefBrowser> browser, const devtools::Event& event) {
+void KeyGate::OnKeyReport(CefRefPtr<CefBrowser> browser, const devtools::BindingCalled& binding) {
   CEFRT_REQUIRE_UI(ui_);
   CefRefPtr<CefKeyboardHandler> handler = KeyboardHandlerOf(browser);
-  const std::string payload = devtools::StringField(event.params, "payload");
-  if (!handler || payload.size() > kMaxReportBytes) return;
-  const nlohmann::json report = nlohmann::json::parse(payload, nullptr, false);
-  if (!report.is_object()) return;
-  const auto code = report.find("keyCode");
-  if (code == report.end() || !code->is_number_integer()) return;
+  const std::optional<KeyReport> report = ReadKeyReport(binding);
+  if (!handler || !report) return;
   const uint32_t modifiers =
-      Flag(report, "shift", EVENTFLAG_SHIFT_DOWN) | Flag(report, "ctrl", EVENTFLAG_CONTROL_DOWN) |
-      Flag(report, "alt", EVENTFLAG_ALT_DOWN) | Flag(report, "meta", EVENTFLAG_COMMAND_DOWN);
-  CefKeyEvent key = passed_[browser->GetIdentifier()].Take(code->get<int>(), modifiers);
-  key.modifiers = (key.modifiers & ~kReportedModifiers) | modifiers |
-                  Flag(report, "repeat", EVENTFLAG_IS_REPEAT);
+      Flag(report->shift, EVENTFLAG_SHIFT_DOWN) | Flag(report->ctrl, EVENTFLAG_CONTROL_DOWN) |
+      Flag(report->alt, EVENTFLAG_ALT_DOWN) | Flag(report->meta, EVENTFLAG_COMMAND_DOWN);
+  CefKeyEvent key = passed_[browser->GetIdentifier()].Take(report->key_code, modifiers);
+  key.modifiers =
+      (key.modifiers & ~kReportedModifiers) | modifiers | Flag(report->repeat, EVENTFLAG_IS_REPEAT);
   // The engine's own handling of the key has already been stopped; the answer only says
   // whether the client took it.
   handler->OnKeyEvent(browser, key, nullptr);

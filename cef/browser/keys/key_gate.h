@@ -52,7 +52,7 @@ class KeyGate {
   bool Decide(x11::WindowId window, const std::vector<CefKeyEvent>& events);
   // UI thread: a key hook's report from |browser|'s page, to the client's OnKeyEvent with the
   // native key-down it came from.
-  void OnKeyReport(CefRefPtr<CefBrowser> browser, const devtools::Event& event);
+  void OnKeyReport(CefRefPtr<CefBrowser> browser, const devtools::BindingCalled& report);
   // UI thread: |browser_id| has gone, and the keys it passed with it.
   void Forget(int browser_id) { passed_.erase(browser_id); }
 

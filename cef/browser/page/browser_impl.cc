@@ -12,6 +12,7 @@
 #include "cef/browser/threads/thread_check.h"
 #include "cef/common/complain.h"
 #include "cef/devtools/commands.h"
+#include "cef/devtools/events.h"
 
 namespace cefrt {
 
@@ -329,7 +330,7 @@ void BrowserImpl::OnLifecycleEvent(const devtools::Event& event) {
 void BrowserImpl::OnDialogOpening(const devtools::Event& event) {
   // The page's scripts wait for the dialog: the key hook cannot run meanwhile.
   ++dialogs_open_;
-  if (FromPage(event) && devtools::StringField(event.params, "type") == "beforeunload") {
+  if (FromPage(event) && devtools::ParseJavascriptDialogOpening(event).type == "beforeunload") {
     unload_dialog_open_ = true;
   }
 }
@@ -338,9 +339,7 @@ void BrowserImpl::OnDialogClosed(const devtools::Event& event) {
   if (dialogs_open_ > 0) --dialogs_open_;
   if (!FromPage(event) || !unload_dialog_open_) return;
   unload_dialog_open_ = false;
-  const auto result = event.params.is_object() ? event.params.find("result") : event.params.end();
-  const bool leave = event.params.is_object() && result != event.params.end() &&
-                     result->is_boolean() && result->get<bool>();
+  const bool leave = devtools::ParseJavascriptDialogClosed(event).result;
   // The user stayed: the next TryCloseBrowser asks the engine again.
   if (!leave && life_ == BrowserLife::kCloseAsked) life_ = BrowserLife::kOpen;
 }
@@ -348,8 +347,13 @@ void BrowserImpl::OnDialogClosed(const devtools::Event& event) {
 void BrowserImpl::OnHookEvent(const devtools::Event& event) {
   if (closing()) return;
   if (event.method == "Runtime.bindingCalled") return OnBindingCalled(event);
-  if (event.method == "Runtime.executionContextCreated") frame_events_.OnContextCreated(event);
-  if (event.method == "Runtime.executionContextDestroyed") frame_events_.OnContextDestroyed(event);
+  if (event.method == "Runtime.executionContextCreated") {
+    frame_events_.OnContextCreated(event.session_id, devtools::ParseExecutionContextCreated(event));
+  }
+  if (event.method == "Runtime.executionContextDestroyed") {
+    frame_events_.OnContextDestroyed(event.session_id,
+                                     devtools::ParseExecutionContextDestroyed(event));
+  }
 }
 
 void BrowserImpl::OnBindingCalled(const devtools::Event& event) {
@@ -358,16 +362,14 @@ void BrowserImpl::OnBindingCalled(const devtools::Event& event) {
 
 ReportRoutes BrowserImpl::MakeReportRoutes() {
   std::vector<ReportRoute> routes = services_.report_routes;
-  routes.push_back(
-      {kPageObserverBinding, /*before_creation=*/true,
-       [this](CefRefPtr<CefBrowser>, const devtools::Event& event) { OnPageReport(event); }});
+  routes.push_back({kPageObserverBinding, /*before_creation=*/true,
+                    [this](CefRefPtr<CefBrowser>, const std::string& session_id,
+                           const devtools::BindingCalled& binding) {
+                      if (std::optional<PageReport> report = ReadPageReport(binding)) {
+                        frame_events_.OnPageReport(session_id, *report);
+                      }
+                    }});
   return ReportRoutes(routes);
-}
-
-void BrowserImpl::OnPageReport(const devtools::Event& event) {
-  if (std::optional<PageReport> report = ReadPageReport(event)) {
-    frame_events_.OnPageReport(event, *report);
-  }
 }
 
 void BrowserImpl::OnRendererEnded(const std::string& status, int error_code) {

@@ -163,7 +163,6 @@ class BrowserImpl : public CefBrowser, public SessionOwner {
   void OnHookEvent(const devtools::Event& event);
   // A hook's report, to the hook's taker by its binding name.
   void OnBindingCalled(const devtools::Event& event);
-  void OnPageReport(const devtools::Event& event);
   ReportRoutes MakeReportRoutes();
   void OnDialogOpening(const devtools::Event& event);
   void OnDialogClosed(const devtools::Event& event);

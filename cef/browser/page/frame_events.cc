@@ -6,31 +6,38 @@
 namespace cefrt {
 
 std::vector<EventRoute> FrameEvents::Routes() {
-  using Handler = void (FrameEvents::*)(const devtools::Event& event);
+  // Each handler parses its event, where it takes it.
+  using Handler = void (*)(FrameEvents&, const devtools::Event&);
   auto ui = [](const char* method, Handler handler) {
     return EventRoute{method, RouteThread::kUi,
                       [handler](SessionOwner& owner, const devtools::Event& event) {
-                        (BrowserImpl::Of(owner).frame_events().*handler)(event);
+                        handler(BrowserImpl::Of(owner).frame_events(), event);
                       }};
   };
   return {
-      ui("Page.frameAttached", &FrameEvents::OnFrameAttached),
-      ui("Page.frameDetached", &FrameEvents::OnFrameDetached),
-      ui("Runtime.executionContextCreated", &FrameEvents::OnContextCreated),
-      ui("Runtime.executionContextDestroyed", &FrameEvents::OnContextDestroyed),
-      ui("Runtime.executionContextsCleared", &FrameEvents::OnContextsCleared),
+      ui("Page.frameAttached",
+         [](FrameEvents& events, const devtools::Event& event) {
+           events.OnFrameAttached(event.session_id, devtools::ParseFrameAttached(event));
+         }),
+      ui("Page.frameDetached",
+         [](FrameEvents& events, const devtools::Event& event) {
+           events.OnFrameDetached(devtools::ParseFrameDetached(event));
+         }),
+      ui("Runtime.executionContextCreated",
+         [](FrameEvents& events, const devtools::Event& event) {
+           events.OnContextCreated(event.session_id, devtools::ParseExecutionContextCreated(event));
+         }),
+      ui("Runtime.executionContextDestroyed",
+         [](FrameEvents& events, const devtools::Event& event) {
+           events.OnContextDestroyed(event.session_id,
+                                     devtools::ParseExecutionContextDestroyed(event));
+         }),
+      ui("Runtime.executionContextsCleared",
+         [](FrameEvents& events, const devtools::Event& event) {
+           events.OnContextsCleared(event.session_id);
+         }),
   };
 }
-
-namespace {
-
-int IntField(const nlohmann::json& object, const char* key) {
-  if (!object.is_object()) return 0;
-  auto it = object.find(key);
-  return it != object.end() && it->is_number_integer() ? it->get<int>() : 0;
-}
-
-}  // namespace
 
 FrameEvents::FrameEvents(BrowserImpl* browser, FrameTable& frames, std::string placeholder_url)
     : browser_(browser), frames_(frames), placeholder_url_(std::move(placeholder_url)) {}
@@ -39,26 +46,25 @@ bool FrameEvents::Reporting() const {
   return browser_->created() && !browser_->closing();
 }
 
-void FrameEvents::OnFrameAttached(const devtools::Event& event) {
-  frames_.Adopt(devtools::StringField(event.params, "frameId"),
-                devtools::StringField(event.params, "parentFrameId"), event.session_id);
+void FrameEvents::OnFrameAttached(const std::string& session_id,
+                                  const devtools::FrameAttached& attached) {
+  frames_.Adopt(attached.frame_id, attached.parent_frame_id, session_id);
 }
 
-void FrameEvents::OnFrameNavigated(const devtools::Event& event) {
-  const nlohmann::json& info = devtools::ObjectField(event.params, "frame");
-  const std::string url = devtools::StringField(info, "url");
+void FrameEvents::OnFrameNavigated(const std::string& session_id,
+                                   const devtools::FrameNavigated& navigated) {
+  const std::string& url = navigated.url;
   if (url == placeholder_url_) return;
-  CefRefPtr<FrameImpl> frame = frames_.Adopt(
-      devtools::StringField(info, "id"), devtools::StringField(info, "parentId"), event.session_id);
+  CefRefPtr<FrameImpl> frame = frames_.Adopt(navigated.frame_id, navigated.parent_id, session_id);
   if (!frame) return;
   if (frame->IsMain()) {
     // The old document's frames in this process go with it: the engine says nothing of them
     // when it keeps the page for going back. The new document's frames attach after this.
-    for (const CefRefPtr<FrameImpl>& gone : frames_.RemoveSession(event.session_id)) {
+    for (const CefRefPtr<FrameImpl>& gone : frames_.RemoveSession(session_id)) {
       status_.erase(gone->id());
     }
   }
-  frame->SetDocument(url, devtools::StringField(info, "name"));
+  frame->SetDocument(url, navigated.name);
   status_.erase(frame->id());
   if (!Reporting()) return;
   CefRefPtr<CefClient> client = browser_->client();
@@ -71,17 +77,18 @@ void FrameEvents::OnFrameNavigated(const devtools::Event& event) {
   if (frame->IsMain()) ReportTitle();
 }
 
-void FrameEvents::OnFrameDetached(const devtools::Event& event) {
+void FrameEvents::OnFrameDetached(const devtools::FrameDetached& detached) {
   // A frame that moves into (or out of) a process of its own is "swapped": it lives on, and
   // the session that holds it now reports it next.
-  if (devtools::StringField(event.params, "reason") == "swap") return;
-  const std::string frame_id = devtools::StringField(event.params, "frameId");
-  for (const CefRefPtr<FrameImpl>& gone : frames_.Remove(frame_id)) status_.erase(gone->id());
+  if (detached.reason == "swap") return;
+  for (const CefRefPtr<FrameImpl>& gone : frames_.Remove(detached.frame_id)) {
+    status_.erase(gone->id());
+  }
 }
 
-void FrameEvents::OnLifecycleEvent(const devtools::Event& event) {
-  if (devtools::StringField(event.params, "name") != "load") return;
-  CefRefPtr<FrameImpl> frame = frames_.Get(devtools::StringField(event.params, "frameId"));
+void FrameEvents::OnLifecycleEvent(const devtools::LifecycleEvent& lifecycle) {
+  if (lifecycle.name != "load") return;
+  CefRefPtr<FrameImpl> frame = frames_.Get(lifecycle.frame_id);
   // Only documents this browser has seen commit: not the placeholder, nothing before.
   if (!frame || frame->url().empty() || !Reporting()) return;
   CefRefPtr<CefClient> client = browser_->client();
@@ -96,27 +103,26 @@ bool FrameEvents::AwaitsStatus(const std::string& frame_id) const {
   return frame && !frame->url().empty() && status_.count(frame_id) == 0;
 }
 
-void FrameEvents::OnContextCreated(const devtools::Event& event) {
-  const nlohmann::json& context = devtools::ObjectField(event.params, "context");
-  if (devtools::StringField(context, "name") != PageObserverWorld()) return;
-  const std::string frame_id =
-      devtools::StringField(devtools::ObjectField(context, "auxData"), "frameId");
-  if (!frame_id.empty()) observer_contexts_[{event.session_id, IntField(context, "id")}] = frame_id;
+void FrameEvents::OnContextCreated(const std::string& session_id,
+                                   const devtools::ExecutionContextCreated& created) {
+  if (created.name != PageObserverWorld() || created.frame_id.empty()) return;
+  observer_contexts_[{session_id, created.context_id}] = created.frame_id;
 }
 
-void FrameEvents::OnContextDestroyed(const devtools::Event& event) {
-  observer_contexts_.erase({event.session_id, IntField(event.params, "executionContextId")});
+void FrameEvents::OnContextDestroyed(const std::string& session_id,
+                                     const devtools::ExecutionContextDestroyed& destroyed) {
+  observer_contexts_.erase({session_id, destroyed.execution_context_id});
 }
 
-void FrameEvents::OnContextsCleared(const devtools::Event& event) {
-  auto it = observer_contexts_.lower_bound({event.session_id, INT32_MIN});
-  while (it != observer_contexts_.end() && it->first.first == event.session_id) {
+void FrameEvents::OnContextsCleared(const std::string& session_id) {
+  auto it = observer_contexts_.lower_bound({session_id, INT32_MIN});
+  while (it != observer_contexts_.end() && it->first.first == session_id) {
     it = observer_contexts_.erase(it);
   }
 }
 
-void FrameEvents::OnPageReport(const devtools::Event& event, const PageReport& report) {
-  auto context = observer_contexts_.find({event.session_id, report.context_id});
+void FrameEvents::OnPageReport(const std::string& session_id, const PageReport& report) {
+  auto context = observer_contexts_.find({session_id, report.context_id});
   if (context == observer_contexts_.end()) return;
   CefRefPtr<FrameImpl> frame = frames_.Get(context->second);
   if (report.kind == PageReport::Kind::kDocument) {
@@ -162,7 +168,7 @@ void FrameEvents::OnSessionGone(const std::string& session_id) {
   for (const CefRefPtr<FrameImpl>& gone : frames_.RemoveSession(session_id)) {
     status_.erase(gone->id());
   }
-  OnContextsCleared(devtools::Event{std::string(), session_id, nullptr});
+  OnContextsCleared(session_id);
 }
 
 }  // namespace cefrt

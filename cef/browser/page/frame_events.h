@@ -12,6 +12,7 @@
 #include "cef/browser/page/frame_table.h"
 #include "cef/browser/page/page_title.h"
 #include "cef/browser/targets/event_router.h"
+#include "cef/devtools/events.h"
 #include "cef/devtools/protocol.h"
 
 namespace cefrt {
@@ -30,16 +31,20 @@ class FrameEvents {
   // frame and loading state they change first.)
   static std::vector<EventRoute> Routes();
 
-  void OnFrameAttached(const devtools::Event& event);
+  // |session_id| is the event's.
+  void OnFrameAttached(const std::string& session_id, const devtools::FrameAttached& attached);
   // A document committed in a frame: OnLoadStart (and OnAddressChange).
-  void OnFrameNavigated(const devtools::Event& event);
-  void OnFrameDetached(const devtools::Event& event);
+  void OnFrameNavigated(const std::string& session_id, const devtools::FrameNavigated& navigated);
+  void OnFrameDetached(const devtools::FrameDetached& detached);
   // "load" in a frame: OnLoadEnd with its document's HTTP status.
-  void OnLifecycleEvent(const devtools::Event& event);
-  void OnContextCreated(const devtools::Event& event);
-  void OnContextDestroyed(const devtools::Event& event);
-  void OnContextsCleared(const devtools::Event& event);
-  void OnPageReport(const devtools::Event& event, const PageReport& report);
+  void OnLifecycleEvent(const devtools::LifecycleEvent& lifecycle);
+  void OnContextCreated(const std::string& session_id,
+                        const devtools::ExecutionContextCreated& created);
+  void OnContextDestroyed(const std::string& session_id,
+                          const devtools::ExecutionContextDestroyed& destroyed);
+  void OnContextsCleared(const std::string& session_id);
+  // The same, for a caller that has not parsed the event.
+  void OnPageReport(const std::string& session_id, const PageReport& report);
   // The engine's title of the page target.
   void OnEngineTitle(const std::string& title, const std::string& url);
   // A session of the browser went; its frames go with it.

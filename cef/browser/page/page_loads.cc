@@ -4,6 +4,7 @@
 
 #include "cef/browser/page/browser_impl.h"
 #include "cef/devtools/commands.h"
+#include "cef/devtools/events.h"
 
 namespace cefrt {
 
@@ -13,8 +14,8 @@ namespace commands = devtools::commands;
 
 }  // namespace
 
-bool PageLoads::FromPage(const devtools::Event& event) const {
-  return !browser_.closing() && browser_.IsPageSession(event.session_id);
+bool PageLoads::FromPage(const std::string& session_id) const {
+  return !browser_.closing() && browser_.IsPageSession(session_id);
 }
 
 void PageLoads::OnFrameNavigated(const devtools::Event& event) {
@@ -22,21 +23,20 @@ void PageLoads::OnFrameNavigated(const devtools::Event& event) {
     held_events_.push_back(event);
     return;
   }
-  const nlohmann::json& frame = devtools::ObjectField(event.params, "frame");
-  const std::string url = devtools::StringField(frame, "url");
-  if (FromPage(event) && !frame.contains("parentId") &&
+  const devtools::FrameNavigated navigated = devtools::ParseFrameNavigated(event);
+  const std::string& url = navigated.url;
+  if (FromPage(event.session_id) && !navigated.has_parent_id &&
       url != browser_.services().placeholder_url) {
-    main_frame_id_ = devtools::StringField(frame, "id");
+    main_frame_id_ = navigated.frame_id;
     frames_.SetMainId(main_frame_id_, browser_.session()->id());
     // The placeholder must not be reachable with Back: the history is reset once the first
     // document has loaded (before that the engine may refuse, the page being in transition).
     if (!has_document_.exchange(true)) history_reset_pending_ = true;
   }
-  browser_.frame_events().OnFrameNavigated(event);
+  browser_.frame_events().OnFrameNavigated(event.session_id, navigated);
   if (url != browser_.services().placeholder_url) {
     browser_.hook_reports().OnDocument(
-        devtools::Session(browser_.services().connection, event.session_id),
-        devtools::StringField(frame, "id"));
+        devtools::Session(browser_.services().connection, event.session_id), navigated.frame_id);
   }
 }
 
@@ -45,17 +45,18 @@ void PageLoads::OnLifecycleEvent(const devtools::Event& event) {
     held_events_.push_back(event);
     return;
   }
-  const std::string frame_id = devtools::StringField(event.params, "frameId");
-  if (devtools::StringField(event.params, "name") != "load" ||
-      !browser_.frame_events().AwaitsStatus(frame_id)) {
-    return TakeLifecycleEvent(event);
+  const devtools::LifecycleEvent lifecycle = devtools::ParseLifecycleEvent(event);
+  const std::string& frame_id = lifecycle.frame_id;
+  if (lifecycle.name != "load" || !browser_.frame_events().AwaitsStatus(frame_id)) {
+    return TakeLifecycleEvent(event.session_id, lifecycle);
   }
   // The commits and lifecycle events after it wait too, so that each is taken in the state
   // the engine sent it in.
   lifecycle_held_ = true;
   browser_.hook_reports().AfterReports(
-      devtools::Session(browser_.services().connection, event.session_id), frame_id, [this, event] {
-        if (!browser_.closing()) TakeLifecycleEvent(event);
+      devtools::Session(browser_.services().connection, event.session_id), frame_id,
+      [this, session_id = event.session_id, lifecycle] {
+        if (!browser_.closing()) TakeLifecycleEvent(session_id, lifecycle);
         lifecycle_held_ = false;
         TakeHeldEvents();
       });
@@ -73,15 +74,16 @@ void PageLoads::TakeHeldEvents() {
   }
 }
 
-void PageLoads::TakeLifecycleEvent(const devtools::Event& event) {
-  browser_.frame_events().OnLifecycleEvent(event);
-  if (!FromPage(event)) return;
+void PageLoads::TakeLifecycleEvent(const std::string& session_id,
+                                   const devtools::LifecycleEvent& lifecycle) {
+  browser_.frame_events().OnLifecycleEvent(lifecycle);
+  if (!FromPage(session_id)) return;
   // The browser's loading state is the main frame's; before its first commit its id is the
   // page's target id.
-  const std::string frame_id = devtools::StringField(event.params, "frameId");
+  const std::string& frame_id = lifecycle.frame_id;
   const std::string& main = main_frame_id_.empty() ? browser_.target_id() : main_frame_id_;
   if (!frame_id.empty() && frame_id != main) return;
-  const std::string name = devtools::StringField(event.params, "name");
+  const std::string& name = lifecycle.name;
   if (name == "init" && !loading_.exchange(true)) ReportLoadingState(true);
   if (name != "load") return;
   if (loading_.exchange(false)) ReportLoadingState(false);

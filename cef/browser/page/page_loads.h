@@ -11,7 +11,7 @@
 #include <string>
 
 #include "cef/browser/page/frame_table.h"
-#include "cef/devtools/protocol.h"
+#include "cef/devtools/events.h"
 
 namespace cefrt {
 
@@ -31,8 +31,8 @@ class PageLoads {
   bool has_document() const { return has_document_.load(); }
 
  private:
-  bool FromPage(const devtools::Event& event) const;
-  void TakeLifecycleEvent(const devtools::Event& event);
+  bool FromPage(const std::string& session_id) const;
+  void TakeLifecycleEvent(const std::string& session_id, const devtools::LifecycleEvent& lifecycle);
   void TakeHeldEvents();
   void ReportLoadingState(bool loading);
 

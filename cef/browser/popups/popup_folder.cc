@@ -32,32 +32,32 @@ std::vector<EventRoute> PopupFolder::Routes() {
       // A modified or middle click opens a tab without a window.open: announced only here.
       {"Page.frameRequestedNavigation", RouteThread::kUi,
        [this](SessionOwner& owner, const devtools::Event& event) {
-         const std::string disposition = devtools::StringField(event.params, "disposition");
-         if (disposition == "newTab" || disposition == "newWindow") {
-           Offer(BrowserImpl::Of(owner), event.params, disposition);
+         const devtools::FrameRequestedNavigation navigation =
+             devtools::ParseFrameRequestedNavigation(event);
+         if (navigation.disposition == "newTab" || navigation.disposition == "newWindow") {
+           Offer(BrowserImpl::Of(owner), navigation.url, PopupRequestFrom(navigation));
          }
        }},
       {"Page.windowOpen", RouteThread::kUi,
        [this](SessionOwner& owner, const devtools::Event& event) {
-         Offer(BrowserImpl::Of(owner), event.params, std::string());
+         const devtools::WindowOpen open = devtools::ParseWindowOpen(event);
+         Offer(BrowserImpl::Of(owner), open.url, PopupRequestFrom(open));
        }},
   };
 }
 
-bool PopupFolder::CloseIfUnasked(const nlohmann::json& info, const std::string& session_id) {
-  const std::string type = devtools::StringField(info, "type");
-  const std::string opener = devtools::StringField(info, "openerId");
-  if (!IsUnaskedPage(type, opener, first_page_seen_.load())) {
-    if (type == "page") first_page_seen_ = true;
+bool PopupFolder::CloseIfUnasked(const devtools::TargetInfo& info, const std::string& session_id) {
+  if (!IsUnaskedPage(info.type, info.opener_id, first_page_seen_.load())) {
+    if (info.type == "page") first_page_seen_ = true;
     return false;
   }
   // Still paused (it waits for the debugger): it has run nothing and loaded nothing. A popup
   // that can reach its opener shares the opener's thread, which it holds while paused: it is
   // let go, with nothing to load, once its close is asked for.
   const devtools::Session session(connection_, session_id);
-  const bool shares_opener = info.is_object() && info.value("canAccessOpener", false);
+  const bool shares_opener = info.can_access_opener;
   if (shares_opener) commands::BlockAllRequests(session);
-  commands::CloseTarget(connection_, devtools::StringField(info, "targetId"));
+  commands::CloseTarget(connection_, info.target_id);
   if (shares_opener) commands::RunIfWaitingForDebugger(session);
   // Its window is expected to be kept away just after.
   ui_.Post([this] { last_unasked_page_ = std::chrono::steady_clock::now(); });
@@ -73,16 +73,13 @@ void PopupFolder::OnWindowKeptAway(x11::WindowId window) {
   windows_.RequestClose(window);
 }
 
-void PopupFolder::Offer(BrowserImpl& browser, const nlohmann::json& params,
-                        const std::string& disposition) {
+void PopupFolder::Offer(BrowserImpl& browser, const std::string& url, const PopupRequest& request) {
   // From the page or any of its frames; the engine's window itself is closed as it attaches.
   if (browser.closing() || !browser.created()) return;
-  const std::string url = devtools::StringField(params, "url");
   const int64_t now = NowMs();
   if (url == offered_url_ && now - offered_at_ms_ < kSameAnnouncementMs) return;
   offered_url_ = url;
   offered_at_ms_ = now;
-  const PopupRequest request = PopupRequestFrom(params, disposition);
   if (!OfferPopup(&browser, browser.client(), request)) {
     popups_unshown_.Say("this runtime shows one browser window per process; the popup for " +
                         (url.empty() ? std::string("about:blank") : url) + " was not opened");

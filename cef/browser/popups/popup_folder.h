@@ -12,9 +12,8 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "cef/browser/page/window_system.h"
+#include "cef/browser/popups/popup_folding.h"
 #include "cef/browser/targets/event_router.h"
 #include "cef/browser/targets/target_admission.h"
 #include "cef/browser/threads/task_loop.h"
@@ -38,7 +37,7 @@ class PopupFolder : public TargetAdmission {
 
   // Reader thread, for each attached target before it is anyone's: closes a page nobody
   // asked for (any top-level page but the engine's first) before it can run. True when closed.
-  bool CloseIfUnasked(const nlohmann::json& info, const std::string& session_id) override;
+  bool CloseIfUnasked(const devtools::TargetInfo& info, const std::string& session_id) override;
 
   // UI thread: the window guard kept a later window of the engine off the screen. A popup's
   // window, expected just after its page was closed, goes with its page; any other is
@@ -48,7 +47,7 @@ class PopupFolder : public TargetAdmission {
  private:
   // UI thread: offers one announcement to the client, once (the engine may announce one new
   // window twice: a navigation to another tab and the window's opening).
-  void Offer(BrowserImpl& browser, const nlohmann::json& params, const std::string& disposition);
+  void Offer(BrowserImpl& browser, const std::string& url, const PopupRequest& request);
 
   devtools::Connection& connection_;
   TaskLoop& ui_;

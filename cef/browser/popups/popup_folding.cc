@@ -19,12 +19,9 @@ void ReadNumber(const std::string& feature, const char* name, int* value, int* h
   *has = 1;
 }
 
-CefPopupFeatures FeaturesFrom(const nlohmann::json& list) {
+CefPopupFeatures FeaturesFrom(const std::vector<std::string>& list) {
   CefPopupFeatures features;
-  if (!list.is_array()) return features;
-  for (const auto& item : list) {
-    if (!item.is_string()) continue;
-    const std::string feature = item.get<std::string>();
+  for (const std::string& feature : list) {
     ReadNumber(feature, "left", &features.x, &features.has_x);
     ReadNumber(feature, "top", &features.y, &features.has_y);
     ReadNumber(feature, "width", &features.width, &features.has_width);
@@ -47,29 +44,41 @@ cef_window_open_disposition_t DispositionFor(const CefPopupFeatures& features,
   return WOD_NEW_FOREGROUND_TAB;
 }
 
+// The framework's address for window.open() without one is empty.
+std::string TargetUrl(const std::string& url) {
+  return url == "about:blank" ? std::string() : url;
+}
+
 }  // namespace
 
-PopupRequest PopupRequestFrom(const nlohmann::json& params, const std::string& requested) {
+PopupRequest PopupRequestFrom(const devtools::WindowOpen& open) {
   PopupRequest request;
-  request.target_url = devtools::StringField(params, "url");
-  // The framework's address for window.open() without one.
-  if (request.target_url == "about:blank") request.target_url.clear();
-  request.frame_name = devtools::StringField(params, "windowName");
-  if (request.frame_name == "_blank") request.frame_name.clear();
-  auto gesture = params.is_object() ? params.find("userGesture") : params.end();
-  request.user_gesture = params.is_object() && gesture != params.end() && gesture->is_boolean() &&
-                         gesture->get<bool>();
-  // A navigation to another tab says why instead: a click on a link or a form's button.
-  const std::string reason = devtools::StringField(params, "reason");
-  if (reason == "anchorClick" || reason == "formSubmissionGet" || reason == "formSubmissionPost") {
-    request.user_gesture = true;
-  }
-  static const nlohmann::json none;
-  auto features = params.is_object() ? params.find("windowFeatures") : params.end();
-  request.features =
-      FeaturesFrom(params.is_object() && features != params.end() ? *features : none);
-  request.disposition = DispositionFor(request.features, requested);
+  request.target_url = TargetUrl(open.url);
+  if (open.window_name != "_blank") request.frame_name = open.window_name;
+  request.user_gesture = open.user_gesture;
+  request.features = FeaturesFrom(open.window_features);
+  request.disposition = DispositionFor(request.features, std::string());
   return request;
+}
+
+PopupRequest PopupRequestFrom(const devtools::FrameRequestedNavigation& navigation) {
+  PopupRequest request;
+  request.target_url = TargetUrl(navigation.url);
+  // It says why instead of whether a gesture started it: a click on a link or a form's button.
+  const std::string& reason = navigation.reason;
+  request.user_gesture =
+      reason == "anchorClick" || reason == "formSubmissionGet" || reason == "formSubmissionPost";
+  request.disposition = DispositionFor(request.features, navigation.disposition);
+  return request;
+}
+
+PopupRequest PopupRequestFrom(const nlohmann::json& params, const std::string& requested) {
+  const devtools::Event event{std::string(), std::string(), params};
+  if (requested.empty()) return PopupRequestFrom(devtools::ParseWindowOpen(event));
+  devtools::FrameRequestedNavigation navigation = devtools::ParseFrameRequestedNavigation(event);
+  // The caller has read the disposition already.
+  navigation.disposition = requested;
+  return PopupRequestFrom(navigation);
 }
 
 bool IsUnaskedPage(const std::string& type, const std::string& opener_id, bool first_page_seen) {

@@ -5,9 +5,11 @@
 #define CEF_BROWSER_POPUPS_POPUP_FOLDING_H_
 
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "cef/devtools/events.h"
 #include "include/cef_browser.h"
 #include "include/internal/cef_types.h"
 #include "include/internal/cef_types_wrappers.h"
@@ -23,6 +25,9 @@ struct PopupRequest {
   CefPopupFeatures features;
 };
 
+PopupRequest PopupRequestFrom(const devtools::WindowOpen& open);
+// A navigation whose disposition is "newTab" or "newWindow".
+PopupRequest PopupRequestFrom(const devtools::FrameRequestedNavigation& navigation);
 // |params| is a Page.windowOpen event's, or a Page.frameRequestedNavigation's whose
 // |requested| disposition is "newTab" or "newWindow" (empty for the former).
 PopupRequest PopupRequestFrom(const nlohmann::json& params, const std::string& requested);

@@ -11,6 +11,7 @@
 #include "cef/browser/threads/thread_check.h"
 #include "cef/common/complain.h"
 #include "cef/devtools/commands.h"
+#include "cef/devtools/events.h"
 #include "include/cef_request_handler.h"
 
 namespace cefrt {
@@ -39,7 +40,7 @@ void RequestInterceptor::Register() {
   // Reader thread. The framework's clients get no login prompt of the engine's; this runtime
   // asks no client for credentials, so every challenge is cancelled.
   connection_.On("Fetch.authRequired", [this](const devtools::Event& event) {
-    commands::CancelAuth(connection_, devtools::StringField(event.params, "requestId"));
+    commands::CancelAuth(connection_, devtools::ParseAuthRequired(event).request_id);
   });
 }
 

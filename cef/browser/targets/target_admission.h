@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "cef/devtools/protocol.h"
+#include "cef/devtools/events.h"
 
 namespace cefrt {
 
@@ -13,7 +13,7 @@ class TargetAdmission {
  public:
   // Reader thread, for each attached target before it is anyone's: true when the target has
   // been closed and must not be set up.
-  virtual bool CloseIfUnasked(const nlohmann::json& target_info, const std::string& session_id) = 0;
+  virtual bool CloseIfUnasked(const devtools::TargetInfo& info, const std::string& session_id) = 0;
 
  protected:
   virtual ~TargetAdmission() = default;

@@ -1,6 +1,7 @@
 #include "cef/browser/targets/target_registry.h"
 
 #include "cef/devtools/commands.h"
+#include "cef/devtools/events.h"
 
 namespace cefrt {
 
@@ -45,13 +46,13 @@ void TargetRegistry::StartDiscovery() {
 }
 
 void TargetRegistry::OnAttached(const devtools::Event& event) {
-  const std::string session_id = devtools::StringField(event.params, "sessionId");
+  const devtools::AttachedToTarget attached = devtools::ParseAttachedToTarget(event);
+  const std::string& session_id = attached.session_id;
   if (session_id.empty()) return;
-  const nlohmann::json& info = devtools::ObjectField(event.params, "targetInfo");
-  if (admission_.CloseIfUnasked(info, session_id)) return;
+  if (admission_.CloseIfUnasked(attached.target_info, session_id)) return;
   SessionEntry entry;
-  entry.target_id = devtools::StringField(info, "targetId");
-  entry.type = devtools::StringField(info, "type");
+  entry.target_id = attached.target_info.target_id;
+  entry.type = attached.target_info.type;
   entry.parent = event.session_id;
   const bool top_level_page = entry.type == "page" && entry.parent.empty();
   sessions_.Add(session_id, entry);
@@ -68,7 +69,7 @@ void TargetRegistry::OnAttached(const devtools::Event& event) {
 }
 
 void TargetRegistry::OnDetached(const devtools::Event& event) {
-  const std::string session_id = devtools::StringField(event.params, "sessionId");
+  const std::string session_id = devtools::ParseDetachedFromTarget(event).session_id;
   // The owner is held before the session goes: after Remove no lookup leads to it.
   CefRefPtr<SessionOwner> owner = sessions_.OwnerOf(session_id);
   if (!sessions_.Remove(session_id)) return;
@@ -84,15 +85,13 @@ void TargetRegistry::OnDetached(const devtools::Event& event) {
 }
 
 void TargetRegistry::OnInfoChanged(const devtools::Event& event) {
-  const nlohmann::json& info = devtools::ObjectField(event.params, "targetInfo");
+  const devtools::TargetInfo info = devtools::ParseTargetInfoChanged(event).target_info;
   // Only a page's title is the browser's; a frame's never is.
-  if (devtools::StringField(info, "type") != "page") return;
-  const std::string session_id = sessions_.SessionOfTarget(devtools::StringField(info, "targetId"));
+  if (info.type != "page") return;
+  const std::string session_id = sessions_.SessionOfTarget(info.target_id);
   CefRefPtr<SessionOwner> owner = session_id.empty() ? nullptr : sessions_.OwnerOf(session_id);
   if (!owner) return;
-  const std::string title = devtools::StringField(info, "title");
-  const std::string url = devtools::StringField(info, "url");
-  ui_.Post([owner, session_id, title, url] {
+  ui_.Post([owner, session_id, title = info.title, url = info.url] {
     if (owner->IsPageSession(session_id) && owner->TakesEvents()) {
       owner->OnPageTitle(title, url);
     }
@@ -100,8 +99,8 @@ void TargetRegistry::OnInfoChanged(const devtools::Event& event) {
 }
 
 void TargetRegistry::OnDestroyed(const devtools::Event& event) {
-  const std::string target_id = devtools::StringField(event.params, "targetId");
-  const std::string session_id = sessions_.SessionOfTarget(target_id);
+  const std::string session_id =
+      sessions_.SessionOfTarget(devtools::ParseTargetDestroyed(event).target_id);
   if (session_id.empty()) return;
   CefRefPtr<SessionOwner> owner = sessions_.OwnerOf(session_id);
   if (!owner) return;
@@ -111,35 +110,33 @@ void TargetRegistry::OnDestroyed(const devtools::Event& event) {
 }
 
 void TargetRegistry::OnCrashed(const devtools::Event& event) {
-  const std::string session_id =
-      sessions_.SessionOfTarget(devtools::StringField(event.params, "targetId"));
+  const devtools::TargetCrashed crashed = devtools::ParseTargetCrashed(event);
+  const std::string session_id = sessions_.SessionOfTarget(crashed.target_id);
   CefRefPtr<SessionOwner> owner = session_id.empty() ? nullptr : sessions_.OwnerOf(session_id);
   if (!owner) return;
-  const std::string status = devtools::StringField(event.params, "status");
-  const auto code = event.params.is_object() ? event.params.find("errorCode") : event.params.end();
-  const int error_code =
-      code != event.params.end() && code->is_number_integer() ? code->get<int>() : 0;
-  ui_.Post([owner, session_id, status, error_code] {
-    if (owner->IsPageSession(session_id)) owner->OnRendererEnded(status, error_code);
+  ui_.Post([owner, session_id, crashed] {
+    if (owner->IsPageSession(session_id))
+      owner->OnRendererEnded(crashed.status, crashed.error_code);
   });
 }
 
 void TargetRegistry::OnFrameAttached(const devtools::Event& event) {
-  sessions_.AddFrame(devtools::StringField(event.params, "frameId"), event.session_id);
+  sessions_.AddFrame(devtools::ParseFrameAttached(event).frame_id, event.session_id);
 }
 
 void TargetRegistry::OnFrameNavigated(const devtools::Event& event) {
   // The engine does not report the old document's frames detached when its page is kept for
   // going back; the new document's frames attach after this, in order on this thread.
-  const nlohmann::json& frame = devtools::ObjectField(event.params, "frame");
-  if (!devtools::StringField(frame, "parentId").empty()) return;
-  sessions_.RemoveFramesBut(devtools::StringField(frame, "id"), event.session_id);
+  const devtools::FrameNavigated navigated = devtools::ParseFrameNavigated(event);
+  if (!navigated.parent_id.empty()) return;
+  sessions_.RemoveFramesBut(navigated.frame_id, event.session_id);
 }
 
 void TargetRegistry::OnFrameDetached(const devtools::Event& event) {
   // A swapped frame lives on in a target of its own, which takes it over when it attaches.
-  if (devtools::StringField(event.params, "reason") == "swap") return;
-  sessions_.RemoveFrame(devtools::StringField(event.params, "frameId"), event.session_id);
+  const devtools::FrameDetached detached = devtools::ParseFrameDetached(event);
+  if (detached.reason == "swap") return;
+  sessions_.RemoveFrame(detached.frame_id, event.session_id);
 }
 
 }  // namespace cefrt
