@@ -64,6 +64,8 @@ FrameAttached ParseFrameAttached(const Event& event);
 struct FrameDetached {
   std::string frame_id;
   std::string reason;
+  // The frame lives on, in the session that holds it now, which reports it next.
+  bool swapped() const { return reason == "swap"; }
 };
 FrameDetached ParseFrameDetached(const Event& event);
 

@@ -80,7 +80,7 @@ void FrameEvents::OnFrameNavigated(const std::string& session_id,
 void FrameEvents::OnFrameDetached(const devtools::FrameDetached& detached) {
   // A frame that moves into (or out of) a process of its own is "swapped": it lives on, and
   // the session that holds it now reports it next.
-  if (detached.reason == "swap") return;
+  if (detached.swapped()) return;
   for (const CefRefPtr<FrameImpl>& gone : frames_.Remove(detached.frame_id)) {
     status_.erase(gone->id());
   }

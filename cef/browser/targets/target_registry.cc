@@ -135,7 +135,7 @@ void TargetRegistry::OnFrameNavigated(const devtools::Event& event) {
 void TargetRegistry::OnFrameDetached(const devtools::Event& event) {
   // A swapped frame lives on in a target of its own, which takes it over when it attaches.
   const devtools::FrameDetached detached = devtools::ParseFrameDetached(event);
-  if (detached.reason == "swap") return;
+  if (detached.swapped()) return;
   sessions_.RemoveFrame(detached.frame_id, event.session_id);
 }
 
