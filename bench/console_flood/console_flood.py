@@ -33,17 +33,6 @@ from xdisplay import Display  # noqa: E402
 
 ENGINE = "/usr/lib/chromium/chromium"
 
-PAGE = """<!doctype html><html><head><title>flood 0</title></head><body><script>
-  let lines = 0;
-  const flood = () => {
-    for (let i = 0; i < 500; i++) console.log('flood line ' + (lines++) + ' ' + 'x'.repeat(100));
-    setTimeout(flood, 0);
-  };
-  let titles = 0;
-  setInterval(() => { document.title = 'flood ' + (++titles); }, 250);
-  addEventListener('load', () => { fetch('/flooding'); flood(); });
-</script></body></html>"""
-
 
 def rss_mib(pid):
     try:
@@ -93,7 +82,7 @@ def shell_argv(binary):
 def measure(candidate, seconds, cap):
     display = Display().start()
     test_site = site.TestSite()
-    test_site.page(site.START_PATH, PAGE)
+    test_site.page(site.START_PATH, site.CONSOLE_FLOOD_PAGE)
     test_site.page("/flooding", "", status=204, content_type="text/plain")
     test_site.start()
     work = tempfile.mkdtemp(prefix="quintar-flood-")

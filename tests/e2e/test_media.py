@@ -7,7 +7,7 @@ import io
 import tempfile
 import wave
 
-from harness import CHROMIUM, E2ETestCase, cmdline, site, wait_until
+from harness import CHROMIUM, E2ETestCase, cmdline, site
 
 # Each case plays an element of its own and reports how its play() promise settled.
 MEDIA_PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>media</title></head>

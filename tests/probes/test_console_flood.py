@@ -14,19 +14,6 @@ from harness import E2ETestCase, site, wait_until  # noqa: E402
 LOADS_PROBE_BIN = os.environ.get("LOADS_PROBE_BIN", "")
 VIEWS_PROBE_BIN = os.environ.get("VIEWS_PROBE_BIN", "")
 
-# 500 console lines per task, back to back; the title counts on every 250 ms.
-FLOOD_PAGE = """<!doctype html><html><head><title>flood 0</title></head>
-<body><input id="field" autofocus><script>
-  let lines = 0;
-  const flood = () => {
-    for (let i = 0; i < 500; i++) console.log('flood line ' + (lines++) + ' ' + 'x'.repeat(100));
-    setTimeout(flood, 0);
-  };
-  let titles = 0;
-  setInterval(() => { document.title = 'flood ' + (++titles); }, 250);
-  addEventListener('load', () => { fetch('/flooding'); flood(); });
-</script></body></html>"""
-
 FLOOD_SECONDS = 15
 # Measured: with the console reported, the engine grew by 300-600 MiB in as long (10-40 MiB/s);
 # without, by under 5 MiB.
@@ -44,7 +31,7 @@ def rss_mib(pid):
 class ConsoleFloodTest(E2ETestCase):
 
     def flood(self, binary, env):
-        self.site.page(site.START_PATH, FLOOD_PAGE)
+        self.site.page(site.START_PATH, site.CONSOLE_FLOOD_PAGE)
         self.site.page("/flooding", "", status=204, content_type="text/plain")
         e = {"PROBE_URL": self.site.url()}
         e.update(env)

@@ -29,6 +29,21 @@ PAGE_BG = (0x1E, 0x8C, 0x3C)
 PAGE_BG_CSS = "#1e8c3c"
 
 
+# A page that logs without pause, 500 console lines per task back to back, with a title that
+# counts on every 250 ms and a field to type into: the console flood's test and benchmark.
+CONSOLE_FLOOD_PAGE = """<!doctype html><html><head><title>flood 0</title></head>
+<body><input id="field" autofocus><script>
+  let lines = 0;
+  const flood = () => {
+    for (let i = 0; i < 500; i++) console.log('flood line ' + (lines++) + ' ' + 'x'.repeat(100));
+    setTimeout(flood, 0);
+  };
+  let titles = 0;
+  setInterval(() => { document.title = 'flood ' + (++titles); }, 250);
+  addEventListener('load', () => { fetch('/flooding'); flood(); });
+</script></body></html>"""
+
+
 class Request:
     """One request as the server received it."""
 
