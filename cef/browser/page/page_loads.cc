@@ -18,11 +18,14 @@ bool PageLoads::FromPage(const std::string& session_id) const {
   return !browser_.closing() && browser_.IsPageSession(session_id);
 }
 
+bool PageLoads::HeldBack(const devtools::Event& event) {
+  if (!lifecycle_held_) return false;
+  held_events_.push_back(event);
+  return true;
+}
+
 void PageLoads::OnFrameNavigated(const devtools::Event& event) {
-  if (lifecycle_held_) {
-    held_events_.push_back(event);
-    return;
-  }
+  if (HeldBack(event)) return;
   const devtools::FrameNavigated navigated = devtools::ParseFrameNavigated(event);
   const std::string& url = navigated.url;
   if (FromPage(event.session_id) && !navigated.has_parent_id &&
@@ -41,10 +44,7 @@ void PageLoads::OnFrameNavigated(const devtools::Event& event) {
 }
 
 void PageLoads::OnLifecycleEvent(const devtools::Event& event) {
-  if (lifecycle_held_) {
-    held_events_.push_back(event);
-    return;
-  }
+  if (HeldBack(event)) return;
   const devtools::LifecycleEvent lifecycle = devtools::ParseLifecycleEvent(event);
   const std::string& frame_id = lifecycle.frame_id;
   if (lifecycle.name != "load" || !browser_.frame_events().AwaitsStatus(frame_id)) {

@@ -32,6 +32,8 @@ class PageLoads {
 
  private:
   bool FromPage(const std::string& session_id) const;
+  // Queues |event| behind a load that waits for its reports; false when none waits.
+  bool HeldBack(const devtools::Event& event);
   void TakeLifecycleEvent(const std::string& session_id, const devtools::LifecycleEvent& lifecycle);
   void TakeHeldEvents();
   void ReportLoadingState(bool loading);
