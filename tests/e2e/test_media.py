@@ -3,9 +3,7 @@ switches: at load with no gesture, muted at load, in a keydown handler after a r
 a click handler after a real click. The shell refuses no media on purpose, so every case must
 match, and plain chromium must give the engine's own autoplay answers."""
 
-import io
 import tempfile
-import wave
 
 from harness import CHROMIUM, E2ETestCase, cmdline, site
 
@@ -37,13 +35,7 @@ EXPECTED = {"audio at load": "NotAllowedError", "muted audio at load": "NotAllow
 
 def tone_wav():
     """Half a second of a quiet 440 Hz square wave, 8 kHz mono."""
-    out = io.BytesIO()
-    with wave.open(out, "wb") as w:
-        w.setnchannels(1)
-        w.setsampwidth(1)
-        w.setframerate(8000)
-        w.writeframes(bytes(0x90 if (i // 9) % 2 else 0x70 for i in range(4000)))
-    return out.getvalue()
+    return site.wav(bytes(0x90 if (i // 9) % 2 else 0x70 for i in range(4000)), 1, 1, 8000)
 
 
 class MediaTest(E2ETestCase):

@@ -4,10 +4,8 @@ page) nothing else was asked for by the engine's own services. Two shapes of dep
 other name mapped to the catch-all, and the deployment's own example, where only the start host
 is mapped and every other name would go out (here through the catch-all as the proxy)."""
 
-import io
 import time
 import unittest
-import wave
 
 from catch_all import CatchAll
 from harness import E2ETestCase, site
@@ -57,13 +55,7 @@ SENT_PAGE = """<!doctype html><title>sent</title>
 
 def tone():
     """Two seconds of silence, 16-bit stereo at 44.1 kHz."""
-    out = io.BytesIO()
-    with wave.open(out, "wb") as w:
-        w.setnchannels(2)
-        w.setsampwidth(2)
-        w.setframerate(44100)
-        w.writeframes(bytes(4 * 44100 * 2))
-    return out.getvalue()
+    return site.wav(bytes(4 * 44100 * 2), 2, 2, 44100)
 
 
 class TrafficTest(E2ETestCase):

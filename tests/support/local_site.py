@@ -8,6 +8,7 @@ test can look at exactly what went over the wire. Tests add their own pages with
 import base64
 import hashlib
 import http.server
+import io
 import json
 import os
 import shutil
@@ -19,6 +20,7 @@ import tempfile
 import threading
 import time
 import urllib.parse
+import wave
 
 HOST_NAME = "viewer.quintar.example"
 START_PATH = "/aurelith/"
@@ -28,6 +30,17 @@ PAGE_TITLE = "Aurelith Test Page"
 PAGE_BG = (0x1E, 0x8C, 0x3C)
 PAGE_BG_CSS = "#1e8c3c"
 
+
+
+def wav(samples, channels, sample_width, rate):
+    """A WAV file of raw |samples| (bytes), for a page's <audio> or <video>."""
+    out = io.BytesIO()
+    with wave.open(out, "wb") as w:
+        w.setnchannels(channels)
+        w.setsampwidth(sample_width)
+        w.setframerate(rate)
+        w.writeframes(samples)
+    return out.getvalue()
 
 # A page that logs without pause, 500 console lines per task back to back, with a title that
 # counts on every 250 ms and a field to type into: the console flood's test and benchmark.
