@@ -332,10 +332,10 @@ TEST_F(RequestInterceptorTest, ALaterAnswerHoldsOnlyItsOwnRequest) {
 
 TEST_F(RequestInterceptorTest, RequestsKnowTheirBrowserAndFrameWhereTheEngineDoes) {
   CefRefPtr<BrowserImpl> browser = CreatedBrowser();
-  engine_.Event("Page.frameAttached", {{"frameId", "SUB"}, {"parentFrameId", "T1"}}, "S1");
-  ASSERT_TRUE(PumpUntil([&] { return browser->FrameForRequest("SUB") != nullptr; }));
   // A worker runs from the reader thread at once.
   AttachUntilStarted("W1", "WORKER", "service_worker", "S1");
+  // Known from the engine's report alone: the UI thread does not run from here on.
+  engine_.Event("Page.frameAttached", {{"frameId", "SUB"}, {"parentFrameId", "T1"}}, "S1");
   struct Case {
     const char* frame_id;
     bool browser;

@@ -1,6 +1,7 @@
 #include "cef/browser/targets/session_table.h"
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,33 @@ namespace {
 
 // Stands in for a browser: the table never dereferences it, only keys by it.
 SessionOwner* const kBrowser = reinterpret_cast<SessionOwner*>(0x10);
+
+// A frame that counts how often it was told it went.
+class CountedFrame : public IndexedFrame {
+ public:
+  void OnRemoved() override { ++removals; }
+  int removals = 0;
+  IMPLEMENT_REFCOUNTING(CountedFrame);
+};
+
+// A browser that makes frames and keeps them to look at.
+class FrameMakingOwner : public SessionOwner {
+ public:
+  CefRefPtr<IndexedFrame> NewFrame(const std::string&, CefRefPtr<IndexedFrame>, bool) override {
+    made.push_back(new CountedFrame);
+    return made.back().get();
+  }
+  bool TakesEvents() const override { return true; }
+  bool IsPageSession(const std::string&) const override { return false; }
+  void InstallHooks(const devtools::Session&, HookDocuments) override {}
+  void OnEngineClosed() override {}
+  void OnFrameSessionGone(const std::string&) override {}
+  void OnPageTitle(const std::string&, const std::string&) override {}
+  void OnRendererEnded(const std::string&, int) override {}
+
+  std::vector<CefRefPtr<CountedFrame>> made;
+  IMPLEMENT_REFCOUNTING(FrameMakingOwner);
+};
 
 TEST(SessionTableTest, ASessionTakesTheBrowserOfItsParentAtAnyDepthAndWhenBoundLater) {
   SessionTable table;
@@ -58,6 +86,29 @@ TEST(SessionTableTest, RemovingASessionRemovesWhatAttachedFromIt) {
   EXPECT_FALSE(table.Remove("frame"));
   ASSERT_TRUE(table.Remove("page"));
   EXPECT_EQ(table.size(), 1u);
+}
+
+TEST(SessionTableTest, AFramesObjectIsItsBrowsersAloneAndIsToldOnceWhenItGoes) {
+  CefRefPtr<FrameMakingOwner> browser(new FrameMakingOwner);
+  CefRefPtr<FrameMakingOwner> other(new FrameMakingOwner);
+  SessionTable table;
+  table.Add("page", {"T1", "page", "", nullptr});
+  table.AddFrame("F", "page", "T1");
+  EXPECT_EQ(table.FrameOf("F", browser.get()), nullptr);  // no browser has the page yet
+  table.Bind("page", browser.get());
+  ASSERT_NE(table.FrameOf("F", browser.get()), nullptr);
+  EXPECT_EQ(table.FrameOf("F", other.get()), nullptr);
+  ASSERT_EQ(browser->made.size(), 2u);  // the main frame, then F
+  EXPECT_EQ(table.FrameOf("F", browser.get()).get(), browser->made[1].get());
+
+  table.RemoveFrame("F", "page");
+  EXPECT_EQ(browser->made[1]->removals, 1);
+  EXPECT_EQ(browser->made[0]->removals, 0);
+  table.Unbind(browser.get());  // the browser goes: its frames' objects are let go
+  EXPECT_EQ(browser->made[0]->removals, 1);
+  EXPECT_EQ(table.FrameOf("T1", browser.get()), nullptr);
+  table.Remove("page");
+  EXPECT_EQ(browser->made[0]->removals, 1);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "cef/browser/page/browser_registry.h"
 #include "cef/browser/page/frame_impl.h"
 #include "cef/browser/page/web_address.h"
+#include "cef/browser/targets/session_table.h"
 #include "cef/browser/threads/thread_check.h"
 #include "cef/common/complain.h"
 #include "cef/devtools/commands.h"
@@ -52,12 +53,12 @@ BrowserImpl::BrowserImpl(BrowserServices& services, int identifier, CefRefPtr<Ce
       runtime_style_(runtime_style),
       start_url_(std::move(start_url)),
       owner_(owner),
-      frames_(this),
-      frame_events_(this, frames_, services.placeholder_url),
+      main_frame_(new FrameImpl(this, std::string(), nullptr)),
+      frame_events_(this, services.placeholder_url),
       hook_reports_(std::make_shared<HookReports>(
           services.ui, [this](const devtools::Event& event) { OnHookEvent(event); })),
       report_routes_(MakeReportRoutes()),
-      loads_(*this, frames_),
+      loads_(*this),
       renderer_health_(*this) {}
 
 BrowserImpl::~BrowserImpl() {
@@ -88,16 +89,29 @@ bool BrowserImpl::IsSame(CefRefPtr<CefBrowser> that) {
 
 CefRefPtr<CefFrame> BrowserImpl::GetMainFrame() {
   // Kept until the browser closes; null afterwards.
-  return frames_.Main().get();
+  return main_frame().get();
+}
+
+CefRefPtr<FrameImpl> BrowserImpl::main_frame() const {
+  return frames_dropped_ ? nullptr : main_frame_;
 }
 
 CefRefPtr<CefFrame> BrowserImpl::FrameForRequest(const std::string& frame_id) {
-  return frame_id.empty() ? nullptr : frames_.Get(frame_id).get();
+  return FrameImpl::Of(services_.sessions.FrameOf(frame_id, this)).get();
 }
 
 CefRefPtr<FrameImpl> BrowserImpl::Frame(const std::string& frame_id) {
   CEFRT_REQUIRE_UI(services_.ui);
-  return frames_.Get(frame_id);
+  return FrameImpl::Of(services_.sessions.FrameOf(frame_id, this));
+}
+
+CefRefPtr<IndexedFrame> BrowserImpl::NewFrame(const std::string& frame_id,
+                                              CefRefPtr<IndexedFrame> parent, bool main) {
+  if (frames_dropped_) return nullptr;
+  if (main) return main_frame_;
+  // A parent not known here (an out-of-process frame's lives in another session) puts the
+  // frame under the main frame.
+  return new FrameImpl(this, frame_id, parent ? FrameImpl::Of(parent) : main_frame_);
 }
 
 bool BrowserImpl::created() const {
@@ -120,7 +134,7 @@ void BrowserImpl::AttachPage(const devtools::Session& session, std::string targe
   session_ = session;
   target_id_ = std::move(target_id);
   // The main frame's id is the page target's.
-  frames_.SetMainId(target_id_, session.id());
+  main_frame_->SetId(target_id_);
   // Before the start address loads, so that its first document already has the hooks.
   // The page is still on the placeholder, which needs no hooks: running them there would
   // hold the renderer, and with it the start address's request, for some 15 ms.
@@ -187,7 +201,7 @@ void BrowserImpl::NavigateFrame(CefRefPtr<FrameImpl> frame, const std::string& u
   if (!session_ || closing() || url.empty() || !frame->IsValid()) return;
   // Another scheme would start another program; the framework starts none by default.
   if (!IsWebAddress(url)) return;
-  const std::string held_by = frame->session_id();
+  const std::string held_by = services_.sessions.SessionOfFrame(frame->id());
   if (frame->IsMain() || held_by.empty()) {
     commands::Navigate(*session_, url, frame->IsMain() ? std::string() : frame->id());
     return;
@@ -312,7 +326,9 @@ void BrowserImpl::FinishClose(bool before_close) {
 }
 
 void BrowserImpl::DropFrames() {
-  frames_.Clear();
+  frames_dropped_ = true;
+  services_.sessions.DropFrames(this);
+  main_frame_->Detach();
 }
 
 bool BrowserImpl::FromPage(const devtools::Event& event) const {

@@ -16,7 +16,7 @@
 #include "cef/browser/page/browser_owner.h"
 #include "cef/browser/page/browser_services.h"
 #include "cef/browser/page/frame_events.h"
-#include "cef/browser/page/frame_table.h"
+#include "cef/browser/page/frame_impl.h"
 #include "cef/browser/page/page_loads.h"
 #include "cef/browser/page/renderer_health.h"
 #include "cef/browser/targets/event_router.h"
@@ -82,13 +82,18 @@ class BrowserImpl : public CefBrowser, public SessionOwner {
   BrowserOwner* owner() const { return owner_; }
   x11::WindowId native_window() const { return native_window_.load(); }
 
-  // IO thread: the frame of a paused request by the engine's frame id; null for a frame this
-  // browser has not seen attach or commit yet.
+  // IO thread: the frame of a paused request by the engine's frame id; null for a frame the
+  // engine has not reported attached or committed yet.
   CefRefPtr<CefFrame> FrameForRequest(const std::string& frame_id);
+  // Any thread, the session table locked: makes the object of one of this browser's frames.
+  CefRefPtr<IndexedFrame> NewFrame(const std::string& frame_id, CefRefPtr<IndexedFrame> parent,
+                                   bool main) override;
 
   // UI thread from here on.
-  // The frame |frame_id|; null for one this browser does not know.
+  // The frame |frame_id|; null for one that is not this browser's, or has gone.
   CefRefPtr<FrameImpl> Frame(const std::string& frame_id);
+  // Null once the frames are let go.
+  CefRefPtr<FrameImpl> main_frame() const;
 
   const std::string& target_id() const { return target_id_; }
   // The page's session, once the browser has its page.
@@ -186,7 +191,9 @@ class BrowserImpl : public CefBrowser, public SessionOwner {
 
   std::optional<devtools::Session> session_;
   std::string target_id_;
-  FrameTable frames_;
+  // Made with the browser; its id is learned when the page attaches.
+  const CefRefPtr<FrameImpl> main_frame_;
+  std::atomic<bool> frames_dropped_{false};
   FrameEvents frame_events_;
   std::shared_ptr<HookReports> hook_reports_;
   const ReportRoutes report_routes_;

@@ -15,14 +15,6 @@ std::vector<EventRoute> FrameEvents::Routes() {
                       }};
   };
   return {
-      ui("Page.frameAttached",
-         [](FrameEvents& events, const devtools::Event& event) {
-           events.OnFrameAttached(event.session_id, devtools::ParseFrameAttached(event));
-         }),
-      ui("Page.frameDetached",
-         [](FrameEvents& events, const devtools::Event& event) {
-           events.OnFrameDetached(devtools::ParseFrameDetached(event));
-         }),
       ui("Runtime.executionContextCreated",
          [](FrameEvents& events, const devtools::Event& event) {
            events.OnContextCreated(event.session_id, devtools::ParseExecutionContextCreated(event));
@@ -39,33 +31,20 @@ std::vector<EventRoute> FrameEvents::Routes() {
   };
 }
 
-FrameEvents::FrameEvents(BrowserImpl* browser, FrameTable& frames, std::string placeholder_url)
-    : browser_(browser), frames_(frames), placeholder_url_(std::move(placeholder_url)) {}
+FrameEvents::FrameEvents(BrowserImpl* browser, std::string placeholder_url)
+    : browser_(browser), placeholder_url_(std::move(placeholder_url)) {}
 
 bool FrameEvents::Reporting() const {
   return browser_->created() && !browser_->closing();
 }
 
-void FrameEvents::OnFrameAttached(const std::string& session_id,
-                                  const devtools::FrameAttached& attached) {
-  frames_.Adopt(attached.frame_id, attached.parent_frame_id, session_id);
-}
-
-void FrameEvents::OnFrameNavigated(const std::string& session_id,
-                                   const devtools::FrameNavigated& navigated) {
+void FrameEvents::OnFrameNavigated(const devtools::FrameNavigated& navigated) {
   const std::string& url = navigated.url;
   if (url == placeholder_url_) return;
-  CefRefPtr<FrameImpl> frame = frames_.Adopt(navigated.frame_id, navigated.parent_id, session_id);
+  // Null for a frame that has gone since.
+  CefRefPtr<FrameImpl> frame = browser_->Frame(navigated.frame_id);
   if (!frame) return;
-  if (frame->IsMain()) {
-    // The old document's frames in this process go with it: the engine says nothing of them
-    // when it keeps the page for going back. The new document's frames attach after this.
-    for (const CefRefPtr<FrameImpl>& gone : frames_.RemoveSession(session_id)) {
-      status_.erase(gone->id());
-    }
-  }
   frame->SetDocument(url, navigated.name);
-  status_.erase(frame->id());
   if (!Reporting()) return;
   CefRefPtr<CefClient> client = browser_->client();
   if (CefRefPtr<CefLoadHandler> load = client ? client->GetLoadHandler() : nullptr) {
@@ -77,30 +56,20 @@ void FrameEvents::OnFrameNavigated(const std::string& session_id,
   if (frame->IsMain()) ReportTitle();
 }
 
-void FrameEvents::OnFrameDetached(const devtools::FrameDetached& detached) {
-  // A frame that moves into (or out of) a process of its own is "swapped": it lives on, and
-  // the session that holds it now reports it next.
-  if (detached.swapped()) return;
-  for (const CefRefPtr<FrameImpl>& gone : frames_.Remove(detached.frame_id)) {
-    status_.erase(gone->id());
-  }
-}
-
 void FrameEvents::OnLifecycleEvent(const devtools::LifecycleEvent& lifecycle) {
   if (lifecycle.name != "load") return;
-  CefRefPtr<FrameImpl> frame = frames_.Get(lifecycle.frame_id);
+  CefRefPtr<FrameImpl> frame = browser_->Frame(lifecycle.frame_id);
   // Only documents this browser has seen commit: not the placeholder, nothing before.
   if (!frame || frame->url().empty() || !Reporting()) return;
   CefRefPtr<CefClient> client = browser_->client();
   if (CefRefPtr<CefLoadHandler> load = client ? client->GetLoadHandler() : nullptr) {
-    auto status = status_.find(frame->id());
-    load->OnLoadEnd(browser_, frame.get(), status != status_.end() ? status->second : 0);
+    load->OnLoadEnd(browser_, frame.get(), frame->status().value_or(0));
   }
 }
 
 bool FrameEvents::AwaitsStatus(const std::string& frame_id) const {
-  CefRefPtr<FrameImpl> frame = frames_.Get(frame_id);
-  return frame && !frame->url().empty() && status_.count(frame_id) == 0;
+  CefRefPtr<FrameImpl> frame = browser_->Frame(frame_id);
+  return frame && !frame->url().empty() && !frame->status();
 }
 
 void FrameEvents::OnContextCreated(const std::string& session_id,
@@ -124,9 +93,9 @@ void FrameEvents::OnContextsCleared(const std::string& session_id) {
 void FrameEvents::OnPageReport(const std::string& session_id, const PageReport& report) {
   auto context = observer_contexts_.find({session_id, report.context_id});
   if (context == observer_contexts_.end()) return;
-  CefRefPtr<FrameImpl> frame = frames_.Get(context->second);
+  CefRefPtr<FrameImpl> frame = browser_->Frame(context->second);
   if (report.kind == PageReport::Kind::kDocument) {
-    status_[context->second] = report.status;
+    if (frame) frame->SetStatus(report.status);
     return;
   }
   if (report.kind == PageReport::Kind::kInsecureForm) return ReportInsecureForm(frame, report.url);
@@ -154,7 +123,7 @@ void FrameEvents::OnEngineTitle(const std::string& title, const std::string& url
 
 void FrameEvents::ReportTitle() {
   // Not before the first document this browser shows has committed.
-  CefRefPtr<FrameImpl> main = frames_.Main();
+  CefRefPtr<FrameImpl> main = browser_->main_frame();
   if (!main || main->url().empty() || !Reporting()) return;
   const std::optional<std::string> title = title_.Take();
   if (!title) return;
@@ -165,9 +134,6 @@ void FrameEvents::ReportTitle() {
 }
 
 void FrameEvents::OnSessionGone(const std::string& session_id) {
-  for (const CefRefPtr<FrameImpl>& gone : frames_.RemoveSession(session_id)) {
-    status_.erase(gone->id());
-  }
   OnContextsCleared(session_id);
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cef/browser/hooks/page_observer_hook.h"
-#include "cef/browser/page/frame_table.h"
+#include "cef/browser/page/frame_impl.h"
 #include "cef/browser/page/page_title.h"
 #include "cef/browser/targets/event_router.h"
 #include "cef/devtools/events.h"
@@ -21,21 +21,18 @@ class BrowserImpl;
 
 // UI thread. Events of every session of the browser arrive here (the router has already
 // found the browser by session). Callbacks reach the client only once the browser is
-// created, and never for the engine's placeholder page.
+// created, and never for the engine's placeholder page. The frames themselves are the session
+// table's, which the engine's frame events have changed on the reader thread already.
 class FrameEvents {
  public:
-  FrameEvents(BrowserImpl* browser, FrameTable& frames, std::string placeholder_url);
+  FrameEvents(BrowserImpl* browser, std::string placeholder_url);
 
-  // The frame and execution-context events that are the frames' alone, to each browser's
-  // frame events. (A commit and a lifecycle event come by way of the browser, whose main
-  // frame and loading state they change first.)
+  // The execution-context events, to each browser's frame events. (A commit and a lifecycle
+  // event come by way of the browser, whose main frame and loading state they change first.)
   static std::vector<EventRoute> Routes();
 
-  // |session_id| is the event's.
-  void OnFrameAttached(const std::string& session_id, const devtools::FrameAttached& attached);
   // A document committed in a frame: OnLoadStart (and OnAddressChange).
-  void OnFrameNavigated(const std::string& session_id, const devtools::FrameNavigated& navigated);
-  void OnFrameDetached(const devtools::FrameDetached& detached);
+  void OnFrameNavigated(const devtools::FrameNavigated& navigated);
   // "load" in a frame: OnLoadEnd with its document's HTTP status.
   void OnLifecycleEvent(const devtools::LifecycleEvent& lifecycle);
   void OnContextCreated(const std::string& session_id,
@@ -47,7 +44,7 @@ class FrameEvents {
   void OnPageReport(const std::string& session_id, const PageReport& report);
   // The engine's title of the page target.
   void OnEngineTitle(const std::string& title, const std::string& url);
-  // A session of the browser went; its frames go with it.
+  // A session of the browser went; its worlds go with it.
   void OnSessionGone(const std::string& session_id);
   // Whether the frame shows a document this browser reports whose HTTP status has not come.
   bool AwaitsStatus(const std::string& frame_id) const;
@@ -61,11 +58,9 @@ class FrameEvents {
   void ReportInsecureForm(CefRefPtr<FrameImpl> frame, const std::string& url);
 
   BrowserImpl* const browser_;
-  FrameTable& frames_;
   const std::string placeholder_url_;
   PageTitle title_;
   std::map<ContextKey, std::string> observer_contexts_;  // -> frame id
-  std::map<std::string, int> status_;                    // frame id -> HTTP status
 };
 
 }  // namespace cefrt

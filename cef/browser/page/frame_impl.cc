@@ -58,16 +58,17 @@ void FrameImpl::SetDocument(const std::string& url, const std::string& name) {
   MutexLock lock(mu_);
   url_ = url;
   name_ = name;
+  status_.reset();
 }
 
-void FrameImpl::SetSession(const std::string& session_id) {
+void FrameImpl::SetStatus(int status) {
   MutexLock lock(mu_);
-  session_id_ = session_id;
+  status_ = status;
 }
 
-std::string FrameImpl::session_id() const {
+std::optional<int> FrameImpl::status() const {
   MutexLock lock(mu_);
-  return session_id_;
+  return status_;
 }
 
 std::string FrameImpl::id() const {
@@ -83,6 +84,10 @@ std::string FrameImpl::url() const {
 int FrameImpl::load_requests() const {
   MutexLock lock(mu_);
   return load_requests_;
+}
+
+void FrameImpl::OnRemoved() {
+  if (!IsMain()) Detach();
 }
 
 void FrameImpl::Detach() {

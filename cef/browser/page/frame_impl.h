@@ -3,8 +3,10 @@
 #ifndef CEF_BROWSER_PAGE_FRAME_IMPL_H_
 #define CEF_BROWSER_PAGE_FRAME_IMPL_H_
 
+#include <optional>
 #include <string>
 
+#include "cef/browser/targets/indexed_frame.h"
 #include "cef/common/thread_annotations.h"
 #include "include/cef_frame.h"
 
@@ -12,12 +14,16 @@ namespace cefrt {
 
 class BrowserImpl;
 
-// May be used from any thread; navigation runs on the UI thread. The browser's frame table
-// owns its frames; a frame points back without owning, and is detached before the browser
-// goes or when the engine drops the frame.
-class FrameImpl : public CefFrame {
+// May be used from any thread; navigation runs on the UI thread. The session table's frame
+// index holds the frames and the browser its main frame; a frame points back without owning,
+// and is detached before the browser goes or when the engine drops the frame.
+class FrameImpl : public CefFrame, public IndexedFrame {
  public:
   FrameImpl(BrowserImpl* browser, std::string frame_id, CefRefPtr<FrameImpl> parent);
+  // The frame object the index holds; every one is a FrameImpl.
+  static CefRefPtr<FrameImpl> Of(const CefRefPtr<IndexedFrame>& frame) {
+    return static_cast<FrameImpl*>(frame.get());
+  }
 
   bool IsValid() override;
   void LoadURL(const CefString& url) override;
@@ -28,12 +34,17 @@ class FrameImpl : public CefFrame {
   CefString GetURL() override;
   CefRefPtr<CefBrowser> GetBrowser() override;
 
+  // The engine dropped the frame: a sub-frame is detached, the main frame lives on with its
+  // browser.
+  void OnRemoved() override;
+
   // UI thread: the engine's news of the frame.
   void SetId(const std::string& frame_id);
+  // A new document committed; its HTTP status is not known yet.
   void SetDocument(const std::string& url, const std::string& name);
-  // The session whose target holds the frame now.
-  void SetSession(const std::string& session_id);
-  std::string session_id() const;
+  // The HTTP status the document reported.
+  void SetStatus(int status);
+  std::optional<int> status() const;
   std::string id() const;
   std::string url() const;
   const CefRefPtr<FrameImpl>& parent() const { return parent_; }
@@ -50,7 +61,7 @@ class FrameImpl : public CefFrame {
   std::string frame_id_ GUARDED_BY(mu_);
   std::string url_ GUARDED_BY(mu_);
   std::string name_ GUARDED_BY(mu_);
-  std::string session_id_ GUARDED_BY(mu_);
+  std::optional<int> status_ GUARDED_BY(mu_);
   int load_requests_ GUARDED_BY(mu_) = 0;
 
   IMPLEMENT_REFCOUNTING(FrameImpl);

@@ -31,12 +31,12 @@ void PageLoads::OnFrameNavigated(const devtools::Event& event) {
   if (FromPage(event.session_id) && !navigated.has_parent_id &&
       url != browser_.services().placeholder_url) {
     main_frame_id_ = navigated.frame_id;
-    frames_.SetMainId(main_frame_id_, browser_.session()->id());
+    if (CefRefPtr<FrameImpl> main = browser_.main_frame()) main->SetId(main_frame_id_);
     // The placeholder must not be reachable with Back: the history is reset once the first
     // document has loaded (before that the engine may refuse, the page being in transition).
     if (!has_document_.exchange(true)) history_reset_pending_ = true;
   }
-  browser_.frame_events().OnFrameNavigated(event.session_id, navigated);
+  browser_.frame_events().OnFrameNavigated(navigated);
   if (url != browser_.services().placeholder_url) {
     browser_.hook_reports().OnDocument(
         devtools::Session(browser_.services().connection, event.session_id), navigated.frame_id);

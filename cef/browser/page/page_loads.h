@@ -10,7 +10,6 @@
 #include <deque>
 #include <string>
 
-#include "cef/browser/page/frame_table.h"
 #include "cef/devtools/events.h"
 
 namespace cefrt {
@@ -20,7 +19,7 @@ class BrowserImpl;
 // UI thread, but for the two atomics, which any thread may read. Owned by its browser.
 class PageLoads {
  public:
-  PageLoads(BrowserImpl& browser, FrameTable& frames) : browser_(browser), frames_(frames) {}
+  explicit PageLoads(BrowserImpl& browser) : browser_(browser) {}
   PageLoads(const PageLoads&) = delete;
   PageLoads& operator=(const PageLoads&) = delete;
 
@@ -39,7 +38,6 @@ class PageLoads {
   void ReportLoadingState(bool loading);
 
   BrowserImpl& browser_;
-  FrameTable& frames_;
   std::string main_frame_id_;
   bool lifecycle_held_ = false;
   std::deque<devtools::Event> held_events_;  // commits and lifecycle events

@@ -6,14 +6,20 @@
 #include <string>
 
 #include "cef/browser/hooks/hook_documents.h"
+#include "cef/browser/targets/indexed_frame.h"
 #include "cef/devtools/session.h"
 #include "include/cef_base.h"
 
 namespace cefrt {
 
-// Held across threads by CefRefPtr; the calls below run on the UI thread.
+// Held across threads by CefRefPtr; the calls below run on the UI thread, but for NewFrame.
 class SessionOwner : public virtual CefBaseRefCounted {
  public:
+  // Any thread, with the session table locked, so it only makes the object: the object of
+  // the owner's frame |frame_id|. |parent| is its parent's object, null for the main frame
+  // (|main|) or a frame whose parent is not known. Null once the owner makes no more.
+  virtual CefRefPtr<IndexedFrame> NewFrame(const std::string& frame_id,
+                                           CefRefPtr<IndexedFrame> parent, bool main) = 0;
   // False once the owner is closing: it takes no more events.
   virtual bool TakesEvents() const = 0;
   // Whether |session_id| is the session of the owner's page (not of one of its frames).

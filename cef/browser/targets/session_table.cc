@@ -4,6 +4,10 @@
 
 namespace cefrt {
 
+void SessionTable::TellRemoved(const FrameIndex::Removed& removed) {
+  for (const CefRefPtr<IndexedFrame>& frame : removed) frame->OnRemoved();
+}
+
 void SessionTable::Add(const std::string& session_id, SessionEntry entry) {
   MutexLock lock(mu_);
   if (session_id.empty() || sessions_.count(session_id)) return;
@@ -15,59 +19,46 @@ void SessionTable::Add(const std::string& session_id, SessionEntry entry) {
   if (!entry.target_id.empty()) by_target_[entry.target_id] = session_id;
   if (entry.owner) by_owner_[entry.owner].insert(session_id);
   const bool has_frames = entry.type == "page" || entry.type == "iframe";
+  const bool page = entry.type == "page";
   const std::string target_id = entry.target_id;
   sessions_.emplace(session_id, std::move(entry));
-  if (has_frames && !target_id.empty()) AddFrameLocked(target_id, session_id);
+  // The root frame's id is its target's.
+  if (has_frames) frames_.Add(target_id, session_id, std::string(), page);
 }
 
-void SessionTable::AddFrame(const std::string& frame_id, const std::string& session_id) {
+void SessionTable::AddFrame(const std::string& frame_id, const std::string& session_id,
+                            const std::string& parent_id) {
   MutexLock lock(mu_);
-  AddFrameLocked(frame_id, session_id);
-}
-
-void SessionTable::AddFrameLocked(const std::string& frame_id, const std::string& session_id) {
-  if (frame_id.empty() || !sessions_.count(session_id)) return;
-  auto it = frames_.find(frame_id);
-  if (it != frames_.end()) {
-    // An out-of-process frame moves from its parent's target to its own.
-    frames_of_[it->second].erase(frame_id);
-    it->second = session_id;
-  } else {
-    frames_.emplace(frame_id, session_id);
-  }
-  frames_of_[session_id].insert(frame_id);
+  auto session = sessions_.find(session_id);
+  if (session == sessions_.end()) return;
+  frames_.Add(frame_id, session_id, parent_id, session->second.type == "page");
 }
 
 void SessionTable::RemoveFrame(const std::string& frame_id, const std::string& session_id) {
-  MutexLock lock(mu_);
-  auto it = frames_.find(frame_id);
-  if (it == frames_.end() || it->second != session_id) return;
-  frames_.erase(it);
-  frames_of_[session_id].erase(frame_id);
+  FrameIndex::Removed removed;
+  {
+    MutexLock lock(mu_);
+    frames_.Remove(frame_id, session_id, removed);
+  }
+  TellRemoved(removed);
 }
 
 void SessionTable::RemoveFramesBut(const std::string& main_frame_id,
                                    const std::string& session_id) {
-  MutexLock lock(mu_);
-  auto held = frames_of_.find(session_id);
-  if (held == frames_of_.end()) return;
-  for (auto it = held->second.begin(); it != held->second.end();) {
-    if (*it == main_frame_id) {
-      ++it;
-      continue;
-    }
-    auto frame = frames_.find(*it);
-    if (frame != frames_.end() && frame->second == session_id) frames_.erase(frame);
-    it = held->second.erase(it);
+  FrameIndex::Removed removed;
+  {
+    MutexLock lock(mu_);
+    frames_.RemoveAllBut(main_frame_id, session_id, removed);
   }
+  TellRemoved(removed);
 }
 
 RequestOwner SessionTable::OwnerOfRequest(const std::string& frame_id) const {
   MutexLock lock(mu_);
   RequestOwner owner;
   std::string session_id;
-  if (auto frame = frames_.find(frame_id); frame != frames_.end()) {
-    session_id = frame->second;
+  if (const FrameEntry* frame = frames_.Find(frame_id)) {
+    session_id = frame->session_id;
     owner.from_frame = true;
   } else if (auto target = by_target_.find(frame_id); target != by_target_.end()) {
     session_id = target->second;  // a worker's own request
@@ -76,6 +67,24 @@ RequestOwner SessionTable::OwnerOfRequest(const std::string& frame_id) const {
   // Taken under the lock: a bound browser is alive until it has unbound itself.
   if (it != sessions_.end()) owner.owner = it->second.owner;
   return owner;
+}
+
+CefRefPtr<IndexedFrame> SessionTable::FrameOf(const std::string& frame_id, SessionOwner* owner) {
+  MutexLock lock(mu_);
+  const FrameEntry* frame = frames_.Find(frame_id);
+  if (!owner || !frame) return nullptr;
+  auto session = sessions_.find(frame->session_id);
+  if (session == sessions_.end() || session->second.owner != owner) return nullptr;
+  return frames_.ObjectOf(
+      frame_id, [owner](const std::string& id, CefRefPtr<IndexedFrame> parent, bool main) {
+        return owner->NewFrame(id, parent, main);
+      });
+}
+
+std::string SessionTable::SessionOfFrame(const std::string& frame_id) const {
+  MutexLock lock(mu_);
+  const FrameEntry* frame = frames_.Find(frame_id);
+  return frame ? frame->session_id : std::string();
 }
 
 CefRefPtr<SessionOwner> SessionTable::AnyOwner() const {
@@ -87,30 +96,29 @@ CefRefPtr<SessionOwner> SessionTable::AnyOwner() const {
 }
 
 std::optional<SessionEntry> SessionTable::Remove(const std::string& session_id) {
-  MutexLock lock(mu_);
-  auto it = sessions_.find(session_id);
-  if (it == sessions_.end()) return std::nullopt;
-  SessionEntry removed = it->second;
-  RemoveLocked(session_id);
-  return removed;
+  FrameIndex::Removed removed;
+  std::optional<SessionEntry> entry;
+  {
+    MutexLock lock(mu_);
+    auto it = sessions_.find(session_id);
+    if (it == sessions_.end()) return std::nullopt;
+    entry = it->second;
+    RemoveLocked(session_id, removed);
+  }
+  TellRemoved(removed);
+  return entry;
 }
 
-void SessionTable::RemoveLocked(const std::string& session_id) {
+void SessionTable::RemoveLocked(const std::string& session_id, FrameIndex::Removed& removed) {
   auto it = sessions_.find(session_id);
   if (it == sessions_.end()) return;
   auto kids = children_.find(session_id);
   if (kids != children_.end()) {
     const std::set<std::string> children = std::move(kids->second);
     children_.erase(kids);
-    for (const auto& child : children) RemoveLocked(child);
+    for (const auto& child : children) RemoveLocked(child, removed);
   }
-  if (auto frames = frames_of_.find(session_id); frames != frames_of_.end()) {
-    for (const auto& frame_id : frames->second) {
-      auto frame = frames_.find(frame_id);
-      if (frame != frames_.end() && frame->second == session_id) frames_.erase(frame);
-    }
-    frames_of_.erase(frames);
-  }
+  frames_.RemoveSession(session_id, removed);
   const SessionEntry& entry = it->second;
   auto target = by_target_.find(entry.target_id);
   if (target != by_target_.end() && target->second == session_id) by_target_.erase(target);
@@ -125,30 +133,59 @@ void SessionTable::RemoveLocked(const std::string& session_id) {
 }
 
 void SessionTable::Bind(const std::string& session_id, SessionOwner* owner) {
-  MutexLock lock(mu_);
-  BindLocked(session_id, owner);
+  FrameIndex::Removed removed;
+  {
+    MutexLock lock(mu_);
+    BindLocked(session_id, owner, removed);
+  }
+  TellRemoved(removed);
 }
 
-void SessionTable::BindLocked(const std::string& session_id, SessionOwner* owner) {
+void SessionTable::BindLocked(const std::string& session_id, SessionOwner* owner,
+                              FrameIndex::Removed& removed) {
   auto it = sessions_.find(session_id);
   if (it == sessions_.end()) return;
-  if (it->second.owner) by_owner_[it->second.owner].erase(session_id);
+  if (it->second.owner != owner) {
+    // Objects another browser made are not the new one's.
+    frames_.DropObjects(session_id, removed);
+    if (it->second.owner) by_owner_[it->second.owner].erase(session_id);
+  }
   it->second.owner = owner;
   if (owner) by_owner_[owner].insert(session_id);
   auto kids = children_.find(session_id);
   if (kids == children_.end()) return;
-  for (const auto& child : kids->second) BindLocked(child, owner);
+  for (const auto& child : kids->second) BindLocked(child, owner, removed);
+}
+
+void SessionTable::DropObjectsLocked(SessionOwner* owner, FrameIndex::Removed& removed) {
+  auto owned = by_owner_.find(owner);
+  if (owned == by_owner_.end()) return;
+  for (const auto& session_id : owned->second) frames_.DropObjects(session_id, removed);
+}
+
+void SessionTable::DropFrames(SessionOwner* owner) {
+  FrameIndex::Removed removed;
+  {
+    MutexLock lock(mu_);
+    DropObjectsLocked(owner, removed);
+  }
+  TellRemoved(removed);
 }
 
 void SessionTable::Unbind(SessionOwner* owner) {
-  MutexLock lock(mu_);
-  auto owned = by_owner_.find(owner);
-  if (owned == by_owner_.end()) return;
-  for (const auto& session_id : owned->second) {
-    auto it = sessions_.find(session_id);
-    if (it != sessions_.end()) it->second.owner = nullptr;
+  FrameIndex::Removed removed;
+  {
+    MutexLock lock(mu_);
+    DropObjectsLocked(owner, removed);
+    auto owned = by_owner_.find(owner);
+    if (owned == by_owner_.end()) return;
+    for (const auto& session_id : owned->second) {
+      auto it = sessions_.find(session_id);
+      if (it != sessions_.end()) it->second.owner = nullptr;
+    }
+    by_owner_.erase(owned);
   }
-  by_owner_.erase(owned);
+  TellRemoved(removed);
 }
 
 CefRefPtr<SessionOwner> SessionTable::OwnerOf(const std::string& session_id) const {
@@ -182,13 +219,16 @@ size_t SessionTable::frame_count() const {
 }
 
 void SessionTable::Clear() {
-  MutexLock lock(mu_);
-  sessions_.clear();
-  by_target_.clear();
-  children_.clear();
-  by_owner_.clear();
-  frames_.clear();
-  frames_of_.clear();
+  FrameIndex::Removed removed;
+  {
+    MutexLock lock(mu_);
+    sessions_.clear();
+    by_target_.clear();
+    children_.clear();
+    by_owner_.clear();
+    frames_.Clear(removed);
+  }
+  TellRemoved(removed);
 }
 
 }  // namespace cefrt

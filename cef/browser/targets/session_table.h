@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "cef/browser/targets/frame_index.h"
 #include "cef/browser/targets/session_owner.h"
 #include "cef/common/thread_annotations.h"
 #include "include/cef_base.h"
@@ -29,9 +30,10 @@ struct RequestOwner {
   bool from_frame = false;        // a frame's request, not a worker's
 };
 
-// Any thread: the reader thread adds and removes sessions as the engine reports them, so that
-// the events of a new session find their browser at once; the UI thread binds pages to
-// browsers. Lookups are by key; only AnyOwner walks the owners.
+// Any thread: the reader thread adds and removes sessions and frames as the engine reports
+// them, so that the events and requests of a new session or frame find their browser at once;
+// the UI thread binds pages to browsers. Lookups are by key; only AnyOwner walks the owners.
+// A frame's object is let go (and told) when its frame or session goes or its browser does.
 class SessionTable {
  public:
   // A new session takes the browser of the session it attached from.
@@ -40,19 +42,29 @@ class SessionTable {
   std::optional<SessionEntry> Remove(const std::string& session_id);
   // |owner| owns the session and the sessions attached from it.
   void Bind(const std::string& session_id, SessionOwner* owner);
-  // |owner| goes: no session leads to it any more.
+  // |owner| goes: no session leads to it any more, and its frames' objects are let go.
   void Unbind(SessionOwner* owner);
+  // |owner|'s frames let go of their objects; its sessions stay bound.
+  void DropFrames(SessionOwner* owner);
 
-  // The frame |frame_id| lives in the target of |session_id| (from Page.frameAttached; the
-  // root frame of a page or iframe target comes with the target). Removed with the session.
-  void AddFrame(const std::string& frame_id, const std::string& session_id);
-  // The frame has gone from |session_id|'s target (it may live on in a target of its own).
+  // The frame |frame_id| lives in the target of |session_id| (from Page.frameAttached or a
+  // commit, under |parent_id| when it has one; the root frame of a page or iframe target comes
+  // with the target). Removed with the session.
+  void AddFrame(const std::string& frame_id, const std::string& session_id,
+                const std::string& parent_id = std::string());
+  // The frame, and the frames inside it in the same target, have gone from |session_id|'s
+  // target (it may live on in a target of its own).
   void RemoveFrame(const std::string& frame_id, const std::string& session_id);
   // The main frame |main_frame_id| of |session_id|'s page committed a new document: the other
   // frames held there belonged to the old one (kept in the back-forward cache at most).
   void RemoveFramesBut(const std::string& main_frame_id, const std::string& session_id);
   // The owner of a request made by the frame or worker target |frame_id|.
   RequestOwner OwnerOfRequest(const std::string& frame_id) const;
+  // The object of the frame |frame_id| when |owner| owns it, made by |owner| on first use;
+  // null otherwise.
+  CefRefPtr<IndexedFrame> FrameOf(const std::string& frame_id, SessionOwner* owner);
+  // The session whose target holds the frame now, or empty.
+  std::string SessionOfFrame(const std::string& frame_id) const;
   // Some bound browser, for requests that name none; null when there is none.
   CefRefPtr<SessionOwner> AnyOwner() const;
 
@@ -66,18 +78,19 @@ class SessionTable {
   void Clear();
 
  private:
-  void BindLocked(const std::string& session_id, SessionOwner* owner) REQUIRES(mu_);
-  void RemoveLocked(const std::string& session_id) REQUIRES(mu_);
-  void AddFrameLocked(const std::string& frame_id, const std::string& session_id) REQUIRES(mu_);
+  void BindLocked(const std::string& session_id, SessionOwner* owner, FrameIndex::Removed& removed)
+      REQUIRES(mu_);
+  void RemoveLocked(const std::string& session_id, FrameIndex::Removed& removed) REQUIRES(mu_);
+  void DropObjectsLocked(SessionOwner* owner, FrameIndex::Removed& removed) REQUIRES(mu_);
+  // Told once unlocked: a frame's object may call back into the table.
+  static void TellRemoved(const FrameIndex::Removed& removed);
 
   mutable Mutex mu_;
   std::unordered_map<std::string, SessionEntry> sessions_ GUARDED_BY(mu_);
   std::unordered_map<std::string, std::string> by_target_ GUARDED_BY(mu_);
   std::unordered_map<std::string, std::set<std::string>> children_ GUARDED_BY(mu_);
   std::map<SessionOwner*, std::set<std::string>> by_owner_ GUARDED_BY(mu_);
-  std::unordered_map<std::string, std::string> frames_ GUARDED_BY(mu_);  // frame id -> session id
-  std::unordered_map<std::string, std::set<std::string>> frames_of_
-      GUARDED_BY(mu_);  // session -> frame ids
+  FrameIndex frames_ GUARDED_BY(mu_);
 };
 
 }  // namespace cefrt

@@ -121,13 +121,16 @@ void TargetRegistry::OnCrashed(const devtools::Event& event) {
 }
 
 void TargetRegistry::OnFrameAttached(const devtools::Event& event) {
-  sessions_.AddFrame(devtools::ParseFrameAttached(event).frame_id, event.session_id);
+  const devtools::FrameAttached attached = devtools::ParseFrameAttached(event);
+  sessions_.AddFrame(attached.frame_id, event.session_id, attached.parent_frame_id);
 }
 
 void TargetRegistry::OnFrameNavigated(const devtools::Event& event) {
   // The engine does not report the old document's frames detached when its page is kept for
   // going back; the new document's frames attach after this, in order on this thread.
   const devtools::FrameNavigated navigated = devtools::ParseFrameNavigated(event);
+  // A frame that was there before its session was watched is known from its first commit.
+  sessions_.AddFrame(navigated.frame_id, event.session_id, navigated.parent_id);
   if (!navigated.parent_id.empty()) return;
   sessions_.RemoveFramesBut(navigated.frame_id, event.session_id);
 }
