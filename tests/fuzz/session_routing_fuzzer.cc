@@ -105,7 +105,7 @@ struct Model {
   }
 };
 
-void Compare(const SessionTable& table, const Model& model) {
+void Compare(SessionTable& table, const Model& model) {
   FUZZ_CHECK(table.size() == model.sessions.size());
   for (uint8_t n = 0; n < 6; ++n) {
     const std::string id = Id("s", n);

@@ -96,10 +96,6 @@ CefRefPtr<FrameImpl> BrowserImpl::main_frame() const {
   return frames_dropped_ ? nullptr : main_frame_;
 }
 
-CefRefPtr<CefFrame> BrowserImpl::FrameForRequest(const std::string& frame_id) {
-  return FrameImpl::Of(services_.sessions.FrameOf(frame_id, this)).get();
-}
-
 CefRefPtr<FrameImpl> BrowserImpl::Frame(const std::string& frame_id) {
   CEFRT_REQUIRE_UI(services_.ui);
   return FrameImpl::Of(services_.sessions.FrameOf(frame_id, this));

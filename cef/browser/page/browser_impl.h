@@ -82,9 +82,6 @@ class BrowserImpl : public CefBrowser, public SessionOwner {
   BrowserOwner* owner() const { return owner_; }
   x11::WindowId native_window() const { return native_window_.load(); }
 
-  // IO thread: the frame of a paused request by the engine's frame id; null for a frame the
-  // engine has not reported attached or committed yet.
-  CefRefPtr<CefFrame> FrameForRequest(const std::string& frame_id);
   // Any thread, the session table locked: makes the object of one of this browser's frames.
   CefRefPtr<IndexedFrame> NewFrame(const std::string& frame_id, CefRefPtr<IndexedFrame> parent,
                                    bool main) override;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "cef/browser/page/browser_impl.h"
+#include "cef/browser/page/frame_impl.h"
 #include "cef/browser/requests/load_error_answer.h"
 #include "cef/browser/requests/paused_request.h"
 #include "cef/browser/requests/redirect_refusal.h"
@@ -25,8 +26,8 @@ using devtools::commands::kFailedReason;
 
 }  // namespace
 
-RequestInterceptor::RequestInterceptor(devtools::Connection& connection,
-                                       const SessionTable& sessions, TaskLoop& ui, TaskLoop& io)
+RequestInterceptor::RequestInterceptor(devtools::Connection& connection, SessionTable& sessions,
+                                       TaskLoop& ui, TaskLoop& io)
     : connection_(connection), sessions_(sessions), ui_(ui), io_(io), sweep_at_(kFirstSweep) {}
 
 void RequestInterceptor::Register() {
@@ -72,7 +73,7 @@ RequestInterceptor::Origin RequestInterceptor::OriginOf(const std::string& frame
   origin.client = origin.owner->client();
   if (found.owner && found.from_frame) {
     origin.browser = origin.owner;
-    origin.frame = origin.owner->FrameForRequest(frame_id);
+    origin.frame = FrameImpl::Of(found.frame).get();
   }
   return origin;
 }

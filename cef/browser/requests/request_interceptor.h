@@ -25,7 +25,7 @@ class BrowserImpl;
 // must stop before the interceptor goes.
 class RequestInterceptor : public std::enable_shared_from_this<RequestInterceptor> {
  public:
-  RequestInterceptor(devtools::Connection& connection, const SessionTable& sessions, TaskLoop& ui,
+  RequestInterceptor(devtools::Connection& connection, SessionTable& sessions, TaskLoop& ui,
                      TaskLoop& io);
   RequestInterceptor(const RequestInterceptor&) = delete;
   RequestInterceptor& operator=(const RequestInterceptor&) = delete;
@@ -99,7 +99,7 @@ class RequestInterceptor : public std::enable_shared_from_this<RequestIntercepto
   void OnSweepAnswer(const std::string& request_id, bool known);
 
   devtools::Connection& connection_;
-  const SessionTable& sessions_;
+  SessionTable& sessions_;
   TaskLoop& ui_;
   TaskLoop& io_;
 

@@ -53,7 +53,13 @@ void SessionTable::RemoveFramesBut(const std::string& main_frame_id,
   TellRemoved(removed);
 }
 
-RequestOwner SessionTable::OwnerOfRequest(const std::string& frame_id) const {
+FrameMaker SessionTable::MakerOf(SessionOwner* owner) {
+  return [owner](const std::string& id, CefRefPtr<IndexedFrame> parent, bool main) {
+    return owner->NewFrame(id, parent, main);
+  };
+}
+
+RequestOwner SessionTable::OwnerOfRequest(const std::string& frame_id) {
   MutexLock lock(mu_);
   RequestOwner owner;
   std::string session_id;
@@ -66,6 +72,9 @@ RequestOwner SessionTable::OwnerOfRequest(const std::string& frame_id) const {
   auto it = sessions_.find(session_id);
   // Taken under the lock: a bound browser is alive until it has unbound itself.
   if (it != sessions_.end()) owner.owner = it->second.owner;
+  if (owner.owner && owner.from_frame) {
+    owner.frame = frames_.ObjectOf(frame_id, MakerOf(owner.owner.get()));
+  }
   return owner;
 }
 
@@ -75,10 +84,7 @@ CefRefPtr<IndexedFrame> SessionTable::FrameOf(const std::string& frame_id, Sessi
   if (!owner || !frame) return nullptr;
   auto session = sessions_.find(frame->session_id);
   if (session == sessions_.end() || session->second.owner != owner) return nullptr;
-  return frames_.ObjectOf(
-      frame_id, [owner](const std::string& id, CefRefPtr<IndexedFrame> parent, bool main) {
-        return owner->NewFrame(id, parent, main);
-      });
+  return frames_.ObjectOf(frame_id, MakerOf(owner));
 }
 
 std::string SessionTable::SessionOfFrame(const std::string& frame_id) const {

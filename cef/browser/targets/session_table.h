@@ -28,6 +28,7 @@ struct SessionEntry {
 struct RequestOwner {
   CefRefPtr<SessionOwner> owner;  // null when no browser is known
   bool from_frame = false;        // a frame's request, not a worker's
+  CefRefPtr<IndexedFrame> frame;  // the frame's object, when its browser is known
 };
 
 // Any thread: the reader thread adds and removes sessions and frames as the engine reports
@@ -58,8 +59,9 @@ class SessionTable {
   // The main frame |main_frame_id| of |session_id|'s page committed a new document: the other
   // frames held there belonged to the old one (kept in the back-forward cache at most).
   void RemoveFramesBut(const std::string& main_frame_id, const std::string& session_id);
-  // The owner of a request made by the frame or worker target |frame_id|.
-  RequestOwner OwnerOfRequest(const std::string& frame_id) const;
+  // The owner of a request made by the frame or worker target |frame_id|, with the frame's
+  // object, in one look-up.
+  RequestOwner OwnerOfRequest(const std::string& frame_id);
   // The object of the frame |frame_id| when |owner| owns it, made by |owner| on first use;
   // null otherwise.
   CefRefPtr<IndexedFrame> FrameOf(const std::string& frame_id, SessionOwner* owner);
@@ -81,6 +83,8 @@ class SessionTable {
   void BindLocked(const std::string& session_id, SessionOwner* owner, FrameIndex::Removed& removed)
       REQUIRES(mu_);
   void RemoveLocked(const std::string& session_id, FrameIndex::Removed& removed) REQUIRES(mu_);
+  // Makes frame objects by |owner|'s NewFrame.
+  static FrameMaker MakerOf(SessionOwner* owner);
   void DropObjectsLocked(SessionOwner* owner, FrameIndex::Removed& removed) REQUIRES(mu_);
   // Told once unlocked: a frame's object may call back into the table.
   static void TellRemoved(const FrameIndex::Removed& removed);
